@@ -1,0 +1,128 @@
+#include "sdk/motion_path_file.h"
+
+#include "file_ops.h"
+#include "legacy_motion_path_reader.h"
+#include "sdk/native_device.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace SDK {
+namespace {
+
+std::string localPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+void resetStorage(ITrackStorage& storage)
+{
+    for (int id : storage.trackIds())
+        storage.removeTrack(id);
+    for (int id : storage.snapshotIds())
+        storage.dropSnapshot(id);
+    storage.setSampleCount(0);
+    storage.clearModified();
+    storage.setInterval(10);
+}
+
+// Writes the native format; with durable set, the data is on disk before this returns true.
+bool writeNative(const std::string& path, const ITrackStorage& storage, bool durable)
+{
+    NativeODevice device(path);
+    if (!device.writeUInt32(0) || !storage.serialize(device))
+        return false;
+    if (durable && !device.flushToDisk())
+        return false;
+    return device.close(); // buffered data can still fail to reach the file here
+}
+
+} // namespace
+
+bool loadMotionPathFile(const QString& path, ITrackStorage& storage)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.isEmpty())
+        return false;
+    resetStorage(storage);
+    if (suffix == QLatin1String(NativeMotionPathExtension))
+        return readNativeMotionPath(storage, localPath(path));
+    if (suffix == QLatin1String(LegacyMotionPathExtension))
+        return readLegacyMotionPath(storage, path);
+    return false;
+}
+
+bool readNativeMotionPath(ITrackStorage& storage, const std::string& path)
+{
+    NativeIDevice device(path);
+    std::uint32_t version = 0;
+    if (!device.readUInt32(version))
+        return false;
+    return storage.deserialize(device, version);
+}
+
+bool writeNativeMotionPath(const std::string& path, const ITrackStorage& storage)
+{
+    return writeNative(path, storage, false);
+}
+
+bool saveMotionPathFile(const QString& path, ITrackStorage& storage)
+{
+    const QString temporary = path + QStringLiteral(".tmp");
+    makeBackupCopy(path);
+    if (!writeNative(localPath(temporary), storage, true)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    // Only a file that is completely on disk replaces the old one, in one step.
+    if (!replaceFile(localPath(temporary), localPath(path))) {
+        QFile::remove(temporary);
+        return false;
+    }
+    storage.clearModified();
+    return true;
+}
+
+void makeBackupCopy(const QString& path)
+{
+    if (!QFile::exists(path))
+        return;
+    QString backup = path + QStringLiteral(".bak");
+    if (QFile::exists(backup) && !QFile::remove(backup)) {
+        qDebug().noquote() << "Failed to remove existing backup file: " + backup;
+        const int dot = backup.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            const QString stem = backup.left(dot);
+            const QString rest = backup.mid(dot);
+            for (int n = 1;; ++n) {
+                const QString candidate = stem + QStringLiteral("(%1)").arg(n) + rest;
+                if (!QFile::exists(candidate)) {
+                    backup = candidate;
+                    break;
+                }
+            }
+        }
+    }
+    QFile::copy(path, backup); // never overwrites: a name still taken means no copy
+}
+
+QString motionPathFileName(const QString& location, const QString& suffix)
+{
+    static const QRegularExpression scheme(QStringLiteral("^(\\w+:/{2,})"));
+    QString result = location;
+    const QRegularExpressionMatch match = scheme.match(result);
+    if (match.hasMatch())
+        result.remove(0, match.capturedLength(1));
+    // Only a dot in the file name itself starts a suffix; a dot in a folder name does not.
+    const int dot = result.lastIndexOf(QLatin1Char('.'));
+    const int separator = std::max(result.lastIndexOf(QLatin1Char('/')),
+                                   result.lastIndexOf(QLatin1Char('\\')));
+    if (dot > separator)
+        result = result.left(dot + 1) + suffix;
+    return QUrl::fromPercentEncoding(result.toUtf8());
+}
+
+} // namespace SDK

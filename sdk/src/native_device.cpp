@@ -1,0 +1,103 @@
+#include "sdk/native_device.h"
+
+#include "file_ops.h"
+
+#include <cstring>
+
+// The native format is little-endian, which is this machine's byte order; the raw sample
+// arrays are written and read as they lie in memory.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "native motion paths are little-endian");
+
+namespace SDK {
+
+NativeIDevice::NativeIDevice(const std::string& path) : m_file(std::fopen(path.c_str(), "rb"))
+{
+    if (m_file)
+        m_remaining = openFileSize(m_file);
+    if (m_remaining < 0)
+        m_remaining = 0;
+}
+
+NativeIDevice::~NativeIDevice()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+bool NativeIDevice::readUInt32(std::uint32_t& value)
+{
+    unsigned char bytes[4];
+    if (!readBytes(bytes, 4))
+        return false;
+    value = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+            std::uint32_t(bytes[3]) << 24;
+    return true;
+}
+
+bool NativeIDevice::readBytes(void* buffer, std::int64_t byteCount)
+{
+    if (!m_file || byteCount < 0)
+        return false;
+    if (byteCount == 0)
+        return true;
+    const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(byteCount), m_file);
+    m_remaining = got >= static_cast<std::size_t>(m_remaining) ? 0 : m_remaining - std::int64_t(got);
+    if (got != static_cast<std::size_t>(byteCount)) {
+        // Once short, always short: the stream stays failed like an input stream would.
+        std::fclose(m_file);
+        m_file = nullptr;
+        return false;
+    }
+    return true;
+}
+
+std::int64_t NativeIDevice::bytesRemaining() const
+{
+    return m_file ? m_remaining : 0;
+}
+
+NativeODevice::NativeODevice(const std::string& path) : m_file(std::fopen(path.c_str(), "wb")) {}
+
+NativeODevice::~NativeODevice()
+{
+    close();
+}
+
+bool NativeODevice::writeUInt32(std::uint32_t value)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                    static_cast<unsigned char>(value >> 16),
+                                    static_cast<unsigned char>(value >> 24)};
+    return writeBytes(bytes, 4);
+}
+
+bool NativeODevice::writeBytes(const void* buffer, std::int64_t byteCount)
+{
+    if (!m_file || m_failed || byteCount < 0)
+        return false;
+    if (byteCount > 0 &&
+        std::fwrite(buffer, 1, static_cast<std::size_t>(byteCount), m_file) != static_cast<std::size_t>(byteCount))
+        m_failed = true;
+    return !m_failed;
+}
+
+bool NativeODevice::flushToDisk()
+{
+    if (!m_file || m_failed)
+        return false;
+    if (!syncFileToDisk(m_file))
+        m_failed = true;
+    return !m_failed;
+}
+
+bool NativeODevice::close()
+{
+    if (!m_file)
+        return !m_failed;
+    if (std::fclose(m_file) != 0)
+        m_failed = true;
+    m_file = nullptr;
+    return !m_failed;
+}
+
+} // namespace SDK

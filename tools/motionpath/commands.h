@@ -1,0 +1,9 @@
+#pragma once
+#include <QStringList>
+
+// Each command takes its arguments (after the command name) and returns the exit code.
+int runInfo(const QStringList& args);
+int runConvert(const QStringList& args);
+int runExportCsv(const QStringList& args);
+int runNew(const QStringList& args);
+int runDemo(const QStringList& args);

@@ -1,0 +1,46 @@
+// motionpath: inspect, convert, export and create motion path files.
+#include "commands.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+const char* const Usage =
+    "usage: motionpath COMMAND ...\n"
+    "  info FILE                      interval, samples, duration and per-track ranges\n"
+    "  convert IN OUT                 load IN (sph or mph), save OUT in the native format\n"
+    "  export-csv FILE                one line per sample: time in ms, then every track\n"
+    "  new OUT --duration MS [--interval MS] [--tracks 0,1,2,6]\n"
+    "                                 write an empty motion path\n"
+    "  demo OUT --duration MS [--interval MS]\n"
+    "                                 write a gentle motion on all six tracks with triggers\n";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("info"))
+        return runInfo(args);
+    if (command == QLatin1String("convert"))
+        return runConvert(args);
+    if (command == QLatin1String("export-csv"))
+        return runExportCsv(args);
+    if (command == QLatin1String("new"))
+        return runNew(args);
+    if (command == QLatin1String("demo"))
+        return runDemo(args);
+    if (command == QLatin1String("--help") || command == QLatin1String("help")) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "motionpath: unknown command '%s'\n%s", qPrintable(command), Usage);
+    return 2;
+}
