@@ -1,0 +1,158 @@
+#include "test_support.h"
+
+#include "sdk/motion_path_file.h"
+#include "sdk/track_storage_bare.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <sys/stat.h>
+
+using namespace SDK;
+using namespace SdkTest;
+
+namespace {
+
+class MotionPathFileTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<TrackStorageBare> storage = createBareTrackStorage();
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+const Bytes TriggerExample = words({0, 10, 3, 1, 6, 3}) + Bytes{1, 0, 4};
+
+TEST_F(MotionPathFileTest, WritesTheByteExactExample)
+{
+    storage->createTrack(6);
+    storage->setSampleCount(3);
+    storage->applyTransformation(SetSamplesTriggers({1, 0, 4}), 6);
+    ASSERT_TRUE(saveMotionPathFile(path("a.sph"), *storage));
+    EXPECT_FALSE(storage->isModified());
+    EXPECT_EQ(readFile(path("a.sph")), TriggerExample);
+    EXPECT_EQ(TriggerExample.size(), 27u);
+    EXPECT_FALSE(QFile::exists(path("a.sph.tmp")));
+}
+
+TEST_F(MotionPathFileTest, LoadsNativeFiles)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes file;
+        bool ok;
+        std::uint32_t interval, samples;
+        std::vector<int> tracks;
+    };
+    const Case cases[] = {
+        {"27-byte example", TriggerExample, true, 10, 3, {6}},
+        {"header only", words({0, 40, 9, 0}), true, 40, 9, {}},
+        {"version 7 reads like 0", words({7, 10, 3, 1, 6, 3}) + Bytes{1, 0, 4}, true, 10, 3, {6}},
+        {"unknown identifier misreads the rest", words({0, 10, 1, 2, 9, 1, 0, 1, 5}), false, 10, 1, {}},
+        {"ends early", words({0, 10, 3, 1, 6, 3}) + Bytes{1, 0}, false, 10, 3, {}},
+        {"20 bytes claiming 4,294,967,295 samples", words({0, 10, 0xFFFFFFFFu, 1, 0}), false, 10,
+         0xFFFFFFFFu, {}},
+        {"track claims 4,294,967,295 samples", words({0, 10, 1, 1, 0, 0xFFFFFFFFu}), false, 10, 1, {}},
+        {"zero interval", words({0, 0, 3, 1, 6, 3}) + Bytes{1, 0, 4}, false, 0, 3, {}},
+        {"empty file", Bytes{}, false, 10, 0, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeFile(path("c.sph"), c.file));
+        storage->createTrack(0);
+        EXPECT_EQ(loadMotionPathFile(path("c.sph"), *storage), c.ok) << c.name;
+        EXPECT_EQ(storage->trackIds(), c.tracks) << c.name;
+        EXPECT_EQ(storage->interval(), c.interval) << c.name;
+        EXPECT_EQ(storage->sampleCount(), c.samples) << c.name;
+        EXPECT_FALSE(storage->isModified()) << c.name;
+    }
+    ASSERT_TRUE(loadMotionPathFile(path("c.sph"), *storage) == false);
+    writeFile(path("c.sph"), TriggerExample);
+    ASSERT_TRUE(loadMotionPathFile(path("c.sph"), *storage));
+    EXPECT_EQ(triggerSamples(*storage), (std::vector<unsigned char>{1, 0, 4}));
+}
+
+TEST_F(MotionPathFileTest, SuffixDecidesTheFormat)
+{
+    writeFile(path("movie.SPH"), TriggerExample);
+    writeFile(path("noext"), TriggerExample);
+    storage->createTrack(0);
+    EXPECT_FALSE(loadMotionPathFile(path("noext"), *storage));
+    EXPECT_EQ(storage->trackIds(), (std::vector<int>{0})); // no suffix: untouched
+    storage->setInterval(30);
+    storage->takeSnapshotOfAll(0, 0);
+    EXPECT_FALSE(loadMotionPathFile(path("movie.SPH"), *storage));
+    EXPECT_TRUE(storage->trackIds().empty()); // any other suffix: reset, then false
+    EXPECT_EQ(storage->interval(), 10u);
+    EXPECT_FALSE(loadMotionPathFile(path("missing.sph"), *storage));
+    EXPECT_FALSE(loadMotionPathFile(path("missing.mph"), *storage));
+}
+
+TEST_F(MotionPathFileTest, SavingKeepsOneBackupOfThePreviousVersion)
+{
+    storage->createTrack(0);
+    storage->setSampleCount(2);
+    ASSERT_TRUE(saveMotionPathFile(path("m.sph"), *storage));
+    const Bytes first = readFile(path("m.sph"));
+    storage->setSampleCount(3);
+    ASSERT_TRUE(saveMotionPathFile(path("m.sph"), *storage));
+    const Bytes second = readFile(path("m.sph"));
+    storage->setSampleCount(4);
+    ASSERT_TRUE(saveMotionPathFile(path("m.sph"), *storage));
+    EXPECT_EQ(readFile(path("m.sph.bak")), second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(MotionPathFileTest, FailedSaveKeepsTheOldFileAndTheModifiedFlag)
+{
+    storage->createTrack(0);
+    storage->setSampleCount(2);
+    ASSERT_TRUE(saveMotionPathFile(path("m.sph"), *storage));
+    const Bytes saved = readFile(path("m.sph"));
+    storage->setSampleCount(5);
+    // The temporary name is taken by a folder: the write fails.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("m.sph.tmp"));
+    EXPECT_FALSE(saveMotionPathFile(path("m.sph"), *storage));
+    EXPECT_TRUE(storage->isModified());
+    EXPECT_EQ(readFile(path("m.sph")), saved);
+    EXPECT_FALSE(saveMotionPathFile(path("no/such/folder/m.sph"), *storage));
+}
+
+TEST_F(MotionPathFileTest, BackupFallsBackToANumberedName)
+{
+    writeFile(path("movie.sph"), Bytes{1});
+    // A backup that cannot be deleted: a non-empty folder of that name.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("movie.sph.bak/keep"));
+    writeFile(path("movie.sph(1).bak"), Bytes{9});
+    makeBackupCopy(path("movie.sph"));
+    EXPECT_EQ(readFile(path("movie.sph(2).bak")), Bytes{1});
+    EXPECT_EQ(readFile(path("movie.sph(1).bak")), Bytes{9});
+
+    makeBackupCopy(path("absent.sph"));
+    EXPECT_FALSE(QFile::exists(path("absent.sph.bak")));
+}
+
+TEST(MotionPathFileName, FromMovieLocations)
+{
+    struct Case
+    {
+        const char* location;
+        const char* suffix;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"file:///C:/My%20Movies/film.mkv", "sph", "C:/My Movies/film.sph"},
+        {"C:/film", "sph", "C:/film"},
+        {"file:///home/ann/Films/Caf%C3%A9.mp4", "mph", "home/ann/Films/Café.mph"},
+        {"/home/ann/film.v2.mkv", "sph", "/home/ann/film.v2.sph"},
+        {"http://host/a/b.mp4", "sph", "host/a/b.sph"},
+        {"/home/ann/my.films/film", "sph", "/home/ann/my.films/film"},
+        {"film.", "sph", "film.sph"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(motionPathFileName(QString::fromUtf8(c.location), c.suffix), QString::fromUtf8(c.expected))
+            << c.location;
+}
+
+} // namespace

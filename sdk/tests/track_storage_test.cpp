@@ -1,0 +1,170 @@
+#include "test_support.h"
+
+#include "sdk/track_storage_bare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+using namespace SDK;
+using namespace SdkTest;
+
+namespace {
+
+class StorageTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TrackStorageBare> storage = createBareTrackStorage();
+    RecordingListener listener;
+    void SetUp() override { storage->addListener(&listener); }
+    void TearDown() override { storage->removeListener(&listener); }
+};
+
+TEST_F(StorageTest, NewStorageIsEmpty)
+{
+    EXPECT_EQ(storage->interval(), 10u);
+    EXPECT_EQ(storage->sampleCount(), 0u);
+    EXPECT_TRUE(storage->trackIds().empty());
+    EXPECT_FALSE(storage->isModified());
+}
+
+TEST_F(StorageTest, CreateTrackNotifiesAndKeepsTheFirstTrack)
+{
+    storage->createTrack(7);
+    storage->createTrack(42);
+    EXPECT_TRUE(listener.events.empty());
+    EXPECT_FALSE(storage->isModified());
+
+    storage->setSampleCount(3);
+    storage->createTrack(0);
+    storage->applyTransformation(SetSamples({1, 2, 3}), 0);
+    storage->createTrack(0);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"count 3", "added 0", "added 0"}));
+    EXPECT_EQ(movementSamples(*storage, 0), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(storage->trackIds(), (std::vector<int>{0}));
+}
+
+TEST_F(StorageTest, SampleCountChangesResizeAndNotifyOnlyOnChange)
+{
+    storage->createTrack(6);
+    storage->createTrack(2);
+    storage->clearModified();
+    listener.events.clear();
+    storage->setSampleCount(0);
+    EXPECT_TRUE(listener.events.empty());
+    EXPECT_FALSE(storage->isModified());
+    storage->setSampleCount(5);
+    EXPECT_TRUE(storage->isModified());
+    EXPECT_EQ(movementSamples(*storage, 2).size(), 5u);
+    EXPECT_EQ(triggerSamples(*storage).size(), 5u);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"count 5"}));
+}
+
+TEST_F(StorageTest, ModifiedFlagRules)
+{
+    storage->createTrack(0);
+    storage->clearModified();
+    storage->setTrackEnabled(0, false);
+    storage->setInterval(20);
+    EXPECT_FALSE(storage->isModified());
+    EXPECT_FALSE(storage->isTrackEnabled(0));
+    EXPECT_FALSE(storage->isTrackEnabled(5));
+    storage->record(JoystickData{}, 1); // every track disabled, still a change
+    EXPECT_TRUE(storage->isModified());
+    storage->clearModified();
+    storage->removeTrack(3); // absent: nothing
+    EXPECT_FALSE(storage->isModified());
+    storage->removeTrack(0);
+    EXPECT_TRUE(storage->isModified());
+    EXPECT_EQ(listener.events.back(), "removed 0");
+}
+
+TEST_F(StorageTest, TelemetryFromEnabledTracksOnly)
+{
+    TelemetryRecord record;
+    std::memset(&record, 0xAB, sizeof record);
+    storage->updateTelemetry(record, 0); // no tracks: everything zero, flag included
+    const TelemetryRecord zero{};
+    EXPECT_EQ(std::memcmp(&record, &zero, sizeof record), 0);
+
+    storage->createTrack(0);
+    storage->createTrack(1);
+    storage->setSampleCount(6);
+    storage->applyTransformation(SetSamples({0, 0, 0, 0, 0, 1000}), 0);
+    storage->applyTransformation(SetSamples({0, 0, 0, 0, 0, 7}), 1);
+    record.flag = 1;
+    record.downUpMovement = -5;
+    record.rearFrontMovement = 99;
+    storage->updateTelemetry(record, 5);
+    EXPECT_EQ(record.flag, 1);
+    EXPECT_EQ(record.downUpMovement, 1000.0f);
+    EXPECT_EQ(record.rearFrontRotation, 7.0f);
+    EXPECT_EQ(record.rearFrontMovement, 99.0f);
+
+    storage->setTrackEnabled(0, false);
+    storage->applyTransformation(SetSamples({0, 0, 0, 0, 0, 2000}), 0);
+    storage->updateTelemetry(record, 5);
+    EXPECT_EQ(record.downUpMovement, 1000.0f); // disabled: kept
+    storage->updateTelemetry(record, 6);       // beyond the tracks: kept
+    EXPECT_EQ(record.rearFrontRotation, 7.0f);
+}
+
+TEST_F(StorageTest, BodyRoundTripAndRejections)
+{
+    storage->setInterval(20);
+    storage->createTrack(6);
+    storage->createTrack(4);
+    storage->setSampleCount(2);
+    storage->applyTransformation(SetSamples({-3, 4}), 4);
+    MemoryODevice out;
+    ASSERT_TRUE(storage->serialize(out));
+    EXPECT_EQ(out.bytes, (words({20, 2, 2, 4, 2, static_cast<std::uint32_t>(-3), 4, 6, 2}) + Bytes{0, 0}));
+
+    auto copy = createBareTrackStorage();
+    MemoryIDevice in(out.bytes);
+    ASSERT_TRUE(copy->deserialize(in, 0));
+    EXPECT_EQ(copy->trackIds(), (std::vector<int>{4, 6}));
+    EXPECT_EQ(movementSamples(*copy, 4), (std::vector<int>{-3, 4}));
+    EXPECT_FALSE(copy->isModified());
+
+    struct Broken
+    {
+        const char* name;
+        Bytes body;
+    };
+    const Broken broken[] = {
+        {"track shorter than the header", words({10, 3, 1, 0, 2, 1, 2})},
+        {"ends inside a track", words({10, 2, 1, 0, 2, 1})},
+        {"header only, claims tracks", words({10, 2, 1})},
+        {"zero interval", words({0, 0, 0})},
+        {"huge track count", words({10, 0, 0xFFFFFFFFu})},
+    };
+    for (const Broken& b : broken) {
+        auto target = createBareTrackStorage();
+        target->createTrack(0);
+        MemoryIDevice device(b.body);
+        EXPECT_FALSE(target->deserialize(device, 0)) << b.name;
+        EXPECT_TRUE(target->trackIds().empty()) << b.name;
+    }
+}
+
+// Listeners run under the storage's lock; a storage used from several threads must stay
+// consistent (checked under ThreadSanitizer in CI's tsan leg).
+TEST_F(StorageTest, ConcurrentRecordingAndTelemetry)
+{
+    for (int id = 0; id <= 6; ++id)
+        storage->createTrack(id);
+    storage->setSampleCount(1000);
+    std::thread recorder([&] {
+        for (int i = 1; i < 1000; ++i)
+            storage->record(JoystickData{}, i);
+    });
+    TelemetryRecord record{};
+    for (int i = 0; i < 1000; ++i)
+        storage->updateTelemetry(record, i);
+    recorder.join();
+    EXPECT_EQ(storage->sampleCount(), 1000u);
+}
+
+} // namespace
