@@ -10,6 +10,11 @@ namespace SDK {
 std::int64_t openFileSize(std::FILE* file);
 // Flushes the stream and makes its data durable on disk.
 bool syncFileToDisk(std::FILE* file);
+// Copies from to a new file to (never overwrites: false if to exists), keeping its permissions.
+bool copyFileNoOverwrite(const std::string& from, const std::string& to);
+// Gives the file at from a second name to (never overwrites). A cheap backup of a file that is
+// about to be replaced by a rename, never of one that will be changed in place.
+bool linkFileNoOverwrite(const std::string& from, const std::string& to);
 // Moves from onto to, replacing an existing file in one step, and makes the rename durable.
 bool replaceFile(const std::string& from, const std::string& to);
 

@@ -1,5 +1,6 @@
 #include "file_ops.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,52 @@ std::int64_t openFileSize(std::FILE* file)
 bool syncFileToDisk(std::FILE* file)
 {
     return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+bool copyFileNoOverwrite(const std::string& from, const std::string& to)
+{
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat info {};
+    if (fstat(in, &info) != 0) {
+        close(in);
+        return false;
+    }
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    bool ok = true;
+    for (;;) {
+        // In-kernel copy where the file system can; plain read/write where it cannot.
+        const ssize_t copied = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (copied == 0)
+            break;
+        if (copied > 0)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            ok = false;
+            break;
+        }
+        char buffer[1 << 16];
+        ssize_t got = 0;
+        while (ok && (got = read(in, buffer, sizeof buffer)) > 0)
+            ok = write(out, buffer, static_cast<std::size_t>(got)) == got;
+        ok = ok && got == 0;
+        break;
+    }
+    ok = close(out) == 0 && ok;
+    close(in);
+    if (!ok)
+        unlink(to.c_str());
+    return ok;
+}
+
+bool linkFileNoOverwrite(const std::string& from, const std::string& to)
+{
+    return link(from.c_str(), to.c_str()) == 0;
 }
 
 bool replaceFile(const std::string& from, const std::string& to)

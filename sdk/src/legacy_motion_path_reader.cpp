@@ -198,7 +198,12 @@ bool readLegacyMotionPath(ITrackStorage& storage, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    LegacyStream in(&file);
+    return readLegacyMotionPath(storage, file);
+}
+
+bool readLegacyMotionPath(ITrackStorage& storage, QIODevice& device)
+{
+    LegacyStream in(&device);
     const bool ok = readBody(in, storage);
     storage.clearModified();
     return ok;

@@ -40,6 +40,40 @@ bool writeNative(const std::string& path, const ITrackStorage& storage, bool dur
     return device.close(); // buffered data can still fail to reach the file here
 }
 
+// The backup name for path: path + ".bak", or a numbered name where an old backup cannot be
+// removed.
+QString backupNameFor(const QString& path)
+{
+    QString backup = path + QStringLiteral(".bak");
+    if (!QFile::exists(backup) || QFile::remove(backup))
+        return backup;
+    qDebug().noquote() << "Failed to remove existing backup file: " + backup;
+    const int dot = backup.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return backup;
+    const QString stem = backup.left(dot);
+    const QString rest = backup.mid(dot);
+    for (int n = 1;; ++n) {
+        const QString candidate = stem + QStringLiteral("(%1)").arg(n) + rest;
+        if (!QFile::exists(candidate))
+            return candidate;
+    }
+}
+
+enum class BackupKind { Copy, LinkIfPossible };
+
+void makeBackup(const QString& path, BackupKind kind)
+{
+    if (!QFile::exists(path))
+        return;
+    const std::string from = localPath(path);
+    const std::string to = localPath(backupNameFor(path));
+    // Neither overwrites: a name that is still taken means no backup.
+    if (kind == BackupKind::LinkIfPossible && linkFileNoOverwrite(from, to))
+        return;
+    copyFileNoOverwrite(from, to);
+}
+
 } // namespace
 
 bool loadMotionPathFile(const QString& path, ITrackStorage& storage)
@@ -58,6 +92,11 @@ bool loadMotionPathFile(const QString& path, ITrackStorage& storage)
 bool readNativeMotionPath(ITrackStorage& storage, const std::string& path)
 {
     NativeIDevice device(path);
+    return readNativeMotionPath(storage, device);
+}
+
+bool readNativeMotionPath(ITrackStorage& storage, IIDevice& device)
+{
     std::uint32_t version = 0;
     if (!device.readUInt32(version))
         return false;
@@ -72,7 +111,9 @@ bool writeNativeMotionPath(const std::string& path, const ITrackStorage& storage
 bool saveMotionPathFile(const QString& path, ITrackStorage& storage)
 {
     const QString temporary = path + QStringLiteral(".tmp");
-    makeBackupCopy(path);
+    // The old file is only ever replaced by a rename, never rewritten, so a second name for it
+    // is as good a backup as a copy, and costs nothing.
+    makeBackup(path, BackupKind::LinkIfPossible);
     if (!writeNative(localPath(temporary), storage, true)) {
         QFile::remove(temporary);
         return false;
@@ -88,25 +129,7 @@ bool saveMotionPathFile(const QString& path, ITrackStorage& storage)
 
 void makeBackupCopy(const QString& path)
 {
-    if (!QFile::exists(path))
-        return;
-    QString backup = path + QStringLiteral(".bak");
-    if (QFile::exists(backup) && !QFile::remove(backup)) {
-        qDebug().noquote() << "Failed to remove existing backup file: " + backup;
-        const int dot = backup.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0) {
-            const QString stem = backup.left(dot);
-            const QString rest = backup.mid(dot);
-            for (int n = 1;; ++n) {
-                const QString candidate = stem + QStringLiteral("(%1)").arg(n) + rest;
-                if (!QFile::exists(candidate)) {
-                    backup = candidate;
-                    break;
-                }
-            }
-        }
-    }
-    QFile::copy(path, backup); // never overwrites: a name still taken means no copy
+    makeBackup(path, BackupKind::Copy);
 }
 
 QString motionPathFileName(const QString& location, const QString& suffix)

@@ -68,6 +68,8 @@ bool TrackStorage::serialize(IODevice& device) const
 bool TrackStorage::deserialize(IIDevice& device, std::uint32_t version)
 {
     Lock lock(m_mutex);
+    const std::uint32_t previousInterval = m_interval;
+    const std::uint32_t previousSampleCount = m_sampleCount.load();
     std::uint32_t interval = 0, sampleCount = 0, trackCount = 0;
     bool ok = device.readUInt32(interval);
     if (ok)
@@ -99,8 +101,13 @@ bool TrackStorage::deserialize(IIDevice& device, std::uint32_t version)
     // A motion path with a zero interval cannot be played: every consumer divides by it.
     if (ok && m_interval == 0)
         ok = false;
-    if (!ok)
+    if (!ok) {
+        // A broken file leaves no tracks, and no header claim either: a sample count read from
+        // garbage would make the next track created allocate for it.
         m_tracks.clear();
+        m_interval = previousInterval;
+        m_sampleCount = previousSampleCount;
+    }
     return ok;
 }
 

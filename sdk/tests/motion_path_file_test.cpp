@@ -49,12 +49,11 @@ TEST_F(MotionPathFileTest, LoadsNativeFiles)
         {"27-byte example", TriggerExample, true, 10, 3, {6}},
         {"header only", words({0, 40, 9, 0}), true, 40, 9, {}},
         {"version 7 reads like 0", words({7, 10, 3, 1, 6, 3}) + Bytes{1, 0, 4}, true, 10, 3, {6}},
-        {"unknown identifier misreads the rest", words({0, 10, 1, 2, 9, 1, 0, 1, 5}), false, 10, 1, {}},
-        {"ends early", words({0, 10, 3, 1, 6, 3}) + Bytes{1, 0}, false, 10, 3, {}},
-        {"20 bytes claiming 4,294,967,295 samples", words({0, 10, 0xFFFFFFFFu, 1, 0}), false, 10,
-         0xFFFFFFFFu, {}},
-        {"track claims 4,294,967,295 samples", words({0, 10, 1, 1, 0, 0xFFFFFFFFu}), false, 10, 1, {}},
-        {"zero interval", words({0, 0, 3, 1, 6, 3}) + Bytes{1, 0, 4}, false, 0, 3, {}},
+        {"unknown identifier misreads the rest", words({0, 10, 1, 2, 9, 1, 0, 1, 5}), false, 10, 0, {}},
+        {"ends early", words({0, 20, 3, 1, 6, 3}) + Bytes{1, 0}, false, 10, 0, {}},
+        {"20 bytes claiming 4,294,967,295 samples", words({0, 10, 0xFFFFFFFFu, 1, 0}), false, 10, 0, {}},
+        {"track claims 4,294,967,295 samples", words({0, 10, 1, 1, 0, 0xFFFFFFFFu}), false, 10, 0, {}},
+        {"zero interval", words({0, 0, 3, 1, 6, 3}) + Bytes{1, 0, 4}, false, 10, 0, {}},
         {"empty file", Bytes{}, false, 10, 0, {}},
     };
     for (const Case& c : cases) {
@@ -128,6 +127,10 @@ TEST_F(MotionPathFileTest, BackupFallsBackToANumberedName)
     makeBackupCopy(path("movie.sph"));
     EXPECT_EQ(readFile(path("movie.sph(2).bak")), Bytes{1});
     EXPECT_EQ(readFile(path("movie.sph(1).bak")), Bytes{9});
+
+    // A real copy: the original changing in place leaves the backup as it was.
+    writeFile(path("movie.sph"), Bytes{2});
+    EXPECT_EQ(readFile(path("movie.sph(2).bak")), Bytes{1});
 
     makeBackupCopy(path("absent.sph"));
     EXPECT_FALSE(QFile::exists(path("absent.sph.bak")));

@@ -97,17 +97,17 @@ TEST_F(StorageTest, TelemetryFromEnabledTracksOnly)
     record.downUpMovement = -5;
     record.rearFrontMovement = 99;
     storage->updateTelemetry(record, 5);
-    EXPECT_EQ(record.flag, 1);
-    EXPECT_EQ(record.downUpMovement, 1000.0f);
-    EXPECT_EQ(record.rearFrontRotation, 7.0f);
-    EXPECT_EQ(record.rearFrontMovement, 99.0f);
+    EXPECT_EQ(int{record.flag}, 1);
+    EXPECT_EQ(float{record.downUpMovement}, 1000.0f);
+    EXPECT_EQ(float{record.rearFrontRotation}, 7.0f);
+    EXPECT_EQ(float{record.rearFrontMovement}, 99.0f);
 
     storage->setTrackEnabled(0, false);
     storage->applyTransformation(SetSamples({0, 0, 0, 0, 0, 2000}), 0);
     storage->updateTelemetry(record, 5);
-    EXPECT_EQ(record.downUpMovement, 1000.0f); // disabled: kept
+    EXPECT_EQ(float{record.downUpMovement}, 1000.0f); // disabled: kept
     storage->updateTelemetry(record, 6);       // beyond the tracks: kept
-    EXPECT_EQ(record.rearFrontRotation, 7.0f);
+    EXPECT_EQ(float{record.rearFrontRotation}, 7.0f);
 }
 
 TEST_F(StorageTest, BodyRoundTripAndRejections)
@@ -146,6 +146,9 @@ TEST_F(StorageTest, BodyRoundTripAndRejections)
         MemoryIDevice device(b.body);
         EXPECT_FALSE(target->deserialize(device, 0)) << b.name;
         EXPECT_TRUE(target->trackIds().empty()) << b.name;
+        // No claim of the broken header survives.
+        EXPECT_EQ(target->interval(), 10u) << b.name;
+        EXPECT_EQ(target->sampleCount(), 0u) << b.name;
     }
 }
 

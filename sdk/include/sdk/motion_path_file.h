@@ -16,6 +16,8 @@ constexpr const char* LegacyMotionPathExtension = "mph";
 bool loadMotionPathFile(const QString& path, ITrackStorage& storage);
 
 bool readNativeMotionPath(ITrackStorage& storage, const std::string& path);
+// The same from any input device: version word, then the storage body.
+bool readNativeMotionPath(ITrackStorage& storage, IIDevice& device);
 bool writeNativeMotionPath(const std::string& path, const ITrackStorage& storage);
 
 // Writes path + ".tmp", flushes it to disk and moves it over path, after a backup copy of the
