@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The motionpath tool as a user runs it: create, inspect, convert, export, and refuse bad files.
+set -uo pipefail
+mp="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() { # description, then the condition's command
+    local what="$1"; shift
+    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+
+"$mp" new "$work/a.sph" --duration 1000 --interval 20 --tracks 0,6 >/dev/null 2>&1
+check "new exits 0" test $? -eq 0
+info="$("$mp" info "$work/a.sph")"
+check "info shows interval" grep -q '^interval: 20 ms$' <<<"$info"
+check "info shows samples" grep -q '^samples: 50$' <<<"$info"
+check "info shows duration" grep -q '^duration: 1000 ms$' <<<"$info"
+check "info lists the trigger track" grep -q 'Triggers' <<<"$info"
+
+"$mp" demo "$work/d.sph" --duration 3000 >/dev/null
+"$mp" convert "$work/d.sph" "$work/e.sph"
+check "convert keeps the bytes" cmp -s "$work/d.sph" "$work/e.sph"
+csv="$("$mp" export-csv "$work/d.sph")"
+check "csv header names tracks" grep -q '^time_ms,Down-Up Movement,.*,Triggers$' <<<"$csv"
+check "csv has one line per sample" test "$(wc -l <<<"$csv")" -eq 301
+check "csv times step by the interval" grep -q '^2990,' <<<"$csv"
+
+printf 'garbage' >"$work/bad.sph"
+"$mp" info "$work/bad.sph" >/dev/null 2>"$work/err"
+check "bad file exits 1" test $? -eq 1
+check "bad file explains on stderr" grep -q 'failed to load' "$work/err"
+"$mp" new "$work/z.sph" --duration 100 --interval 0 2>/dev/null
+check "zero interval is refused" test $? -eq 2
+"$mp" frobnicate 2>/dev/null
+check "unknown command exits 2" test $? -eq 2
+
+exit $((failures > 0))
