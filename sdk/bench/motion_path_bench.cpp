@@ -70,7 +70,8 @@ void BM_PlainReadFreshMemory(benchmark::State& state)
     const std::string path = f.path.toStdString();
     const auto size = static_cast<std::size_t>(f.bytes);
     for (auto _ : state) {
-        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* memory =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         std::FILE* file = std::fopen(path.c_str(), "rb");
         const std::size_t got = std::fread(memory, 1, size, file);
         std::fclose(file);

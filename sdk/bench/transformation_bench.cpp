@@ -33,11 +33,26 @@ void run(benchmark::State& state, const SDK::ITransformation& transformation)
 
 const SDK::SampleIndexRange All{0, ThreeHourSamples - 1};
 
-void BM_Clear(benchmark::State& s) { run(s, SDK::Clear(All)); }
-void BM_Fade(benchmark::State& s) { run(s, SDK::Fade(All, {0, 1})); }
-void BM_LowPass(benchmark::State& s) { run(s, SDK::LowPass(All, 0.5)); }
-void BM_Smooth(benchmark::State& s) { run(s, SDK::Smooth(All, static_cast<int>(s.range(0)))); }
-void BM_Vibration(benchmark::State& s) { run(s, SDK::Vibration(All, true, 12.0, 3000.0)); }
+void BM_Clear(benchmark::State& s)
+{
+    run(s, SDK::Clear(All));
+}
+void BM_Fade(benchmark::State& s)
+{
+    run(s, SDK::Fade(All, {0, 1}));
+}
+void BM_LowPass(benchmark::State& s)
+{
+    run(s, SDK::LowPass(All, 0.5));
+}
+void BM_Smooth(benchmark::State& s)
+{
+    run(s, SDK::Smooth(All, static_cast<int>(s.range(0))));
+}
+void BM_Vibration(benchmark::State& s)
+{
+    run(s, SDK::Vibration(All, true, 12.0, 3000.0));
+}
 
 BENCHMARK(BM_Clear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fade)->Unit(benchmark::kMillisecond);

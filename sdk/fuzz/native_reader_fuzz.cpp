@@ -3,6 +3,8 @@
 #include "sdk/motion_path_file.h"
 #include "sdk/track_storage_bare.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -52,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BufferDevice device(data + 1, size - 1, (data[0] & 1) == 0);
     if (SDK::readNativeMotionPath(*storage, device)) {
         SDK::TelemetryRecord record{};
-        storage->updateTelemetry(record, static_cast<int>(storage->sampleCount()) - 1);
+        const std::int64_t last = std::int64_t{storage->sampleCount()} - 1;
+        storage->updateTelemetry(record, static_cast<int>(std::min<std::int64_t>(last, INT32_MAX)));
     }
     return 0;
 }

@@ -10,7 +10,9 @@ namespace SDK {
 
 std::int64_t openFileSize(std::FILE* file)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (fstat(fileno(file), &info) != 0)
         return -1;
     return static_cast<std::int64_t>(info.st_size);
@@ -26,7 +28,9 @@ bool copyFileNoOverwrite(const std::string& from, const std::string& to)
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (fstat(in, &info) != 0) {
         close(in);
         return false;
@@ -74,7 +78,8 @@ bool replaceFile(const std::string& from, const std::string& to)
     // The new directory entry must reach the disk too, or a power cut can bring back the old one
     // (or none).
     const std::size_t slash = to.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);

@@ -10,8 +10,8 @@
 #include <QtEndian>
 
 #include <cmath>
-#include <type_traits>
 #include <limits>
+#include <type_traits>
 
 namespace SDK {
 namespace {
@@ -19,7 +19,11 @@ namespace {
 const char* const MagicVersion0 = "EC9177C9-ADAC-49CF-AFE4-5408048E6A92_MOTION_EDITOR";
 const char* const MagicVersion1 = "62BF3BCB-622E-4997-AF44-C2BF9EFD2AC6_MOTION_EDITOR";
 
-enum HeaderKey { TotalLengthMs = 1, IntervalMs = 2 };
+enum HeaderKey
+{
+    TotalLengthMs = 1,
+    IntervalMs = 2
+};
 
 class LegacyStream
 {
@@ -29,8 +33,7 @@ public:
     bool ok() const { return m_stream.status() == QDataStream::Ok; }
     void fail() { m_stream.setStatus(QDataStream::ReadCorruptData); }
 
-    template <typename T>
-    T read()
+    template <typename T> T read()
     {
         T value{};
         m_stream >> value;
@@ -56,8 +59,7 @@ public:
     }
 
     // A QVector<T> of plain integers: element count, then the elements big-endian.
-    template <typename T>
-    std::vector<T> readVector()
+    template <typename T> std::vector<T> readVector()
     {
         const auto count = read<quint32>();
         const qint64 bytes = qint64(count) * qint64(sizeof(T));
@@ -107,16 +109,24 @@ private:
         switch (type) {
         case QMetaType::Bool:
         case QMetaType::Char:
-        case QMetaType::SChar: return read<qint8>();
-        case QMetaType::UChar: return read<quint8>();
-        case QMetaType::Short: return read<qint16>();
-        case QMetaType::UShort: return read<quint16>();
-        case QMetaType::Int: return read<qint32>();
-        case QMetaType::UInt: return read<quint32>();
+        case QMetaType::SChar:
+            return read<qint8>();
+        case QMetaType::UChar:
+            return read<quint8>();
+        case QMetaType::Short:
+            return read<qint16>();
+        case QMetaType::UShort:
+            return read<quint16>();
+        case QMetaType::Int:
+            return read<qint32>();
+        case QMetaType::UInt:
+            return read<quint32>();
         case QMetaType::Long:
-        case QMetaType::LongLong: return read<qint64>();
+        case QMetaType::LongLong:
+            return read<qint64>();
         case QMetaType::ULong:
-        case QMetaType::ULongLong: return static_cast<qint64>(read<quint64>());
+        case QMetaType::ULongLong:
+            return static_cast<qint64>(read<quint64>());
         case QMetaType::Float: // written as a double at the stream's default precision
         case QMetaType::Double: {
             const double value = read<double>();
@@ -124,8 +134,11 @@ private:
                 return 0;
             return std::llround(value);
         }
-        case QMetaType::QString: return readString().toLongLong();
-        default: fail(); return 0;
+        case QMetaType::QString:
+            return readString().toLongLong();
+        default:
+            fail();
+            return 0;
         }
     }
 
@@ -144,8 +157,7 @@ SetTrackDataTransformation trackData(std::vector<unsigned char> samples)
     return SetTrackDataTransformation({}, std::move(samples));
 }
 
-template <typename T>
-bool readBlock(LegacyStream& in, ITrackStorage& storage, int version)
+template <typename T> bool readBlock(LegacyStream& in, ITrackStorage& storage, int version)
 {
     constexpr bool movement = std::is_same<T, int>::value;
     const auto trackCount = in.read<qint32>();
@@ -187,8 +199,7 @@ bool readBody(LegacyStream& in, ITrackStorage& storage)
         return false;
     storage.setSampleCount(static_cast<std::uint32_t>(sampleCount));
 
-    return readBlock<int>(in, storage, version) &&
-           readBlock<unsigned char>(in, storage, version);
+    return readBlock<int>(in, storage, version) && readBlock<unsigned char>(in, storage, version);
 }
 
 } // namespace

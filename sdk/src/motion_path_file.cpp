@@ -60,7 +60,11 @@ QString backupNameFor(const QString& path)
     }
 }
 
-enum class BackupKind { Copy, LinkIfPossible };
+enum class BackupKind
+{
+    Copy,
+    LinkIfPossible
+};
 
 void makeBackup(const QString& path, BackupKind kind)
 {
@@ -141,8 +145,8 @@ QString motionPathFileName(const QString& location, const QString& suffix)
         result.remove(0, match.capturedLength(1));
     // Only a dot in the file name itself starts a suffix; a dot in a folder name does not.
     const int dot = result.lastIndexOf(QLatin1Char('.'));
-    const int separator = std::max(result.lastIndexOf(QLatin1Char('/')),
-                                   result.lastIndexOf(QLatin1Char('\\')));
+    const int separator =
+        std::max(result.lastIndexOf(QLatin1Char('/')), result.lastIndexOf(QLatin1Char('\\')));
     if (dot > separator)
         result = result.left(dot + 1) + suffix;
     return QUrl::fromPercentEncoding(result.toUtf8());

@@ -5,13 +5,20 @@ namespace SDK {
 MovementFieldWriter movementFieldWriter(int trackId)
 {
     switch (trackId) {
-    case 0: return [](TelemetryRecord& r, float v) { r.downUpMovement = v; };
-    case 1: return [](TelemetryRecord& r, float v) { r.rearFrontRotation = v; };
-    case 2: return [](TelemetryRecord& r, float v) { r.leftRightRotation = v; };
-    case 3: return [](TelemetryRecord& r, float v) { r.leftRightHorizontalRotation = v; };
-    case 4: return [](TelemetryRecord& r, float v) { r.leftRightMovement = v; };
-    case 5: return [](TelemetryRecord& r, float v) { r.rearFrontMovement = v; };
-    default: return nullptr;
+    case 0:
+        return [](TelemetryRecord& r, float v) { r.downUpMovement = v; };
+    case 1:
+        return [](TelemetryRecord& r, float v) { r.rearFrontRotation = v; };
+    case 2:
+        return [](TelemetryRecord& r, float v) { r.leftRightRotation = v; };
+    case 3:
+        return [](TelemetryRecord& r, float v) { r.leftRightHorizontalRotation = v; };
+    case 4:
+        return [](TelemetryRecord& r, float v) { r.leftRightMovement = v; };
+    case 5:
+        return [](TelemetryRecord& r, float v) { r.rearFrontMovement = v; };
+    default:
+        return nullptr;
     }
 }
 

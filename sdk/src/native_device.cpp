@@ -41,7 +41,8 @@ bool NativeIDevice::readBytes(void* buffer, std::int64_t byteCount)
     if (byteCount == 0)
         return true;
     const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(byteCount), m_file);
-    m_remaining = got >= static_cast<std::size_t>(m_remaining) ? 0 : m_remaining - std::int64_t(got);
+    m_remaining =
+        got >= static_cast<std::size_t>(m_remaining) ? 0 : m_remaining - std::int64_t(got);
     if (got != static_cast<std::size_t>(byteCount)) {
         // Once short, always short: the stream stays failed like an input stream would.
         std::fclose(m_file);
@@ -65,9 +66,9 @@ NativeODevice::~NativeODevice()
 
 bool NativeODevice::writeUInt32(std::uint32_t value)
 {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value >> 16),
-                                    static_cast<unsigned char>(value >> 24)};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
     return writeBytes(bytes, 4);
 }
 
@@ -75,8 +76,8 @@ bool NativeODevice::writeBytes(const void* buffer, std::int64_t byteCount)
 {
     if (!m_file || m_failed || byteCount < 0)
         return false;
-    if (byteCount > 0 &&
-        std::fwrite(buffer, 1, static_cast<std::size_t>(byteCount), m_file) != static_cast<std::size_t>(byteCount))
+    if (byteCount > 0 && std::fwrite(buffer, 1, static_cast<std::size_t>(byteCount), m_file) !=
+                             static_cast<std::size_t>(byteCount))
         m_failed = true;
     return !m_failed;
 }

@@ -21,7 +21,8 @@ int axisRoutineValue(std::int32_t raw, std::uint32_t deadZone, int direction)
 }
 
 MovementTrackRoutineProvider::MovementTrackRoutineProvider(
-    IMovementTrackRoutineConfiguration* configuration, IRoutineChangeListener* listener, int trackId)
+    IMovementTrackRoutineConfiguration* configuration, IRoutineChangeListener* listener,
+    int trackId)
     : m_listener(listener), m_configuration(configuration), m_trackId(trackId)
 {
     m_configuration->addListener(this, m_trackId);
@@ -35,10 +36,14 @@ MovementTrackRoutineProvider::~MovementTrackRoutineProvider()
 IMovementTrackRoutineProvider::Routine MovementTrackRoutineProvider::routineForAxis(int inputAxis)
 {
     static const Routine Routines[] = {
-        &IMovementTrackRoutineProvider::routineX,       &IMovementTrackRoutineProvider::routineY,
-        &IMovementTrackRoutineProvider::routineZ,       &IMovementTrackRoutineProvider::routineRX,
-        &IMovementTrackRoutineProvider::routineRY,      &IMovementTrackRoutineProvider::routineRZ,
-        &IMovementTrackRoutineProvider::routineSlider1, &IMovementTrackRoutineProvider::routineSlider2,
+        &IMovementTrackRoutineProvider::routineX,
+        &IMovementTrackRoutineProvider::routineY,
+        &IMovementTrackRoutineProvider::routineZ,
+        &IMovementTrackRoutineProvider::routineRX,
+        &IMovementTrackRoutineProvider::routineRY,
+        &IMovementTrackRoutineProvider::routineRZ,
+        &IMovementTrackRoutineProvider::routineSlider1,
+        &IMovementTrackRoutineProvider::routineSlider2,
     };
     if (inputAxis < 0 || inputAxis >= 8)
         return &IMovementTrackRoutineProvider::routineNone;
@@ -61,14 +66,14 @@ void MovementTrackRoutineProvider::configurationChanged(std::uint32_t deadZone, 
         m_listener->routineChanged(routineForAxis(inputAxis));
 }
 
-std::unique_ptr<IMovementTrackRoutineProvider>
-MovementTrackRoutineProviderFactory::create(IMovementTrackRoutineProvider::IRoutineChangeListener* listener,
-                                            int trackId)
+std::unique_ptr<IMovementTrackRoutineProvider> MovementTrackRoutineProviderFactory::create(
+    IMovementTrackRoutineProvider::IRoutineChangeListener* listener, int trackId)
 {
     return std::make_unique<MovementTrackRoutineProvider>(m_configuration, listener, trackId);
 }
 
-TriggerTrackRoutineProvider::TriggerTrackRoutineProvider(ITriggerTrackRoutineConfiguration* configuration)
+TriggerTrackRoutineProvider::TriggerTrackRoutineProvider(
+    ITriggerTrackRoutineConfiguration* configuration)
     : m_configuration(configuration)
 {
     m_configuration->setListener(this);

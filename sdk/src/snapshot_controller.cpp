@@ -4,7 +4,8 @@
 
 namespace SDK {
 
-int TrackStorageSnapshotController::takeSnapshot(const std::vector<ITrack*>& tracks, int from, int to)
+int TrackStorageSnapshotController::takeSnapshot(const std::vector<ITrack*>& tracks, int from,
+                                                 int to)
 {
     if (tracks.empty())
         return -1;
@@ -44,8 +45,7 @@ std::vector<int> TrackStorageSnapshotController::snapshotIds() const
     return ids;
 }
 
-template <typename Survives>
-void TrackStorageSnapshotController::prune(Survives survives)
+template <typename Survives> void TrackStorageSnapshotController::prune(Survives survives)
 {
     for (auto it = m_snapshots.begin(); it != m_snapshots.end();) {
         Copies& copies = it->second;

@@ -4,8 +4,7 @@
 
 namespace SDK {
 
-template <typename T>
-bool Track<T>::serialize(IODevice& device) const
+template <typename T> bool Track<T>::serialize(IODevice& device) const
 {
     const auto count = static_cast<std::uint32_t>(m_samples.size());
     if (!device.writeUInt32(count))
@@ -15,8 +14,7 @@ bool Track<T>::serialize(IODevice& device) const
     return device.writeBytes(m_samples.data(), static_cast<std::int64_t>(count) * sizeof(T));
 }
 
-template <typename T>
-bool Track<T>::deserialize(IIDevice& device, std::uint32_t /*version*/)
+template <typename T> bool Track<T>::deserialize(IIDevice& device, std::uint32_t /*version*/)
 {
     std::uint32_t count = 0;
     const bool countRead = device.readUInt32(count);

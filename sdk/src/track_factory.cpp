@@ -6,9 +6,10 @@
 
 namespace SDK {
 
-MovementTrackFactory::MovementTrackFactory(IMovementTrackRoutineConfiguration* configuration,
-                                           IMovementTrackInputProcessorProvider* processorProvider,
-                                           std::unique_ptr<IMovementTrackPainterFactory> painterFactory)
+MovementTrackFactory::MovementTrackFactory(
+    IMovementTrackRoutineConfiguration* configuration,
+    IMovementTrackInputProcessorProvider* processorProvider,
+    std::unique_ptr<IMovementTrackPainterFactory> painterFactory)
     : m_routineProviderFactory(configuration), m_painterFactory(std::move(painterFactory)),
       m_processorProvider(processorProvider)
 {
@@ -23,8 +24,9 @@ std::unique_ptr<ITrack> MovementTrackFactory::createTrack(int id, std::uint32_t 
                                            &m_snapshotFactory, movementFieldWriter(id));
 }
 
-TriggerTrackFactory::TriggerTrackFactory(ITriggerTrackRoutineConfiguration* configuration,
-                                         std::unique_ptr<ITriggerTrackPainterFactory> painterFactory)
+TriggerTrackFactory::TriggerTrackFactory(
+    ITriggerTrackRoutineConfiguration* configuration,
+    std::unique_ptr<ITriggerTrackPainterFactory> painterFactory)
     : m_configuration(configuration), m_painterFactory(std::move(painterFactory))
 {
 }

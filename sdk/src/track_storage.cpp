@@ -37,8 +37,7 @@ ITrackFactory* TrackStorage::factoryFor(int trackId) const
     return it == m_factories.end() ? nullptr : it->second.get();
 }
 
-template <typename Call>
-void TrackStorage::notify(Call call)
+template <typename Call> void TrackStorage::notify(Call call)
 {
     for (IStorageChangeListener* listener : m_listeners)
         call(*listener);
@@ -316,10 +315,10 @@ createTrackStorage(ITriggerTrackRoutineConfiguration* triggerConfiguration,
     storage->registerFactory(std::make_shared<TriggerTrackFactory>(
                                  triggerConfiguration, std::move(triggerPainterFactory)),
                              {6});
-    storage->registerFactory(std::make_shared<MovementTrackFactory>(movementConfiguration,
-                                                                    processorProvider,
-                                                                    std::move(movementPainterFactory)),
-                             {0, 1, 2, 3, 4, 5});
+    storage->registerFactory(
+        std::make_shared<MovementTrackFactory>(movementConfiguration, processorProvider,
+                                               std::move(movementPainterFactory)),
+        {0, 1, 2, 3, 4, 5});
     return storage;
 }
 

@@ -26,8 +26,8 @@ void Fade::transformMovement(std::vector<int>& samples) const
     // The divisor makes the factor reach the end value at to - 1 (and overshoot by one step at
     // to). Over two samples it is 0: the step is then infinite or NaN, and the saturating
     // conversion keeps the result defined.
-    const double step = (static_cast<double>(m_end) - m_start) /
-                        (static_cast<double>(m_to) - m_from - 1.0);
+    const double step =
+        (static_cast<double>(m_end) - m_start) / (static_cast<double>(m_to) - m_from - 1.0);
     for (int i = m_from; i <= m_to; ++i) {
         const double factor = (i - m_from) * step + m_start;
         samples[i] = saturatingTruncate(factor * samples[i]);

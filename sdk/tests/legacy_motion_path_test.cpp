@@ -108,7 +108,8 @@ TEST_F(LegacyTest, BrokenFilesFail)
     QByteArray hugeVector = legacyFile(1, header(30, 10), {{0, {1}, {}}}, {});
     // Patch the vector's element count (after magic, header, track count and id) to 2^32 - 1.
     const int countAt = hugeVector.size() - 4 - 4 - 4; // trigger count, element, element count
-    hugeVector[countAt] = hugeVector[countAt + 1] = hugeVector[countAt + 2] = hugeVector[countAt + 3] = char(0xFF);
+    hugeVector[countAt] = hugeVector[countAt + 1] = hugeVector[countAt + 2] =
+        hugeVector[countAt + 3] = char(0xFF);
 
     struct Case
     {
@@ -117,18 +118,23 @@ TEST_F(LegacyTest, BrokenFilesFail)
         std::vector<int> tracksLeft;
     };
     const Case cases[] = {
-        {"other magic", [] {
+        {"other magic",
+         [] {
              QByteArray b;
              QDataStream out(&b, QIODevice::WriteOnly);
              out << QStringLiteral("NOT_A_MOTION_PATH");
              return b;
-         }(), {}},
+         }(),
+         {}},
         {"zero interval", legacyFile(1, header(30, 0), good, {}), {}},
         {"no interval key", legacyFile(1, {{1, 30}}, good, {}), {}},
         {"negative interval", legacyFile(1, header(30, -10), good, {}), {}},
-        {"unsupported header type", legacyFile(1, {{1, 30}, {2, QVariant(QStringList{"10"})}}, good, {}), {}},
+        {"unsupported header type",
+         legacyFile(1, {{1, 30}, {2, QVariant(QStringList{"10"})}}, good, {}),
+         {}},
         {"length mismatch in the trigger block",
-         legacyFile(1, header(30, 10), good, {{6, {}, {1, 2}}}), {0}},
+         legacyFile(1, header(30, 10), good, {{6, {}, {1, 2}}}),
+         {0}},
         {"vector count beyond the file", hugeVector, {}},
         {"truncated", legacyFile(0, header(30, 10), good, {}).left(90), {}},
         {"empty", QByteArray(), {}},

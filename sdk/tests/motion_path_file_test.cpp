@@ -49,10 +49,25 @@ TEST_F(MotionPathFileTest, LoadsNativeFiles)
         {"27-byte example", TriggerExample, true, 10, 3, {6}},
         {"header only", words({0, 40, 9, 0}), true, 40, 9, {}},
         {"version 7 reads like 0", words({7, 10, 3, 1, 6, 3}) + Bytes{1, 0, 4}, true, 10, 3, {6}},
-        {"unknown identifier misreads the rest", words({0, 10, 1, 2, 9, 1, 0, 1, 5}), false, 10, 0, {}},
+        {"unknown identifier misreads the rest",
+         words({0, 10, 1, 2, 9, 1, 0, 1, 5}),
+         false,
+         10,
+         0,
+         {}},
         {"ends early", words({0, 20, 3, 1, 6, 3}) + Bytes{1, 0}, false, 10, 0, {}},
-        {"20 bytes claiming 4,294,967,295 samples", words({0, 10, 0xFFFFFFFFu, 1, 0}), false, 10, 0, {}},
-        {"track claims 4,294,967,295 samples", words({0, 10, 1, 1, 0, 0xFFFFFFFFu}), false, 10, 0, {}},
+        {"20 bytes claiming 4,294,967,295 samples",
+         words({0, 10, 0xFFFFFFFFu, 1, 0}),
+         false,
+         10,
+         0,
+         {}},
+        {"track claims 4,294,967,295 samples",
+         words({0, 10, 1, 1, 0, 0xFFFFFFFFu}),
+         false,
+         10,
+         0,
+         {}},
         {"zero interval", words({0, 0, 3, 1, 6, 3}) + Bytes{1, 0, 4}, false, 10, 0, {}},
         {"empty file", Bytes{}, false, 10, 0, {}},
     };
@@ -154,7 +169,8 @@ TEST(MotionPathFileName, FromMovieLocations)
         {"film.", "sph", "film.sph"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(motionPathFileName(QString::fromUtf8(c.location), c.suffix), QString::fromUtf8(c.expected))
+        EXPECT_EQ(motionPathFileName(QString::fromUtf8(c.location), c.suffix),
+                  QString::fromUtf8(c.expected))
             << c.location;
 }
 

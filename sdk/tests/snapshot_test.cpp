@@ -85,8 +85,8 @@ TEST_F(SnapshotTest, ShrinkingPrunesCopiesThatNoLongerFit)
     storage->setSampleCount(4);
     EXPECT_TRUE(storage->snapshotIds().empty());
     // The snapshot controller listens first, so the drop reaches us before the new count.
-    EXPECT_EQ(listener.events, (std::vector<std::string>{"count 7", "dropped " + std::to_string(id),
-                                                         "count 4"}));
+    EXPECT_EQ(listener.events,
+              (std::vector<std::string>{"count 7", "dropped " + std::to_string(id), "count 4"}));
 }
 
 TEST_F(SnapshotTest, RemovingTracksPrunesTheirCopies)

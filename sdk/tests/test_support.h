@@ -37,7 +37,10 @@ public:
 class MemoryIDevice : public SDK::IIDevice
 {
 public:
-    explicit MemoryIDevice(Bytes data, bool sizeKnown = true) : m_data(std::move(data)), m_sizeKnown(sizeKnown) {}
+    explicit MemoryIDevice(Bytes data, bool sizeKnown = true)
+        : m_data(std::move(data)), m_sizeKnown(sizeKnown)
+    {
+    }
     bool readUInt32(std::uint32_t& value) override
     {
         unsigned char b[4];
@@ -177,8 +180,8 @@ inline Bytes readFile(const QString& path)
 inline bool writeFile(const QString& path, const Bytes& bytes)
 {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) &&
-           f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
+    return f.open(QIODevice::WriteOnly) && f.write(reinterpret_cast<const char*>(bytes.data()),
+                                                   qint64(bytes.size())) == qint64(bytes.size());
 }
 
 } // namespace SdkTest

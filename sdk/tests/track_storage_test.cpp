@@ -106,7 +106,7 @@ TEST_F(StorageTest, TelemetryFromEnabledTracksOnly)
     storage->applyTransformation(SetSamples({0, 0, 0, 0, 0, 2000}), 0);
     storage->updateTelemetry(record, 5);
     EXPECT_EQ(float{record.downUpMovement}, 1000.0f); // disabled: kept
-    storage->updateTelemetry(record, 6);       // beyond the tracks: kept
+    storage->updateTelemetry(record, 6);              // beyond the tracks: kept
     EXPECT_EQ(float{record.rearFrontRotation}, 7.0f);
 }
 
@@ -119,7 +119,8 @@ TEST_F(StorageTest, BodyRoundTripAndRejections)
     storage->applyTransformation(SetSamples({-3, 4}), 4);
     MemoryODevice out;
     ASSERT_TRUE(storage->serialize(out));
-    EXPECT_EQ(out.bytes, (words({20, 2, 2, 4, 2, static_cast<std::uint32_t>(-3), 4, 6, 2}) + Bytes{0, 0}));
+    EXPECT_EQ(out.bytes,
+              (words({20, 2, 2, 4, 2, static_cast<std::uint32_t>(-3), 4, 6, 2}) + Bytes{0, 0}));
 
     auto copy = createBareTrackStorage();
     MemoryIDevice in(out.bytes);

@@ -23,41 +23,90 @@ struct MovementCase
 TEST(Transformations, Examples)
 {
     const MovementCase cases[] = {
-        {"clear 2..4", [] { return std::make_unique<Clear>(SampleIndexRange{2, 4}); },
-         {1, 1, 1, 1, 1}, {1, 1, 0, 0, 0}},
-        {"clear to == length", [] { return std::make_unique<Clear>(SampleIndexRange{2, 5}); },
-         {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
-        {"clear from > to", [] { return std::make_unique<Clear>(SampleIndexRange{3, 2}); },
-         {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}},
-        {"clear negative from", [] { return std::make_unique<Clear>(SampleIndexRange{-1, 2}); },
-         {1, 1, 1}, {1, 1, 1}},
-        {"fade in", [] { return std::make_unique<Fade>(SampleIndexRange{0, 4}, std::pair{0, 1}); },
-         {100, 100, 100, 100, 100}, {0, 33, 66, 100, 133}},
+        {"clear 2..4",
+         [] {
+             return std::make_unique<Clear>(SampleIndexRange{2, 4});
+         },
+         {1, 1, 1, 1, 1},
+         {1, 1, 0, 0, 0}},
+        {"clear to == length",
+         [] {
+             return std::make_unique<Clear>(SampleIndexRange{2, 5});
+         },
+         {1, 1, 1, 1, 1},
+         {1, 1, 1, 1, 1}},
+        {"clear from > to",
+         [] {
+             return std::make_unique<Clear>(SampleIndexRange{3, 2});
+         },
+         {1, 1, 1, 1, 1},
+         {1, 1, 1, 1, 1}},
+        {"clear negative from",
+         [] {
+             return std::make_unique<Clear>(SampleIndexRange{-1, 2});
+         },
+         {1, 1, 1},
+         {1, 1, 1}},
+        {"fade in",
+         [] {
+             return std::make_unique<Fade>(SampleIndexRange{0, 4}, std::pair{0, 1});
+         },
+         {100, 100, 100, 100, 100},
+         {0, 33, 66, 100, 133}},
         {"fade out overshoots at to",
-         [] { return std::make_unique<Fade>(SampleIndexRange{1, 4}, std::pair{1, 0}); },
-         {9, 90, 90, 90, 90}, {9, 90, 45, 0, -45}},
+         [] {
+             return std::make_unique<Fade>(SampleIndexRange{1, 4}, std::pair{1, 0});
+         },
+         {9, 90, 90, 90, 90},
+         {9, 90, 45, 0, -45}},
         {"low pass alpha 1",
-         [] { return std::make_unique<LowPass>(SampleIndexRange{0, 2}, 1.0); },
-         {10, 20, 30}, {10, 10, 20}},
-        {"smooth r=1", [] { return std::make_unique<Smooth>(SampleIndexRange{0, 2}, 1); },
-         {3, 3, 3}, {2, 2, 1}},
+         [] {
+             return std::make_unique<LowPass>(SampleIndexRange{0, 2}, 1.0);
+         },
+         {10, 20, 30},
+         {10, 10, 20}},
+        {"smooth r=1",
+         [] {
+             return std::make_unique<Smooth>(SampleIndexRange{0, 2}, 1);
+         },
+         {3, 3, 3},
+         {2, 2, 1}},
         {"smooth window reaches outside the range",
-         [] { return std::make_unique<Smooth>(SampleIndexRange{1, 1}, 1); },
-         {30, 0, 30}, {30, 20, 30}},
+         [] {
+             return std::make_unique<Smooth>(SampleIndexRange{1, 1}, 1);
+         },
+         {30, 0, 30},
+         {30, 20, 30}},
         {"smooth r=2 inner",
-         [] { return std::make_unique<Smooth>(SampleIndexRange{2, 4}, 2); },
-         {0, 0, 100, 50, 0, 0, 0}, {0, 0, 30, 16, 9, 0, 0}},
-        {"smooth r=0 keeps", [] { return std::make_unique<Smooth>(SampleIndexRange{0, 2}, 0); },
-         {-7, 8, 9}, {-7, 8, 9}},
+         [] {
+             return std::make_unique<Smooth>(SampleIndexRange{2, 4}, 2);
+         },
+         {0, 0, 100, 50, 0, 0, 0},
+         {0, 0, 30, 16, 9, 0, 0}},
+        {"smooth r=0 keeps",
+         [] {
+             return std::make_unique<Smooth>(SampleIndexRange{0, 2}, 0);
+         },
+         {-7, 8, 9},
+         {-7, 8, 9}},
         {"smooth sums wider than 32 bits",
-         [] { return std::make_unique<Smooth>(SampleIndexRange{1, 1}, 1); },
-         {INT_MAX, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, INT_MAX}},
+         [] {
+             return std::make_unique<Smooth>(SampleIndexRange{1, 1}, 1);
+         },
+         {INT_MAX, INT_MAX, INT_MAX},
+         {INT_MAX, INT_MAX, INT_MAX}},
         {"vibration clamps",
-         [] { return std::make_unique<Vibration>(SampleIndexRange{0, 1}, false, 25.0, 40000.0); },
-         {5, 5}, {0, 32767}},
+         [] {
+             return std::make_unique<Vibration>(SampleIndexRange{0, 1}, false, 25.0, 40000.0);
+         },
+         {5, 5},
+         {0, 32767}},
         {"vibration additive clamps low",
-         [] { return std::make_unique<Vibration>(SampleIndexRange{1, 1}, true, 25.0, 1.0); },
-         {0, -40000}, {0, -32767}},
+         [] {
+             return std::make_unique<Vibration>(SampleIndexRange{1, 1}, true, 25.0, 1.0);
+         },
+         {0, -40000},
+         {0, -32767}},
     };
     for (const MovementCase& c : cases) {
         std::vector<int> samples = c.input;
@@ -73,7 +122,8 @@ TEST(Transformations, SmoothMatchesTheDirectWindowSum)
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<int>((i * 7919) % 2001) - 1000;
     for (int radius : {1, 3, 17, 150, 1000}) {
-        for (auto range : {SampleIndexRange{0, 199}, SampleIndexRange{20, 60}, SampleIndexRange{190, 199}}) {
+        for (auto range :
+             {SampleIndexRange{0, 199}, SampleIndexRange{20, 60}, SampleIndexRange{190, 199}}) {
             std::vector<int> expected = samples;
             for (int i = range.first; i <= range.second; ++i) {
                 long long sum = 0;
@@ -97,7 +147,8 @@ TEST(Transformations, DegenerateParametersStayDefined)
     std::vector<std::unique_ptr<ITransformation>> transformations;
     transformations.push_back(std::make_unique<Fade>(SampleIndexRange{0, 1}, std::pair{0, 1}));
     transformations.push_back(std::make_unique<Fade>(SampleIndexRange{0, 1}, std::pair{1, 1}));
-    transformations.push_back(std::make_unique<Fade>(SampleIndexRange{0, 3}, std::pair{INT_MIN, INT_MAX}));
+    transformations.push_back(
+        std::make_unique<Fade>(SampleIndexRange{0, 3}, std::pair{INT_MIN, INT_MAX}));
     transformations.push_back(std::make_unique<LowPass>(SampleIndexRange{0, 3}, -0.0001));
     transformations.push_back(std::make_unique<LowPass>(SampleIndexRange{0, 3}, -0.00005));
     transformations.push_back(std::make_unique<LowPass>(SampleIndexRange{0, 3}, nan));

@@ -207,6 +207,7 @@ int runDemo(const QStringList& args)
         if (i % samplesPerSecond < samplesPerSecond / 5)
             triggers[i] = static_cast<unsigned char>(1u << (second % 8));
     }
-    storage->applyTransformation(SDK::SetTrackDataTransformation({}, std::move(triggers)), SDK::Triggers);
+    storage->applyTransformation(SDK::SetTrackDataTransformation({}, std::move(triggers)),
+                                 SDK::Triggers);
     return save(options.out, *storage);
 }

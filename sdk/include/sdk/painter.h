@@ -25,8 +25,7 @@ public:
 };
 
 // Builds the painter of one track over that track's sample array (which outlives it).
-template <typename T>
-class ITrackPainterFactory
+template <typename T> class ITrackPainterFactory
 {
 public:
     virtual ~ITrackPainterFactory() = default;

@@ -30,8 +30,7 @@ public:
     IMovementTrackInputProcessor* processorFor(int) override { return nullptr; }
 };
 
-template <typename T>
-class TrackPainterFactoryDummy : public ITrackPainterFactory<T>
+template <typename T> class TrackPainterFactoryDummy : public ITrackPainterFactory<T>
 {
 public:
     std::unique_ptr<IPainter> create(const std::vector<T>&) override { return nullptr; }

@@ -8,8 +8,9 @@ namespace SDK {
 // rescale the rest to +-32767. A dead zone of 32767 or more leaves nothing to rescale and gives 0.
 int axisRoutineValue(std::int32_t raw, std::uint32_t deadZone, int direction);
 
-class MovementTrackRoutineProvider : public IMovementTrackRoutineProvider,
-                                     public IMovementTrackRoutineConfiguration::IConfigurationChangeListener
+class MovementTrackRoutineProvider
+    : public IMovementTrackRoutineProvider,
+      public IMovementTrackRoutineConfiguration::IConfigurationChangeListener
 {
 public:
     MovementTrackRoutineProvider(IMovementTrackRoutineConfiguration* configuration,
@@ -61,8 +62,9 @@ private:
     IMovementTrackRoutineConfiguration* m_configuration;
 };
 
-class TriggerTrackRoutineProvider : public ITriggerTrackRoutineProvider,
-                                    public ITriggerTrackRoutineConfiguration::IConfigurationChangeListener
+class TriggerTrackRoutineProvider
+    : public ITriggerTrackRoutineProvider,
+      public ITriggerTrackRoutineConfiguration::IConfigurationChangeListener
 {
 public:
     static constexpr std::size_t ChannelCount = 8;

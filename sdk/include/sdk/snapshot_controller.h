@@ -39,8 +39,7 @@ public:
 
 private:
     using Copies = std::vector<std::unique_ptr<ITrackSnapshot>>;
-    template <typename Survives>
-    void prune(Survives survives);
+    template <typename Survives> void prune(Survives survives);
 
     std::map<int, Copies> m_snapshots;
     int m_lastId = -1;

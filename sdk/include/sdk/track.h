@@ -29,8 +29,7 @@ public:
     virtual void record(const JoystickData& joystick, int sampleIndex) = 0;
 };
 
-template <typename T>
-class Track : public ITrack
+template <typename T> class Track : public ITrack
 {
 public:
     // Track body: sample count as 4 bytes, then the raw samples.

@@ -5,7 +5,8 @@
 
 namespace SDK {
 
-enum TrackId : int {
+enum TrackId : int
+{
     DownUpMovement = 0,
     RearFrontRotation = 1,
     LeftRightRotation = 2,
@@ -30,8 +31,8 @@ QString trackDisplayName(int id);
 // Identifier -> translated display name, for 0..7.
 QMap<int, QString> trackDisplayNames();
 
-constexpr int InputAxisCount = 8;    // 0 "X" .. 7 "Slider 2"
-constexpr int UnknownInputAxis = 8;  // and any other value: no axis
+constexpr int InputAxisCount = 8;   // 0 "X" .. 7 "Slider 2"
+constexpr int UnknownInputAxis = 8; // and any other value: no axis
 
 // Translated name of an input axis ("X", "Y", ..., "Slider 2"); anything else is "Unknown".
 QString inputAxisName(int axis);

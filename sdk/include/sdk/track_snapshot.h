@@ -19,8 +19,7 @@ public:
     virtual void truncate(std::uint32_t sampleCount) = 0;
 };
 
-template <typename T>
-class TrackSnapshot : public ITrackSnapshot
+template <typename T> class TrackSnapshot : public ITrackSnapshot
 {
 public:
     // target must outlive the snapshot (the snapshot controller drops copies of removed tracks).
@@ -55,8 +54,7 @@ private:
     int m_trackId;
 };
 
-template <typename T>
-class TrackSnapshotFactory
+template <typename T> class TrackSnapshotFactory
 {
 public:
     virtual ~TrackSnapshotFactory() = default;

@@ -23,7 +23,10 @@ public:
     }
     void snapshotDropped(int snapshotId) override { m_storage->snapshotDropped(snapshotId); }
 
-    void addListener(IStorageChangeListener* listener) override { m_storage->addListener(listener); }
+    void addListener(IStorageChangeListener* listener) override
+    {
+        m_storage->addListener(listener);
+    }
     void removeListener(IStorageChangeListener* listener) override
     {
         m_storage->removeListener(listener);

@@ -56,8 +56,7 @@ private:
     ITrackFactory* factoryFor(int trackId) const;
     // Inserts unless the identifier is taken (the existing track wins), then tells listeners.
     void insertTrack(std::unique_ptr<ITrack> track);
-    template <typename Call>
-    void notify(Call call);
+    template <typename Call> void notify(Call call);
 
     std::vector<IStorageChangeListener*> m_listeners;
     std::map<int, std::unique_ptr<ITrack>> m_tracks;

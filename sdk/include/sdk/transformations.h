@@ -19,8 +19,7 @@ public:
     int to() const { return m_to; }
 
 protected:
-    template <typename T>
-    bool rangeFits(const std::vector<T>& samples) const
+    template <typename T> bool rangeFits(const std::vector<T>& samples) const
     {
         return m_from >= 0 && m_from <= m_to && static_cast<std::size_t>(m_to) < samples.size();
     }

@@ -1,0 +1,48 @@
+#pragma once
+// Lets one instance of a program run under a key, and lets later instances send it short text
+// messages ("Kill", "BringToFront").
+//
+// The first instance owns a one-byte shared memory segment named "<key>_Mem" and listens on the
+// local socket "<key>_Server". A message is a 4-byte big-endian length n <= 4096, then n bytes
+// of UTF-8; one message per connection.
+#include <QObject>
+#include <QSharedMemory>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+
+namespace Ostra {
+
+class SingleInstanceEnforcer : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr quint32 MaxMessageBytes = 4096;
+
+    explicit SingleInstanceEnforcer(const QString& key, QObject* parent = nullptr);
+    ~SingleInstanceEnforcer() override;
+
+    bool isPrimary() const { return m_isPrimary; }
+
+    // Sends text to the first instance; false from the first instance itself or when it cannot
+    // be reached within the time-outs.
+    bool sendMessage(const QString& text);
+
+signals:
+    void messageReceived(QString message);
+
+private slots:
+    void onServerConnection();
+
+private:
+    bool createMarker();
+
+    std::unique_ptr<QLocalServer> m_server;
+    bool m_isPrimary = true;
+    QString m_serverName;
+    QSharedMemory m_memory;
+};
+
+} // namespace Ostra
