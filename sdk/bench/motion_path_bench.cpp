@@ -2,7 +2,7 @@
 // bytes in the same run (the floor that file I/O sets).
 #include "three_hour_path.h"
 
-#include "file_ops.h"
+#include "sdk/file_ops.h"
 #include "sdk/motion_path_file.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "sdk/motion_path_file.h"
 
-#include "file_ops.h"
+#include "sdk/file_ops.h"
 #include "legacy_motion_path_reader.h"
 #include "sdk/native_device.h"
 

@@ -1,6 +1,6 @@
 #include "sdk/native_device.h"
 
-#include "file_ops.h"
+#include "sdk/file_ops.h"
 
 #include <cstring>
 
