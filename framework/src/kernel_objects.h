@@ -53,6 +53,7 @@ private:
     void* m_view = nullptr;
     std::size_t m_size = 0;
     bool m_writable = false;
+    std::string m_lastProblem;
 };
 
 // The guard: a cross-process mutex. A holder that dies does not block the others.
@@ -75,6 +76,7 @@ public:
 private:
     void* m_shared = nullptr;
     std::string m_name;
+    std::string m_lastProblem;
 };
 
 // The signal: a named manual-reset event.
@@ -93,6 +95,7 @@ public:
 
 private:
     void* m_shared = nullptr;
+    std::string m_lastProblem;
 };
 
 // Removes the named objects from the machine (no-op where the system does that by itself).

@@ -44,7 +44,7 @@ struct GuardBlock
 
 constexpr mode_t kEveryone = 0666;
 // How long an opener waits for a creator that is still setting an object up.
-constexpr int kCreatorGraceMs = 1000;
+constexpr int kCreatorGraceMs = 100;
 
 EventWord* word(Ostra::WaitHandle handle) { return static_cast<EventWord*>(handle); }
 
@@ -100,8 +100,9 @@ void sleepUntil(std::uint64_t deadlineNs)
 }
 
 // Opens a shared memory object of at least size bytes, creating it (mode 0666, whatever the
-// umask) when create is set. Waits a moment for a creator that has not sized it yet.
-int openObject(const std::string& name, int flags, bool create, std::size_t size, bool& created)
+// umask) when create is set. problem describes a failure worth reporting (not a missing peer).
+int openObject(const std::string& name, int flags, bool create, std::size_t size, bool& created,
+               std::string& problem)
 {
     created = false;
     const std::string path = objectPath(name);
@@ -111,36 +112,49 @@ int openObject(const std::string& name, int flags, bool create, std::size_t size
         if (fd >= 0) {
             created = true;
             if (fchmod(fd, kEveryone) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
-                Ostra::logError("SharedMemory: cannot set up %s: %s", path.c_str(),
-                                std::strerror(errno));
+                problem = "cannot set up " + path + ": " + std::strerror(errno);
                 close(fd);
                 shm_unlink(path.c_str());
                 return -1;
             }
             return fd;
         }
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
+            problem = "cannot create " + path + ": " + std::strerror(errno);
             return -1;
+        }
     }
     fd = shm_open(path.c_str(), flags | O_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno != ENOENT)
+            problem = "cannot open " + path + ": " + std::strerror(errno);
         return -1;
+    }
+    // A size of 0 is a creator between creating and sizing the object: give it a moment.
     for (int waitedMs = 0;; ++waitedMs) {
         struct stat info;
         if (fstat(fd, &info) != 0)
             break;
         if (static_cast<std::size_t>(info.st_size) >= size)
             return fd;
-        if (waitedMs >= kCreatorGraceMs) {
+        if (info.st_size != 0 || waitedMs >= kCreatorGraceMs) {
             // Mapping past the end would crash on first access.
-            Ostra::logError("SharedMemory: %s has %lld bytes, %zu expected", path.c_str(),
-                            static_cast<long long>(info.st_size), size);
+            problem = path + " has " + std::to_string(info.st_size) + " bytes, " +
+                      std::to_string(size) + " expected";
             break;
         }
         usleep(1000);
     }
     close(fd);
     return -1;
+}
+
+// Logs a problem once, not on every retry of a program that keeps trying.
+void report(std::string& lastProblem, const std::string& problem)
+{
+    if (!problem.empty() && problem != lastProblem)
+        Ostra::logError("SharedMemory: %s", problem.c_str());
+    lastProblem = problem;
 }
 
 void* mapObject(int fd, std::size_t size, int protection)
@@ -237,7 +251,9 @@ bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, bo
     close();
     const bool create = mode == Mode::CreateOrOpen;
     const bool writable = mode != Mode::OpenRead;
-    const int fd = openObject(name, writable ? O_RDWR : O_RDONLY, create, size, created);
+    std::string problem;
+    const int fd = openObject(name, writable ? O_RDWR : O_RDONLY, create, size, created, problem);
+    report(m_lastProblem, problem);
     if (fd < 0)
         return false;
     m_view = mapObject(fd, size, writable ? PROT_READ | PROT_WRITE : PROT_READ);
@@ -257,7 +273,9 @@ bool NamedGuard::open(const std::string& name)
 {
     close();
     bool created = false;
-    const int fd = openObject(name, O_RDWR, true, sizeof(GuardBlock), created);
+    std::string problem;
+    const int fd = openObject(name, O_RDWR, true, sizeof(GuardBlock), created, problem);
+    report(m_lastProblem, problem);
     if (fd < 0)
         return false;
     auto* block = static_cast<GuardBlock*>(mapObject(fd, sizeof(GuardBlock), PROT_READ | PROT_WRITE));
@@ -274,7 +292,7 @@ bool NamedGuard::open(const std::string& name)
     }
     for (int waitedMs = 0; block->ready.load(std::memory_order_acquire) != 1; ++waitedMs) {
         if (waitedMs >= kCreatorGraceMs) {
-            Ostra::logError("SharedMemory: guard /%s was never set up by its creator", name.c_str());
+            report(m_lastProblem, "guard /" + name + " was never set up by its creator");
             munmap(block, sizeof(GuardBlock));
             return false;
         }
@@ -347,7 +365,9 @@ bool NamedEvent::open(const std::string& name)
 {
     close();
     bool created = false;
-    const int fd = openObject(name, O_RDWR, true, sizeof(EventWord), created);
+    std::string problem;
+    const int fd = openObject(name, O_RDWR, true, sizeof(EventWord), created, problem);
+    report(m_lastProblem, problem);
     if (fd < 0)
         return false;
     m_shared = mapObject(fd, sizeof(EventWord), PROT_READ | PROT_WRITE);

@@ -84,6 +84,10 @@ public:
         : BaseSharedMemory(name, access, sizeof(T), useGuard, useSignal)
     {
     }
+    using CoreSharedMemory::read;
+    using CoreSharedMemory::waitAndRead;
+    using CoreSharedMemory::write;
+
     bool read(T& record, WaitHandle extraHandle, std::uint32_t timeoutMs)
     {
         return CoreSharedMemory::read(&record, sizeof(T), extraHandle, timeoutMs);

@@ -63,10 +63,9 @@ QString hideProfilePath(QString message, const QString& profilePath)
     // A profile of "/" (or none) would swallow every slash.
     if (profilePath.size() < 2)
         return message;
-    const QString native = QDir::toNativeSeparators(profilePath);
-    const QString slashed = QDir::fromNativeSeparators(profilePath);
-    const QString backslashed = QString(slashed).replace(QLatin1Char('/'), QLatin1Char('\\'));
-    for (const QString& form : {native, slashed, backslashed})
+    const QString slashed = QString(profilePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString backslashed = QString(profilePath).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    for (const QString& form : {slashed, backslashed})
         message.replace(form, QStringLiteral("%USERPROFILE%"), Qt::CaseInsensitive);
     return message;
 }
