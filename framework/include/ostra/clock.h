@@ -31,7 +31,7 @@ public:
 
     // Time spent spinning at the end of a short sleep. Linux timers wake accurately once the
     // timer slack is lowered (TimerResolutionGuard), so the default margin is small.
-    static constexpr std::uint32_t kDefaultSpinMarginUs = 100;
+    static constexpr std::uint32_t kDefaultSpinMarginUs = 200;
     void setSpinMarginUs(std::uint32_t marginUs) { m_spinMarginUs = marginUs; }
 
 private:
