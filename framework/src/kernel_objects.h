@@ -4,9 +4,11 @@
 // it in its own file.
 #include "ostra/waitable.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace __Ostra_Private {
 
@@ -74,9 +76,14 @@ public:
     void unlock(); // harmless when this thread does not hold it
 
 private:
+    LockResult taken(LockResult result);
+
     void* m_shared = nullptr;
     std::string m_name;
     std::string m_lastProblem;
+    // The thread of this process that holds it, so that close() and unlock() never release a
+    // mutex they do not hold.
+    std::atomic<std::thread::id> m_holder{};
 };
 
 // The signal: a named manual-reset event.

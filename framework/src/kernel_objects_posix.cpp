@@ -19,6 +19,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace __Ostra_Private {
 namespace {
 
@@ -147,6 +151,21 @@ int openObject(const std::string& name, int flags, bool create, std::size_t size
     }
     close(fd);
     return -1;
+}
+
+// pthread_mutex_clocklock on the monotonic clock. ThreadSanitizer's runtime does not intercept
+// it, so in that build the lock is announced to it by hand.
+int clockLock(pthread_mutex_t* mutex, const timespec& deadline)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
+    const int result = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+    const bool locked = result == 0 || result == EOWNERDEAD;
+    __tsan_mutex_post_lock(mutex, __tsan_mutex_try_lock | (locked ? 0 : __tsan_mutex_try_lock_failed), 0);
+    return result;
+#else
+    return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+#endif
 }
 
 // Logs a problem once, not on every retry of a program that keeps trying.
@@ -335,15 +354,27 @@ NamedGuard::LockResult lockResult(int error, const std::string& name, pthread_mu
 }
 } // namespace
 
+NamedGuard::LockResult NamedGuard::taken(LockResult result)
+{
+    if (result == LockResult::Locked)
+        m_holder.store(std::this_thread::get_id());
+    return result;
+}
+
 NamedGuard::LockResult NamedGuard::lockUntil(std::uint64_t deadlineNs)
 {
     if (!m_shared)
         return LockResult::Failed;
     pthread_mutex_t* mutex = &static_cast<GuardBlock*>(m_shared)->mutex;
+    // The free guard (the usual case, and a dead holder's) is taken without a timed wait.
+    const LockResult tried = lockResult(pthread_mutex_trylock(mutex), m_name, mutex);
+    if (tried != LockResult::TimedOut)
+        return taken(tried);
     if (deadlineNs == kNoDeadline)
-        return lockResult(pthread_mutex_lock(mutex), m_name, mutex);
+        return taken(lockResult(pthread_mutex_lock(mutex), m_name, mutex));
+    // Measured on the monotonic clock: a change of the wall clock must not stretch the wait.
     const timespec ts = toTimespec(deadlineNs);
-    return lockResult(pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &ts), m_name, mutex);
+    return taken(lockResult(clockLock(mutex, ts), m_name, mutex));
 }
 
 NamedGuard::LockResult NamedGuard::tryLock()
@@ -351,14 +382,15 @@ NamedGuard::LockResult NamedGuard::tryLock()
     if (!m_shared)
         return LockResult::Failed;
     pthread_mutex_t* mutex = &static_cast<GuardBlock*>(m_shared)->mutex;
-    return lockResult(pthread_mutex_trylock(mutex), m_name, mutex);
+    return taken(lockResult(pthread_mutex_trylock(mutex), m_name, mutex));
 }
 
 void NamedGuard::unlock()
 {
-    // A robust mutex refuses (EPERM) an unlock by a thread that does not hold it.
-    if (m_shared)
-        pthread_mutex_unlock(&static_cast<GuardBlock*>(m_shared)->mutex);
+    if (!m_shared || m_holder.load() != std::this_thread::get_id())
+        return;
+    m_holder.store(std::thread::id());
+    pthread_mutex_unlock(&static_cast<GuardBlock*>(m_shared)->mutex);
 }
 
 bool NamedEvent::open(const std::string& name)

@@ -59,9 +59,11 @@ TEST(PlayerSimTest, PublishesASessionFromLoadingToClosing)
 {
     const std::string name = TestSupport::uniqueBlockName("player_sim_test");
     Ostra::SharedMemory<MediaData> block(name, Ostra::CreateOrOpen);
+    // A slow reader only sees the latest record, so every state the test looks for is held for
+    // a while (the paused one for 500 ms).
     PeerProcess player(PLAYER_SIM_PATH, {"--name", name, "open", "file:///films/film.mkv", "60000",
                                          "wait", "100", "play", "wait", "800", "pause", "wait",
-                                         "100", "close"});
+                                         "500", "close"});
     std::vector<MediaData> records;
     for (;;) {
         MediaData data;
@@ -78,16 +80,16 @@ TEST(PlayerSimTest, PublishesASessionFromLoadingToClosing)
     EXPECT_EQ(mediaText(last.playerName), "player_sim");
     EXPECT_EQ(mediaText(last.uri), "file:///films/film.mkv");
     EXPECT_EQ(mediaText(last.name), "film.mkv");
-    EXPECT_EQ(last.duration, 60000);
+    EXPECT_EQ(std::int64_t(last.duration), 60000);
     // About 800 ms of playing; the pause froze the time.
-    EXPECT_GE(last.time, 800000);
-    EXPECT_LT(last.time, 60000000);
+    EXPECT_GE(std::int64_t(last.time), 800000);
+    EXPECT_LT(std::int64_t(last.time), 60000000);
 
     std::vector<std::int64_t> playingTimes;
     bool pausedSeen = false;
     for (const MediaData& data : records) {
         if (data.state == PlayerPlaying)
-            playingTimes.push_back(data.time);
+            playingTimes.push_back(std::int64_t(data.time)); // a copy: the field is unaligned
         pausedSeen = pausedSeen || data.state == PlayerPaused;
     }
     EXPECT_TRUE(pausedSeen);
