@@ -25,7 +25,7 @@ protected:
     static void SetUpTestSuite()
     {
         static int argc = 1;
-        static char name[] = "framework_qt_tests";
+        static char name[] = "single_instance_tests";
         static char* argv[] = {name, nullptr};
         static QCoreApplication app(argc, argv);
         qInstallMessageHandler(collectWarnings);

@@ -1,0 +1,52 @@
+#pragma once
+// The playback record a media player publishes for Rivelle: 813 packed little-endian bytes in
+// the shared memory block kMediaDataBlockName. No Qt here: the VLC plug-in uses it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr const char* kMediaDataBlockName = "Arvenko_Control-074f66fd-4ef1-469b-8b43-f02ba9ca19d3";
+constexpr std::size_t kMediaDataTextSize = 260; // name, uri, playerName; NUL included
+
+enum PlayerState : std::uint8_t {
+    PlayerUnknown = 0,
+    PlayerInitializing = 1,
+    PlayerOpening = 2,
+    PlayerPlaying = 3,
+    PlayerPaused = 4,
+    PlayerStopped = 5,
+    PlayerEnd = 6,
+    PlayerError = 7,
+    PlayerPluginLoading = 8, // first record of a source
+    PlayerPluginClosing = 9, // last record of a source
+};
+
+#pragma pack(push, 1)
+struct MediaData
+{
+    float rate = 1.0f;
+    std::int64_t duration = 0; // ms; 0 until the player knows it
+    std::int64_t time = 0;     // us
+    std::uint8_t state = PlayerUnknown;
+    char name[kMediaDataTextSize] = {};
+    char uri[kMediaDataTextSize] = {};
+    char playerName[kMediaDataTextSize] = {};
+    std::int64_t timestamp = 0; // writer's monotonic clock, ms
+    std::uint32_t processId = 0;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(MediaData) == 813, "the playback record is 813 packed bytes");
+
+// "PlayerPlaying" and so on; "PlayerState(N)" for a value outside the table.
+std::string playerStateName(std::uint8_t state);
+
+// "Rate: 1, Duration: ..., Current time: ..., Status: ..., Name: ..., Player name: ..., Uri: ...".
+std::string mediaDataText(const MediaData& data);
+
+// Copies text into a fixed field, NUL-terminated. Longer text is cut at a UTF-8 character
+// boundary, so the field never ends in half a character. Returns false when it was cut.
+bool copyMediaText(char (&field)[kMediaDataTextSize], const std::string& text);
+
+// The text of a field, never reading past its end even when the writer left no NUL.
+std::string mediaText(const char (&field)[kMediaDataTextSize]);

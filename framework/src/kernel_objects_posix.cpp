@@ -1,0 +1,423 @@
+// Linux mechanism for the shared memory block, its guard and signal, and local events.
+// Layout and protocol: docs/shared-memory.md (peers outside this code base depend on it).
+#include "kernel_objects.h"
+
+#include "ostra/log.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
+namespace __Ostra_Private {
+namespace {
+
+// An event is one 32-bit futex word: 0 not signalled, anything else signalled (a stray value
+// written by a broken peer counts as signalled rather than making waiters spin). The second
+// word says whether a waiter that wakes consumes it. A zero-filled object is therefore a
+// manual-reset event that is not signalled.
+struct EventWord
+{
+    std::atomic<std::uint32_t> state;
+    std::uint32_t autoReset;
+};
+static_assert(sizeof(EventWord) == 8, "event objects are two 32-bit words");
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free, "futex words must be lock-free");
+
+// The guard object: a ready word written last by the creator, then the mutex.
+struct GuardBlock
+{
+    std::atomic<std::uint32_t> ready;
+    std::uint32_t reserved;
+    pthread_mutex_t mutex;
+};
+
+constexpr mode_t kEveryone = 0666;
+// How long an opener waits for a creator that is still setting an object up.
+constexpr int kCreatorGraceMs = 100;
+
+EventWord* word(Ostra::WaitHandle handle) { return static_cast<EventWord*>(handle); }
+
+std::string objectPath(const std::string& name) { return "/" + name; }
+
+timespec toTimespec(std::uint64_t ns)
+{
+    timespec ts;
+    ts.tv_sec = static_cast<time_t>(ns / 1000000000u);
+    ts.tv_nsec = static_cast<long>(ns % 1000000000u);
+    return ts;
+}
+
+void wakeAll(EventWord* event)
+{
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&event->state), FUTEX_WAKE, INT_MAX,
+            nullptr, nullptr, 0);
+}
+
+bool take(EventWord* event)
+{
+    std::uint32_t state = event->state.load(std::memory_order_acquire);
+    if (state == 0)
+        return false;
+    if (!event->autoReset)
+        return true;
+    return event->state.compare_exchange_strong(state, 0, std::memory_order_acq_rel);
+}
+
+// Waits for a change of any word from 0; returns 0, or an errno value.
+int futexWaitAny(EventWord* const* events, int count, std::uint64_t deadlineNs)
+{
+    futex_waitv waiters[2];
+    if (count > 2)
+        return EINVAL;
+    for (int i = 0; i < count; ++i) {
+        waiters[i] = futex_waitv{};
+        waiters[i].val = 0;
+        waiters[i].uaddr = reinterpret_cast<std::uintptr_t>(&events[i]->state);
+        waiters[i].flags = FUTEX_32;
+    }
+    timespec ts = toTimespec(deadlineNs);
+    const long result = syscall(SYS_futex_waitv, waiters, count, 0,
+                                deadlineNs == kNoDeadline ? nullptr : &ts, CLOCK_MONOTONIC);
+    return result < 0 ? errno : 0;
+}
+
+void sleepUntil(std::uint64_t deadlineNs)
+{
+    const timespec ts = toTimespec(deadlineNs);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+// Opens a shared memory object of at least size bytes, creating it (mode 0666, whatever the
+// umask) when create is set. problem describes a failure worth reporting (not a missing peer).
+int openObject(const std::string& name, int flags, bool create, std::size_t size, bool& created,
+               std::string& problem)
+{
+    created = false;
+    const std::string path = objectPath(name);
+    int fd = -1;
+    if (create) {
+        fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kEveryone);
+        if (fd >= 0) {
+            created = true;
+            if (fchmod(fd, kEveryone) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+                problem = "cannot set up " + path + ": " + std::strerror(errno);
+                close(fd);
+                shm_unlink(path.c_str());
+                return -1;
+            }
+            return fd;
+        }
+        if (errno != EEXIST) {
+            problem = "cannot create " + path + ": " + std::strerror(errno);
+            return -1;
+        }
+    }
+    fd = shm_open(path.c_str(), flags | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            problem = "cannot open " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    // A size of 0 is a creator between creating and sizing the object: give it a moment.
+    for (int waitedMs = 0;; ++waitedMs) {
+        struct stat info;
+        if (fstat(fd, &info) != 0)
+            break;
+        if (static_cast<std::size_t>(info.st_size) >= size)
+            return fd;
+        if (info.st_size != 0 || waitedMs >= kCreatorGraceMs) {
+            // Mapping past the end would crash on first access.
+            problem = path + " has " + std::to_string(info.st_size) + " bytes, " +
+                      std::to_string(size) + " expected";
+            break;
+        }
+        usleep(1000);
+    }
+    close(fd);
+    return -1;
+}
+
+// pthread_mutex_clocklock on the monotonic clock. ThreadSanitizer's runtime does not intercept
+// it, so in that build the lock is announced to it by hand.
+int clockLock(pthread_mutex_t* mutex, const timespec& deadline)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
+    const int result = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+    const bool locked = result == 0 || result == EOWNERDEAD;
+    __tsan_mutex_post_lock(mutex, __tsan_mutex_try_lock | (locked ? 0 : __tsan_mutex_try_lock_failed), 0);
+    return result;
+#else
+    return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+#endif
+}
+
+// Logs a problem once, not on every retry of a program that keeps trying.
+void report(std::string& lastProblem, const std::string& problem)
+{
+    if (!problem.empty() && problem != lastProblem)
+        Ostra::logError("SharedMemory: %s", problem.c_str());
+    lastProblem = problem;
+}
+
+void* mapObject(int fd, std::size_t size, int protection)
+{
+    void* view = mmap(nullptr, size, protection, MAP_SHARED, fd, 0);
+    close(fd);
+    return view == MAP_FAILED ? nullptr : view;
+}
+
+} // namespace
+
+std::uint64_t monotonicNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::uint64_t(ts.tv_sec) * 1000000000u + std::uint64_t(ts.tv_nsec);
+}
+
+void yieldProcessor() { sched_yield(); }
+
+std::uint64_t deadlineAfterMs(std::uint32_t timeoutMs)
+{
+    if (timeoutMs == Ostra::kInfiniteTimeout)
+        return kNoDeadline;
+    return monotonicNs() + std::uint64_t(timeoutMs) * 1000000u;
+}
+
+WaitOutcome waitAnyUntil(const Ostra::WaitHandle* handles, int count, std::uint64_t deadlineNs,
+                         int& firedIndex)
+{
+    EventWord* events[2];
+    int indices[2];
+    int used = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!handles[i])
+            continue;
+        if (used == 2)
+            return WaitOutcome::Failed;
+        indices[used] = i;
+        events[used++] = word(handles[i]);
+    }
+    for (;;) {
+        for (int i = 0; i < used; ++i) {
+            if (take(events[i])) {
+                firedIndex = indices[i];
+                return WaitOutcome::Fired;
+            }
+        }
+        if (deadlineNs != kNoDeadline && monotonicNs() >= deadlineNs)
+            return WaitOutcome::TimedOut;
+        if (used == 0) {
+            if (deadlineNs == kNoDeadline)
+                return WaitOutcome::Failed; // nothing could ever end this wait
+            sleepUntil(deadlineNs);
+            continue;
+        }
+        const int error = futexWaitAny(events, used, deadlineNs);
+        if (error == 0 || error == EAGAIN || error == EINTR || error == ETIMEDOUT)
+            continue; // woken, raced with a set, interrupted, or out of time: look again
+        Ostra::logError("SharedMemory: wait failed: %s", std::strerror(error));
+        return WaitOutcome::Failed;
+    }
+}
+
+bool takeIfSignalled(Ostra::WaitHandle handle) { return handle && take(word(handle)); }
+
+void setEvent(Ostra::WaitHandle handle)
+{
+    if (!handle)
+        return;
+    // Waiters only sleep while the word is 0, so a set that finds it raised has nobody to wake.
+    if (word(handle)->state.exchange(1, std::memory_order_acq_rel) == 0)
+        wakeAll(word(handle));
+}
+
+void resetEvent(Ostra::WaitHandle handle)
+{
+    if (handle)
+        word(handle)->state.store(0, std::memory_order_release);
+}
+
+Ostra::WaitHandle createLocalEvent()
+{
+    auto* event = new EventWord;
+    event->state.store(0);
+    event->autoReset = 1;
+    return event;
+}
+
+void destroyLocalEvent(Ostra::WaitHandle handle) { delete word(handle); }
+
+bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, bool& created)
+{
+    close();
+    const bool create = mode == Mode::CreateOrOpen;
+    const bool writable = mode != Mode::OpenRead;
+    std::string problem;
+    const int fd = openObject(name, writable ? O_RDWR : O_RDONLY, create, size, created, problem);
+    report(m_lastProblem, problem);
+    if (fd < 0)
+        return false;
+    m_view = mapObject(fd, size, writable ? PROT_READ | PROT_WRITE : PROT_READ);
+    m_size = size;
+    m_writable = writable;
+    return m_view != nullptr;
+}
+
+void NamedMapping::close()
+{
+    if (m_view)
+        munmap(m_view, m_size);
+    m_view = nullptr;
+}
+
+bool NamedGuard::open(const std::string& name)
+{
+    close();
+    bool created = false;
+    std::string problem;
+    const int fd = openObject(name, O_RDWR, true, sizeof(GuardBlock), created, problem);
+    report(m_lastProblem, problem);
+    if (fd < 0)
+        return false;
+    auto* block = static_cast<GuardBlock*>(mapObject(fd, sizeof(GuardBlock), PROT_READ | PROT_WRITE));
+    if (!block)
+        return false;
+    if (created) {
+        pthread_mutexattr_t attributes;
+        pthread_mutexattr_init(&attributes);
+        pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
+        pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
+        pthread_mutex_init(&block->mutex, &attributes);
+        pthread_mutexattr_destroy(&attributes);
+        block->ready.store(1, std::memory_order_release);
+    }
+    for (int waitedMs = 0; block->ready.load(std::memory_order_acquire) != 1; ++waitedMs) {
+        if (waitedMs >= kCreatorGraceMs) {
+            report(m_lastProblem, "guard /" + name + " was never set up by its creator");
+            munmap(block, sizeof(GuardBlock));
+            return false;
+        }
+        usleep(1000);
+    }
+    m_shared = block;
+    m_name = name;
+    return true;
+}
+
+void NamedGuard::close()
+{
+    if (!m_shared)
+        return;
+    unlock();
+    munmap(m_shared, sizeof(GuardBlock));
+    m_shared = nullptr;
+}
+
+namespace {
+NamedGuard::LockResult lockResult(int error, const std::string& name, pthread_mutex_t* mutex)
+{
+    switch (error) {
+    case 0:
+        return NamedGuard::LockResult::Locked;
+    case EOWNERDEAD:
+        // The previous holder died inside its copy; the record may be half written, but the
+        // next write replaces it whole. Without this the mutex would stay unusable for good.
+        pthread_mutex_consistent(mutex);
+        Ostra::logWarning("SharedMemory: guard /%s was held by a process that died; recovered",
+                          name.c_str());
+        return NamedGuard::LockResult::Locked;
+    case ETIMEDOUT:
+    case EBUSY:
+        return NamedGuard::LockResult::TimedOut;
+    default:
+        Ostra::logError("SharedMemory: guard /%s failed: %s", name.c_str(), std::strerror(error));
+        return NamedGuard::LockResult::Failed;
+    }
+}
+} // namespace
+
+NamedGuard::LockResult NamedGuard::taken(LockResult result)
+{
+    if (result == LockResult::Locked)
+        m_holder.store(std::this_thread::get_id());
+    return result;
+}
+
+NamedGuard::LockResult NamedGuard::lockUntil(std::uint64_t deadlineNs)
+{
+    if (!m_shared)
+        return LockResult::Failed;
+    pthread_mutex_t* mutex = &static_cast<GuardBlock*>(m_shared)->mutex;
+    // The free guard (the usual case, and a dead holder's) is taken without a timed wait.
+    const LockResult tried = lockResult(pthread_mutex_trylock(mutex), m_name, mutex);
+    if (tried != LockResult::TimedOut)
+        return taken(tried);
+    if (deadlineNs == kNoDeadline)
+        return taken(lockResult(pthread_mutex_lock(mutex), m_name, mutex));
+    // Measured on the monotonic clock: a change of the wall clock must not stretch the wait.
+    const timespec ts = toTimespec(deadlineNs);
+    return taken(lockResult(clockLock(mutex, ts), m_name, mutex));
+}
+
+NamedGuard::LockResult NamedGuard::tryLock()
+{
+    if (!m_shared)
+        return LockResult::Failed;
+    pthread_mutex_t* mutex = &static_cast<GuardBlock*>(m_shared)->mutex;
+    return taken(lockResult(pthread_mutex_trylock(mutex), m_name, mutex));
+}
+
+void NamedGuard::unlock()
+{
+    if (!m_shared || m_holder.load() != std::this_thread::get_id())
+        return;
+    m_holder.store(std::thread::id());
+    pthread_mutex_unlock(&static_cast<GuardBlock*>(m_shared)->mutex);
+}
+
+bool NamedEvent::open(const std::string& name)
+{
+    close();
+    bool created = false;
+    std::string problem;
+    const int fd = openObject(name, O_RDWR, true, sizeof(EventWord), created, problem);
+    report(m_lastProblem, problem);
+    if (fd < 0)
+        return false;
+    m_shared = mapObject(fd, sizeof(EventWord), PROT_READ | PROT_WRITE);
+    return m_shared != nullptr;
+}
+
+void NamedEvent::close()
+{
+    if (m_shared)
+        munmap(m_shared, sizeof(EventWord));
+    m_shared = nullptr;
+}
+
+void removeNamedObjects(const std::string& name, const std::string& guardName,
+                        const std::string& signalName)
+{
+    for (const std::string* object : {&name, &guardName, &signalName})
+        shm_unlink(objectPath(*object).c_str());
+}
+
+} // namespace __Ostra_Private

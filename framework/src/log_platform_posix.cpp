@@ -1,0 +1,66 @@
+#include "log_platform.h"
+
+#include "ostra/version.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace __Ostra_Private {
+namespace {
+
+std::string homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/tmp";
+}
+
+// An XDG base folder: the variable when it holds an absolute path, else the default.
+std::string xdgFolder(const char* variable, const char* defaultBelowHome)
+{
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        return value;
+    return homeFolder() + defaultBelowHome;
+}
+
+} // namespace
+
+LocalTime localTimeNow()
+{
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local;
+    localtime_r(&ts.tv_sec, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+            local.tm_min,         local.tm_sec,     int(ts.tv_nsec / 1000000)};
+}
+
+unsigned long processId() { return static_cast<unsigned long>(getpid()); }
+
+std::string knownFolder(Ostra::LogFolder folder)
+{
+    switch (folder) {
+    case Ostra::LogFolder::CommonAppData:
+        return "/var/lib";
+    case Ostra::LogFolder::Documents:
+        return xdgFolder("XDG_DOCUMENTS_DIR", "/Documents");
+    case Ostra::LogFolder::LocalAppData:
+        break;
+    }
+    return xdgFolder("XDG_DATA_HOME", "/.local/share");
+}
+
+std::FILE* openShared(const std::string& path, bool truncate)
+{
+    // Text and binary mode are the same here; other processes may read and write the file.
+    return std::fopen(path.c_str(), truncate ? "we" : "ae");
+}
+
+std::string executableVersion() { return std::string(Ostra::frameworkVersion()) + ".0"; }
+
+} // namespace __Ostra_Private

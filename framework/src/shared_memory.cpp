@@ -1,0 +1,204 @@
+#include "ostra/shared_memory.h"
+
+#include "kernel_objects.h"
+#include "ostra/log.h"
+
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace __Ostra_Private {
+
+struct SharedMemoryState
+{
+    NamedMapping mapping;
+    NamedGuard guard;
+    NamedEvent signal;
+    bool useGuard = false;
+    bool useSignal = false;
+    std::string guardName;
+    std::string signalName;
+    std::string name;
+    std::uint32_t access = 0;
+    std::uint32_t size = 0;
+    std::mutex openMutex; // two threads opening the same object at once
+};
+
+} // namespace __Ostra_Private
+
+namespace Ostra {
+
+using namespace __Ostra_Private;
+
+CoreSharedMemory::CoreSharedMemory(const std::string& name, std::uint32_t access,
+                                   std::uint32_t size, bool useGuard, bool useSignal)
+    : d(std::make_unique<SharedMemoryState>())
+{
+    d->name = name;
+    d->guardName = name + "_Guard";
+    d->signalName = name + "_Signal";
+    d->access = access;
+    d->size = size;
+    d->useGuard = useGuard;
+    d->useSignal = useSignal;
+    ensureOpen();
+}
+
+CoreSharedMemory::~CoreSharedMemory() { close(); }
+
+bool CoreSharedMemory::ensureOpen()
+{
+    std::lock_guard<std::mutex> lock(d->openMutex);
+    if (d->mapping.isOpen() && (!d->useGuard || d->guard.isOpen()) &&
+        (!d->useSignal || d->signal.isOpen()))
+        return true;
+
+    NamedMapping::Mode mode;
+    switch (d->access) {
+    case 0:
+    case CreateOrOpen:
+        mode = NamedMapping::Mode::CreateOrOpen;
+        break;
+    case OpenRead:
+        mode = NamedMapping::Mode::OpenRead;
+        break;
+    case OpenWrite:
+        mode = NamedMapping::Mode::OpenWrite;
+        break;
+    default:
+        throw std::runtime_error("Invalid type");
+    }
+    // A block created here is zero-filled by the system at creation, before any peer can map
+    // it, so there is no separate clearing pass that could wipe a peer's first record.
+    bool created = false;
+    bool ok = d->mapping.isOpen() || d->mapping.open(d->name, mode, d->size, created);
+    if (ok && d->useGuard && !d->guard.isOpen())
+        ok = d->guard.open(d->guardName);
+    if (ok && d->useSignal && !d->signal.isOpen())
+        ok = d->signal.open(d->signalName);
+    if (!ok) {
+        d->guard.close();
+        d->signal.close();
+        d->mapping.close();
+    }
+    return ok;
+}
+
+bool CoreSharedMemory::read(void* destination, std::uint32_t size, WaitHandle extraHandle,
+                            std::uint32_t timeoutMs)
+{
+    if (!ensureOpen())
+        return false;
+    if (size > d->size) {
+        logError("SharedMemory: read of %u bytes from the %u-byte block %s", size, d->size,
+                 d->name.c_str());
+        return false;
+    }
+    if (d->useGuard) {
+        // The guard is held for one record copy only, so a timed lock that looks at the extra
+        // handle before and after stands in for waiting on both at once. The guard wins a tie.
+        NamedGuard::LockResult locked = d->guard.tryLock();
+        if (locked == NamedGuard::LockResult::TimedOut) {
+            if (takeIfSignalled(extraHandle))
+                return false;
+            locked = d->guard.lockUntil(deadlineAfterMs(timeoutMs));
+            if (locked == NamedGuard::LockResult::Locked && takeIfSignalled(extraHandle)) {
+                d->guard.unlock();
+                return false;
+            }
+        }
+        if (locked != NamedGuard::LockResult::Locked)
+            return false;
+    }
+    std::memcpy(destination, d->mapping.view(), size);
+    resetEvent(d->signal.handle());
+    if (d->useGuard)
+        d->guard.unlock();
+    return true;
+}
+
+WaitResult CoreSharedMemory::waitAndRead(void* destination, std::uint32_t size, IWaitable* stop,
+                                         std::uint32_t timeoutMs)
+{
+    const WaitHandle stopHandle = stop ? stop->handle() : nullptr;
+    if (!ensureOpen())
+        return WaitResult::NotOpen;
+    if (d->useSignal) {
+        const WaitHandle handles[2] = {d->signal.handle(), stopHandle};
+        int fired = -1;
+        switch (waitAnyUntil(handles, 2, deadlineAfterMs(timeoutMs), fired)) {
+        case WaitOutcome::TimedOut:
+            return WaitResult::TimedOut;
+        case WaitOutcome::Failed:
+            resetEvent(d->signal.handle());
+            return WaitResult::Error;
+        case WaitOutcome::Fired:
+            if (fired == 1)
+                return WaitResult::Stopped;
+            break;
+        }
+    }
+    if (read(destination, size, stopHandle, timeoutMs))
+        return WaitResult::DataRead;
+    resetEvent(d->signal.handle());
+    return WaitResult::Error;
+}
+
+bool CoreSharedMemory::write(const void* source, std::uint32_t size, std::uint32_t timeoutMs)
+{
+    if (!ensureOpen())
+        return false;
+    if (size > d->size || !d->mapping.writable()) {
+        logError("SharedMemory: write of %u bytes refused by the %u-byte block %s%s", size,
+                 d->size, d->name.c_str(), d->mapping.writable() ? "" : " (opened for reading)");
+        return false;
+    }
+    if (d->useGuard && d->guard.lockUntil(deadlineAfterMs(timeoutMs)) != NamedGuard::LockResult::Locked)
+        return false;
+    std::memcpy(d->mapping.view(), source, size);
+    resetEvent(d->signal.handle());
+    setEvent(d->signal.handle());
+    if (d->useGuard)
+        d->guard.unlock();
+    return true;
+}
+
+void CoreSharedMemory::unlock()
+{
+    ensureOpen();
+    if (d->useGuard)
+        d->guard.unlock();
+}
+
+void CoreSharedMemory::resetSignalAndUnlock()
+{
+    ensureOpen();
+    resetEvent(d->signal.handle());
+    if (d->useGuard)
+        d->guard.unlock();
+}
+
+void CoreSharedMemory::close()
+{
+    std::lock_guard<std::mutex> lock(d->openMutex);
+    d->guard.close();
+    d->signal.close();
+    d->mapping.close();
+}
+
+WaitHandle CoreSharedMemory::handle()
+{
+    ensureOpen();
+    return d->signal.handle();
+}
+
+const std::string& CoreSharedMemory::name() const { return d->name; }
+
+std::uint32_t CoreSharedMemory::size() const { return d->size; }
+
+void CoreSharedMemory::removeNamed(const std::string& name)
+{
+    removeNamedObjects(name, name + "_Guard", name + "_Signal");
+}
+
+} // namespace Ostra

@@ -1,0 +1,44 @@
+#include "ostra/clock.h"
+
+#include "kernel_objects.h"
+
+namespace Ostra {
+
+using namespace __Ostra_Private;
+
+std::uint64_t now(bool microseconds)
+{
+    const std::uint64_t ns = monotonicNs();
+    return microseconds ? ns / 1000u : ns / 1000000u;
+}
+
+Stopwatch::Stopwatch() : m_startNs(monotonicNs()) {}
+
+Stopwatch& Stopwatch::shared()
+{
+    static Stopwatch stopwatch;
+    return stopwatch;
+}
+
+void Stopwatch::restart() { m_startNs = monotonicNs(); }
+
+std::uint64_t Stopwatch::elapsedMs() const { return (monotonicNs() - m_startNs) / 1000000u; }
+
+std::uint64_t Stopwatch::elapsedUs() const { return (monotonicNs() - m_startNs) / 1000u; }
+
+bool Stopwatch::sleep(std::uint32_t ms, IWaitable* stop)
+{
+    // The deadline is kept in nanoseconds: rounding "now" down to whole milliseconds could
+    // end the sleep up to 1 ms early.
+    const std::uint64_t deadlineNs = monotonicNs() + std::uint64_t(ms) * 1000000u;
+    const std::uint64_t marginNs = ms >= 250 ? 0 : std::uint64_t(m_spinMarginUs) * 1000u;
+    const WaitHandle stopHandle = stop ? stop->handle() : nullptr;
+    int fired = -1;
+    if (waitAnyUntil(&stopHandle, 1, deadlineNs - marginNs, fired) == WaitOutcome::Fired)
+        return false;
+    while (monotonicNs() < deadlineNs)
+        yieldProcessor();
+    return true;
+}
+
+} // namespace Ostra

@@ -1,0 +1,52 @@
+// The other process of the shared memory tests.
+//   shm_peer write NAME VALUE...   writes one record per value (50 ms guard time-out)
+//   shm_peer hold NAME             takes the guard, prints "held", keeps it until stdin closes
+//   shm_peer read NAME TIMEOUT_MS  waits for a record and prints its value
+#include "kernel_objects.h"
+#include "ostra/shared_memory.h"
+#include "test_record.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return 2;
+    const std::string command = argv[1];
+    const std::string name = argv[2];
+    if (command == "write") {
+        Ostra::SharedMemory<TestRecord> memory(name, Ostra::CreateOrOpen);
+        for (int i = 3; i < argc; ++i) {
+            if (!memory.write(TestRecord::of(std::strtoull(argv[i], nullptr, 10)), 50))
+                return 1;
+        }
+        return 0;
+    }
+    if (command == "hold") {
+        __Ostra_Private::NamedGuard guard;
+        if (!guard.open(name + "_Guard") ||
+            guard.lockUntil(__Ostra_Private::kNoDeadline) != __Ostra_Private::NamedGuard::LockResult::Locked)
+            return 1;
+        std::printf("held\n");
+        std::fflush(stdout);
+        char ignored;
+        while (::read(0, &ignored, 1) > 0) {
+        }
+        guard.unlock();
+        return 0;
+    }
+    if (command == "read" && argc == 4) {
+        Ostra::SharedMemory<TestRecord> memory(name, Ostra::OpenRead);
+        TestRecord record{};
+        const Ostra::WaitResult result =
+            memory.waitAndRead(record, nullptr, static_cast<std::uint32_t>(std::atoi(argv[3])));
+        std::printf("%d %llu\n", static_cast<int>(result), static_cast<unsigned long long>(record.value));
+        return 0;
+    }
+    return 2;
+}

@@ -1,0 +1,139 @@
+#include "sdk/platform_driver.h"
+#include "sdk/set_track_data_transformation.h"
+#include "sdk/track_storage_bare.h"
+
+#include "ostra/log.h"
+#include "ostra/shared_memory.h"
+
+#include "log_fixture.h"
+#include "peer_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using SDK::TelemetryRecord;
+
+// The platform manager's side: reads the 26 bytes as they are in the block.
+class PlatformDriverTest : public ::testing::Test
+{
+protected:
+    ~PlatformDriverTest() override { Ostra::CoreSharedMemory::removeNamed(m_name); }
+
+    std::unique_ptr<SDK::IPlatformDriver> driver()
+    {
+        return std::make_unique<SDK::PlatformDriver>(
+            *m_storage, std::make_unique<SDK::TelemetrySender>(m_name));
+    }
+    TelemetryRecord lastRecord()
+    {
+        TelemetryRecord record;
+        std::memset(&record, 0xEE, sizeof record);
+        EXPECT_EQ(m_reader.waitAndRead(record, nullptr, 1000), Ostra::WaitResult::DataRead);
+        return record;
+    }
+    void setTrack(int trackId, std::vector<int> movement, std::vector<unsigned char> triggers = {})
+    {
+        if (!m_storage->hasTrack(trackId))
+            m_storage->createTrack(trackId);
+        m_storage->applyTransformation(SDK::SetTrackDataTransformation(movement, triggers), trackId);
+    }
+
+    const std::string m_name = TestSupport::uniqueBlockName("sdk_telemetry_test");
+    std::unique_ptr<SDK::TrackStorageBare> m_storage = SDK::createBareTrackStorage();
+    Ostra::SharedMemory<TelemetryRecord> m_reader{m_name, Ostra::CreateOrOpen};
+};
+
+bool isZero(const TelemetryRecord& record)
+{
+    const TelemetryRecord zero{};
+    return std::memcmp(&record, &zero, sizeof record) == 0;
+}
+
+TEST_F(PlatformDriverTest, NewDriverSendsZeroBytes)
+{
+    auto platform = driver();
+    ASSERT_TRUE(platform->send());
+    EXPECT_TRUE(isZero(lastRecord()));
+}
+
+TEST_F(PlatformDriverTest, UpdateWritesEachTrackIntoItsFieldAndKeepsTheRest)
+{
+    m_storage->setSampleCount(10);
+    setTrack(3, std::vector<int>(10, -7));
+    auto platform = driver();
+    ASSERT_TRUE(platform->update(2));
+
+    setTrack(0, {0, 0, 0, 0, 0, 1000, 0, 0, 0, 0});
+    setTrack(3, std::vector<int>(10, 0));
+    m_storage->setTrackEnabled(3, false); // disabled: keeps -7
+    ASSERT_TRUE(platform->update(5));
+    const TelemetryRecord record = lastRecord();
+    unsigned char bytes[26];
+    std::memcpy(bytes, &record, sizeof bytes);
+    float downUp = 0;
+    float horizontal = 0;
+    std::memcpy(&downUp, bytes + 17, 4);
+    std::memcpy(&horizontal, bytes + 1, 4);
+    EXPECT_EQ(downUp, 1000.0f);
+    EXPECT_EQ(horizontal, -7.0f);
+    EXPECT_EQ(bytes[0], 0);
+
+    // Beyond the tracks (or before them) nothing changes.
+    for (int index : {10, 1000, -1}) {
+        ASSERT_TRUE(platform->update(index));
+        const TelemetryRecord again = lastRecord();
+        EXPECT_EQ(std::memcmp(&again, &record, sizeof record), 0) << index;
+    }
+}
+
+TEST_F(PlatformDriverTest, FlagSurvivesUpdatesButNotAnEmptyStorage)
+{
+    m_storage->setSampleCount(3);
+    setTrack(6, {}, {0, 0x05, 0});
+    auto platform = driver();
+    ASSERT_TRUE(platform->setFlag(1));
+    EXPECT_EQ(lastRecord().flag, 1);
+    ASSERT_TRUE(platform->update(1));
+    TelemetryRecord record = lastRecord();
+    EXPECT_EQ(record.flag, 1);
+    EXPECT_EQ(record.triggers, 0x05);
+
+    m_storage->removeTrack(6);
+    ASSERT_TRUE(platform->update(1));
+    EXPECT_TRUE(isZero(lastRecord()));
+}
+
+TEST_F(PlatformDriverTest, RecordIsDroppedAndLoggedWhenTheGuardStaysBusy)
+{
+    TestSupport::TemporaryLogHome home;
+    Ostra::createLog("telemetry_test");
+    auto platform = driver();
+    TestSupport::PeerProcess holder(SHM_PEER_PATH, {"hold", m_name});
+    ASSERT_EQ(holder.readLine(), "held");
+    EXPECT_FALSE(platform->setFlag(9));
+    holder.closeInput();
+    holder.wait();
+    Ostra::destroyLog();
+    EXPECT_NE(home.contents(home.logPath("telemetry_test")).find(" E: GEC:1005\n"), std::string::npos);
+    TelemetryRecord record{};
+    ASSERT_TRUE(m_reader.read(record, nullptr, 50));
+    EXPECT_TRUE(isZero(record));
+}
+
+TEST(CreatePlatformDriverTest, WritesTheRivelleBlock)
+{
+    auto storage = SDK::createBareTrackStorage();
+    // The real name: only check that a driver comes back and can send; leave the block alone
+    // if a platform manager (or another test run) already has it.
+    const bool existed = std::filesystem::exists("/dev/shm/Rivelle_ShMem");
+    auto platform = SDK::createPlatformDriver(*storage);
+    ASSERT_NE(platform, nullptr);
+    EXPECT_TRUE(platform->send());
+    if (!existed)
+        Ostra::CoreSharedMemory::removeNamed(SDK::kTelemetryBlockName);
+}
+
+} // namespace
