@@ -1,10 +1,12 @@
 // The same contract checks against every player module, each opened from its module file.
 #include "player_test_host.h"
+#include "vlc_plugin_pin.h"
 
 #include <gtest/gtest.h>
 
 #include <QScreen>
 #include <QSet>
+#include <QVariant>
 #include <QWidget>
 
 #include <cstdlib>
@@ -37,6 +39,7 @@ class PlayerContract : public ::testing::TestWithParam<ModuleCase>
 protected:
     void SetUp() override
     {
+        player_test::keepVlcPluginsLoaded();
         m_player = player_test::createPlayer(GetParam().module);
         ASSERT_TRUE(m_player) << "factory of " << GetParam().module << " returned null";
         m_log.attachTo(*m_player);
@@ -141,6 +144,28 @@ TEST_P(PlayerContract, SeekWhilePausedReportsTheTimeAtOnce)
     EXPECT_TRUE(m_player->isPaused());
 }
 
+TEST_P(PlayerContract, CurrentTimeFollowsTheClockWithoutJumps)
+{
+    load(ThreeSecondClip, 3000);
+    m_player->play();
+    ASSERT_TRUE(runUntil([&] { return m_player->isPlaying() && m_player->currentTime() > 200; }));
+    QElapsedTimer wall;
+    wall.start();
+    std::int64_t previousWallMs = 0;
+    std::int64_t previousTimeMs = m_player->currentTime();
+    while (wall.elapsed() < 1500 && m_player->isPlaying()) {
+        player_test::runFor(10);
+        const std::int64_t wallMs = wall.elapsed();
+        const std::int64_t timeMs = m_player->currentTime();
+        // Each step of the position matches the step of the wall clock, give or take the
+        // granularity of the player's own clock.
+        EXPECT_LT(std::llabs((timeMs - previousTimeMs) - (wallMs - previousWallMs)), 120)
+            << "at " << timeMs << " ms after " << previousTimeMs << " ms";
+        previousWallMs = wallMs;
+        previousTimeMs = timeMs;
+    }
+}
+
 TEST_P(PlayerContract, RenderModeStaysNormal)
 {
     for (auto mode : {IMediaPlayer2::VR, IMediaPlayer2::Video360}) {
@@ -181,6 +206,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {IMediaPlayer2::EndReached, IMediaPlayer2::Paused}}),
     [](const ::testing::TestParamInfo<ModuleCase>& param) { return std::string(param.param.module); });
 
+TEST(PlayerContractTypes, RenderModeIsKnownToQtByItsQualifiedName)
+{
+    const int id = registerPlayerContractMetaTypes();
+    EXPECT_EQ(QMetaType::type("IMediaPlayer2::RenderMode"), id);
+    const QVariant value = QVariant::fromValue(IMediaPlayer2::VR);
+    EXPECT_EQ(value.value<IMediaPlayer2::RenderMode>(), IMediaPlayer2::VR);
+    EXPECT_EQ(sizeof(IMediaPlayer2::Event), 4u);
+    EXPECT_EQ(sizeof(FrameStatistics), 24u);
+}
+
 TEST(MotionOnlyPlayer, HasNoPictureAndTakesTheGivenLength)
 {
     auto player = player_test::createPlayer("Hush64");
@@ -198,6 +233,7 @@ TEST(MotionOnlyPlayer, HasNoPictureAndTakesTheGivenLength)
 
 TEST(VlcPlayer, ShowsTheClipInItsWindow)
 {
+    player_test::keepVlcPluginsLoaded();
     auto player = player_test::createPlayer("Strand3_64");
     ASSERT_TRUE(player);
     QWidget* widget = player->videoWidget();

@@ -143,7 +143,12 @@ void PlayerVLC::loadVideo(const QString& source, std::int64_t)
 
 std::int64_t PlayerVLC::currentTime()
 {
-    return m_widget->time() + m_interpolationMs;
+    const std::int64_t vlcTime = m_widget->time();
+    // The offset was measured against the time the last tick read. When libvlc has moved on
+    // since, its new time already covers that offset; adding it would jump ahead for a moment.
+    if (vlcTime != m_lastTimeMs)
+        return vlcTime;
+    return vlcTime + m_interpolationMs;
 }
 
 std::int64_t PlayerVLC::length()
