@@ -1,0 +1,18 @@
+#pragma once
+// Host side of the contract: open a player module file and find one of its factory exports.
+#include "players/imedia_player2.h"
+
+#include <string>
+
+class PlayerModule
+{
+public:
+    // The module file is opened once and stays loaded for the life of the process (players and
+    // their widgets may outlive any single owner). Returns null and fills `error` when the file
+    // cannot be opened or lacks the export; the reason is also logged.
+    static PlayerFactoryFunction resolveFactory(const std::string& moduleFile,
+                                                const std::string& exportName, std::string& error);
+
+    // Linux module file name: the module name plus ".so" ("Strand3_64" -> "Strand3_64.so").
+    static std::string fileName(const std::string& moduleName);
+};

@@ -1,0 +1,268 @@
+// The same contract checks against every player module, each opened from its module file.
+#include "player_test_host.h"
+#include "vlc_plugin_pin.h"
+
+#include <gtest/gtest.h>
+
+#include <QScreen>
+#include <QSet>
+#include <QVariant>
+#include <QWidget>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using Event = IMediaPlayer2::Event;
+using player_test::EventLog;
+using player_test::runUntil;
+
+struct ModuleCase
+{
+    const char* module;
+    std::vector<Event> loadEvents; // delivered before loadVideo returns
+    std::vector<Event> endEvents;  // state events from the end of the media on
+};
+
+std::ostream& operator<<(std::ostream& out, const ModuleCase& module)
+{
+    return out << module.module;
+}
+
+const QString ThreeSecondClip = QStringLiteral(TEST_CLIP_DIR "/clip_3s.mp4");
+const QString TwoSecondClip = QStringLiteral(TEST_CLIP_DIR "/clip_2s.mp4");
+constexpr std::int64_t LengthToleranceMs = 250;
+
+class PlayerContract : public ::testing::TestWithParam<ModuleCase>
+{
+protected:
+    void SetUp() override
+    {
+        player_test::keepVlcPluginsLoaded();
+        m_player = player_test::createPlayer(GetParam().module);
+        ASSERT_TRUE(m_player) << "factory of " << GetParam().module << " returned null";
+        m_log.attachTo(*m_player);
+    }
+    void TearDown() override { m_player.reset(); }
+
+    // Loads and returns only the events delivered inside the call.
+    std::vector<Event> load(const QString& clip, std::int64_t lengthMs)
+    {
+        m_log.events.clear();
+        m_player->loadVideo(clip, lengthMs);
+        return m_log.events;
+    }
+    bool lengthBecomes(std::int64_t expectedMs)
+    {
+        return runUntil([&] { return std::llabs(m_player->length() - expectedMs) < LengthToleranceMs; });
+    }
+    void playAndPause()
+    {
+        m_player->play();
+        ASSERT_TRUE(runUntil([&] { return m_player->isPlaying() && m_player->currentTime() > 100; }));
+        m_player->pause();
+        ASSERT_TRUE(runUntil([&] { return m_player->isPaused() && !m_player->isPlaying(); }));
+    }
+
+    std::unique_ptr<IMediaPlayer2> m_player;
+    EventLog m_log;
+};
+
+TEST_P(PlayerContract, LoadReportsItsEventsInOrderAndTheLength)
+{
+    EXPECT_EQ(load(ThreeSecondClip, 3000), GetParam().loadEvents);
+    EXPECT_EQ(m_player->videoFile(), ThreeSecondClip);
+    EXPECT_TRUE(lengthBecomes(3000)) << m_player->length();
+    EXPECT_EQ(m_player->renderMode(), IMediaPlayer2::Normal);
+}
+
+TEST_P(PlayerContract, FailedLoadKeepsThePathAndThePlayerUsable)
+{
+    const QString missing = QStringLiteral("/nonexistent/folder/movie.mp4");
+    EXPECT_EQ(load(missing, 0), std::vector<Event>{IMediaPlayer2::Error});
+    EXPECT_EQ(m_player->videoFile(), missing);
+    EXPECT_EQ(m_player->currentTime(), 0);
+    EXPECT_FALSE(m_player->isPlaying());
+
+    EXPECT_EQ(load(TwoSecondClip, 2000), GetParam().loadEvents);
+    EXPECT_TRUE(lengthBecomes(2000));
+}
+
+TEST_P(PlayerContract, SecondLoadReplacesTheFirst)
+{
+    load(ThreeSecondClip, 3000);
+    ASSERT_TRUE(lengthBecomes(3000));
+    EXPECT_EQ(load(TwoSecondClip, 2000), GetParam().loadEvents);
+    EXPECT_EQ(m_player->videoFile(), TwoSecondClip);
+    EXPECT_TRUE(lengthBecomes(2000)) << m_player->length();
+}
+
+TEST_P(PlayerContract, VolumeIsClampedToWholePercent)
+{
+    load(ThreeSecondClip, 3000);
+    const struct
+    {
+        float set;
+        float expected;
+    } cases[] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.999f, 0.99f}, {0.25f, 0.25f}};
+    for (const auto& c : cases) {
+        m_player->setVolume(c.set);
+        EXPECT_NEAR(m_player->volume(), c.expected, 1e-4) << "setVolume(" << c.set << ")";
+    }
+    // Still in force once the sound is actually playing.
+    m_player->play();
+    ASSERT_TRUE(runUntil([&] { return m_player->isPlaying() && m_player->currentTime() > 300; }));
+    player_test::runFor(50);
+    EXPECT_NEAR(m_player->volume(), 0.25f, 1e-4);
+}
+
+TEST_P(PlayerContract, HandlersAreCalledInTheOrderAdded)
+{
+    std::string calls;
+    m_player->addEventHandler([&](Event event) { calls += "A" + std::to_string(event) + " "; });
+    m_player->addEventHandler([&](Event event) { calls += "B" + std::to_string(event) + " "; });
+    load(ThreeSecondClip, 3000);
+    std::string expected;
+    for (Event event : GetParam().loadEvents)
+        expected += "A" + std::to_string(event) + " B" + std::to_string(event) + " ";
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_P(PlayerContract, SeekWhilePausedReportsTheTimeAtOnce)
+{
+    load(ThreeSecondClip, 3000);
+    playAndPause();
+    m_log.events.clear();
+    m_player->setCurrentTime(1500);
+    EXPECT_TRUE(m_log.contains(IMediaPlayer2::TimeChanged));
+    EXPECT_TRUE(runUntil([&] { return std::llabs(m_player->currentTime() - 1500) < 100; }))
+        << m_player->currentTime();
+    // The position stays put while paused.
+    player_test::runFor(200);
+    EXPECT_LT(std::llabs(m_player->currentTime() - 1500), 100);
+    EXPECT_TRUE(m_player->isPaused());
+}
+
+TEST_P(PlayerContract, CurrentTimeFollowsTheClockWithoutJumps)
+{
+    load(ThreeSecondClip, 3000);
+    m_player->play();
+    ASSERT_TRUE(runUntil([&] { return m_player->isPlaying() && m_player->currentTime() > 200; }));
+    QElapsedTimer wall;
+    wall.start();
+    std::int64_t previousWallMs = 0;
+    std::int64_t previousTimeMs = m_player->currentTime();
+    while (wall.elapsed() < 1500 && m_player->isPlaying()) {
+        player_test::runFor(10);
+        const std::int64_t wallMs = wall.elapsed();
+        const std::int64_t timeMs = m_player->currentTime();
+        // Each step of the position matches the step of the wall clock, give or take the
+        // granularity of the player's own clock.
+        EXPECT_LT(std::llabs((timeMs - previousTimeMs) - (wallMs - previousWallMs)), 120)
+            << "at " << timeMs << " ms after " << previousTimeMs << " ms";
+        previousWallMs = wallMs;
+        previousTimeMs = timeMs;
+    }
+}
+
+TEST_P(PlayerContract, RenderModeStaysNormal)
+{
+    for (auto mode : {IMediaPlayer2::VR, IMediaPlayer2::Video360}) {
+        m_player->setRenderMode(mode);
+        EXPECT_EQ(m_player->renderMode(), IMediaPlayer2::Normal);
+    }
+}
+
+TEST_P(PlayerContract, EndOfMediaIsReportedAndThePlayerCanPlayAgain)
+{
+    load(TwoSecondClip, 2000);
+    m_player->play();
+    const std::vector<Event>& expected = GetParam().endEvents;
+    auto endEvents = [&] {
+        std::vector<Event> states = m_log.stateEvents();
+        auto end = std::find(states.begin(), states.end(), IMediaPlayer2::EndReached);
+        return std::vector<Event>(end, states.end());
+    };
+    ASSERT_TRUE(runUntil([&] { return endEvents().size() >= expected.size(); }, 15000));
+    player_test::runFor(300); // nothing else follows
+    EXPECT_EQ(endEvents(), expected);
+    EXPECT_FALSE(m_player->isPlaying());
+
+    m_player->play();
+    EXPECT_TRUE(runUntil([&] { return m_player->isPlaying(); }));
+    EXPECT_LT(m_player->currentTime(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, PlayerContract,
+    ::testing::Values(
+        ModuleCase{"Hush64",
+                   {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged},
+                   {IMediaPlayer2::EndReached}},
+        ModuleCase{"Strand3_64",
+                   {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged, IMediaPlayer2::Playing},
+                   // libvlc cannot seek an ended player, so it is re-armed and paused at the start.
+                   {IMediaPlayer2::EndReached, IMediaPlayer2::Paused}}),
+    [](const ::testing::TestParamInfo<ModuleCase>& param) { return std::string(param.param.module); });
+
+TEST(PlayerContractTypes, RenderModeIsKnownToQtByItsQualifiedName)
+{
+    const int id = registerPlayerContractMetaTypes();
+    EXPECT_EQ(QMetaType::type("IMediaPlayer2::RenderMode"), id);
+    const QVariant value = QVariant::fromValue(IMediaPlayer2::VR);
+    EXPECT_EQ(value.value<IMediaPlayer2::RenderMode>(), IMediaPlayer2::VR);
+    EXPECT_EQ(sizeof(IMediaPlayer2::Event), 4u);
+    EXPECT_EQ(sizeof(FrameStatistics), 24u);
+}
+
+TEST(MotionOnlyPlayer, HasNoPictureAndTakesTheGivenLength)
+{
+    auto player = player_test::createPlayer("Hush64");
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->videoWidget(), nullptr);
+    EventLog log;
+    log.attachTo(*player);
+    player->loadVideo(QString(), -5);
+    EXPECT_EQ(log.events, std::vector<Event>{IMediaPlayer2::Error});
+    player->loadVideo(QString(), 90 * 60 * 1000);
+    EXPECT_EQ(player->length(), 90 * 60 * 1000);
+    player->setCurrentTime(std::uint64_t(1) << 40); // beyond the end: held at the length
+    EXPECT_EQ(player->currentTime(), player->length());
+}
+
+TEST(VlcPlayer, ShowsTheClipInItsWindow)
+{
+    player_test::keepVlcPluginsLoaded();
+    auto player = player_test::createPlayer("Strand3_64");
+    ASSERT_TRUE(player);
+    QWidget* widget = player->videoWidget();
+    ASSERT_NE(widget, nullptr);
+    widget->resize(320, 240);
+    widget->show();
+    player->loadVideo(ThreeSecondClip, 0);
+    ASSERT_TRUE(runUntil([&] { return player->isPlaying() && player->currentTime() > 800; }));
+    player->pause();
+    ASSERT_TRUE(runUntil([&] { return player->isPaused(); }));
+    player_test::runFor(200);
+
+    const QImage shot = widget->screen()->grabWindow(widget->winId()).toImage();
+    shot.save(QStringLiteral(TEST_OUTPUT_DIR "/strand3_widget.png"));
+    ASSERT_FALSE(shot.isNull());
+    // The clip is colour bars: most of the window is bright and there are several colours.
+    int bright = 0;
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4) {
+        for (int x = 0; x < shot.width(); x += 4) {
+            const QColor colour = shot.pixelColor(x, y);
+            if (colour.value() > 100)
+                ++bright;
+            colours.insert(qRgb(colour.red() & 0xC0, colour.green() & 0xC0, colour.blue() & 0xC0));
+        }
+    }
+    const int samples = ((shot.height() + 3) / 4) * ((shot.width() + 3) / 4);
+    EXPECT_GT(bright, samples / 2) << "screenshot in " TEST_OUTPUT_DIR "/strand3_widget.png";
+    EXPECT_GE(colours.size(), 5);
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// The player over an installed VLC 3: libvlc draws into QtVlcWidget, and a 10 ms timer on the
+// creating thread polls libvlc's state and turns it into events.
+#include "players/event_handler_list.h"
+#include "players/imedia_player2.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+class QTimer;
+class QtVlcWidget;
+struct VlcApi;
+
+class PlayerVLC : public IMediaPlayer2
+{
+public:
+    explicit PlayerVLC(const VlcApi& api);
+    ~PlayerVLC() override;
+
+    // False when libvlc could not start (the reason is logged).
+    bool isUsable() const;
+
+    void play() override;
+    void pause() override;
+    void stop() override;
+    void setCurrentTime(std::uint64_t timeMs) override;
+    void setVolume(float fraction) override;
+    void loadVideo(const QString& source, std::int64_t lengthMs) override;
+    std::int64_t currentTime() override;
+    std::int64_t length() override;
+    float volume() override;
+    QString videoFile() override;
+    bool isPlaying() override;
+    bool isStopped() override;
+    bool isPaused() override;
+    int videoWidth() override;
+    int videoHeight() override;
+    QWidget* videoWidget() override;
+    void setRenderMode(RenderMode mode) override;
+    RenderMode renderMode() override;
+    void addEventHandler(const EventHandler& handler) override;
+    FrameStatistics frameStatistics() override;
+
+private:
+    void onTick();
+    void rearmAtEnd();
+    template <typename Condition>
+    bool waitUntil(const QElapsedTimer& since, Condition condition) const;
+
+    static constexpr int TickIntervalMs = 10;
+    static constexpr qint64 RearmWaitLimitMs = 4999;
+
+    QtVlcWidget* m_widget;
+    QTimer* m_timer;
+    EventHandlerList m_handlers;
+    QString m_path;
+    std::int64_t m_lastTimeMs = 0;
+    std::int64_t m_rememberedLengthMs = 0; // 0: the host has not read a known length yet
+    bool m_wasPlaying = false;
+    bool m_wasPaused = false;
+    bool m_wasStopped = false;
+    bool m_wasEnded = false;
+    bool m_wasFailed = false;
+    std::int64_t m_interpolationMs = 0;
+    QElapsedTimer m_stopwatch;
+    std::int64_t m_timeChangedAtMs = -1; // stopwatch instant of the last change of libvlc's time
+};

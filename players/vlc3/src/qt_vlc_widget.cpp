@@ -1,0 +1,204 @@
+#include "qt_vlc_widget.h"
+
+#include "vlc_runtime.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace {
+
+// Subscribed so that VLC keeps time-changed notifications flowing; the player polls instead,
+// so no VLC thread ever enters this module's code beyond this empty function.
+void onVlcTimeChanged(const libvlc_event_t*, void*) {}
+
+// "--verbose=0", plus ARVENKO_VLC_OPTIONS (blank-separated) for headless or diagnostic runs,
+// e.g. "--aout=dummy" where no sound server exists.
+std::vector<QByteArray> instanceOptions()
+{
+    std::vector<QByteArray> options{QByteArrayLiteral("--verbose=0")};
+    const QByteArray extra = qgetenv("ARVENKO_VLC_OPTIONS");
+    for (const QByteArray& option : extra.simplified().split(' ')) {
+        if (!option.isEmpty())
+            options.push_back(option);
+    }
+    return options;
+}
+
+} // namespace
+
+QtVlcWidget::QtVlcWidget(const VlcApi& api) : m_api(api)
+{
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    const std::vector<QByteArray> options = instanceOptions();
+    std::vector<const char*> arguments;
+    for (const QByteArray& option : options)
+        arguments.push_back(option.constData());
+    m_instance = m_api.new_(static_cast<int>(arguments.size()), arguments.data());
+    if (!m_instance)
+        qCritical("Unable to create VLC instance");
+}
+
+QtVlcWidget::~QtVlcWidget()
+{
+    cleanup();
+}
+
+void QtVlcWidget::releasePlayer()
+{
+    if (m_player) {
+        m_api.event_detach(m_api.media_player_event_manager(m_player), libvlc_MediaPlayerTimeChanged,
+                           onVlcTimeChanged, this);
+        m_api.media_player_release(m_player);
+        m_player = nullptr;
+    }
+    if (m_media) {
+        m_api.media_release(m_media);
+        m_media = nullptr;
+    }
+}
+
+void QtVlcWidget::cleanup()
+{
+    releasePlayer();
+    if (m_instance) {
+        m_api.release(m_instance);
+        m_instance = nullptr;
+    }
+}
+
+bool QtVlcWidget::open(const QString& path)
+{
+    if (m_player)
+        m_api.media_player_stop(m_player);
+    releasePlayer();
+    if (!m_instance)
+        return false;
+
+    const QString nativePath = QDir::toNativeSeparators(path);
+    // libvlc accepts any path here and only fails later on its own threads; a file that is not
+    // there is refused now so the caller hears about it.
+    if (QFileInfo(path).isFile())
+        m_media = m_api.media_new_path(m_instance, nativePath.toUtf8().constData());
+    if (!m_media) {
+        qCritical("Unable to create media %s", qUtf8Printable(nativePath));
+        return false;
+    }
+    m_player = m_api.media_player_new_from_media(m_media);
+    if (!m_player) {
+        qCritical("Unable to create media player");
+        m_api.media_release(m_media);
+        m_media = nullptr;
+        return false;
+    }
+    setVlcVideoWindow(m_api, m_player, winId());
+    m_api.event_attach(m_api.media_player_event_manager(m_player), libvlc_MediaPlayerTimeChanged,
+                       onVlcTimeChanged, this);
+    m_api.media_player_play(m_player);
+    return true;
+}
+
+std::int64_t QtVlcWidget::time() const
+{
+    return m_player ? m_api.media_player_get_time(m_player) : 0;
+}
+
+std::int64_t QtVlcWidget::length() const
+{
+    return m_player ? m_api.media_player_get_length(m_player) : 0;
+}
+
+float QtVlcWidget::fps() const
+{
+    return m_player ? m_api.media_player_get_fps(m_player) : 0.0f;
+}
+
+int QtVlcWidget::volume() const
+{
+    if (!m_player)
+        return 100;
+    const int percent = m_api.audio_get_volume(m_player);
+    if (percent >= 0)
+        return percent;
+    return m_requestedVolumePercent >= 0 ? m_requestedVolumePercent : 100;
+}
+
+void QtVlcWidget::setVolume(int percent)
+{
+    m_requestedVolumePercent = percent;
+    if (m_player)
+        m_api.audio_set_volume(m_player, percent);
+}
+
+void QtVlcWidget::applyRequestedVolume()
+{
+    if (!m_player || m_requestedVolumePercent < 0)
+        return;
+    const int percent = m_api.audio_get_volume(m_player);
+    if (percent >= 0 && percent != m_requestedVolumePercent)
+        m_api.audio_set_volume(m_player, m_requestedVolumePercent);
+}
+
+libvlc_state_t QtVlcWidget::state() const
+{
+    return m_player ? m_api.media_player_get_state(m_player) : libvlc_NothingSpecial;
+}
+
+bool QtVlcWidget::isPlaying() const
+{
+    return m_player && m_api.media_player_is_playing(m_player) != 0;
+}
+
+bool QtVlcWidget::isPaused() const
+{
+    return state() == libvlc_Paused;
+}
+
+bool QtVlcWidget::isStopped() const
+{
+    return state() == libvlc_Stopped;
+}
+
+bool QtVlcWidget::isEnded() const
+{
+    return state() == libvlc_Ended;
+}
+
+bool QtVlcWidget::isFailed() const
+{
+    return state() == libvlc_Error;
+}
+
+void QtVlcWidget::play()
+{
+    if (m_player)
+        m_api.media_player_play(m_player);
+}
+
+void QtVlcWidget::pause()
+{
+    // libvlc's pause toggles: on a paused player it would resume.
+    if (isPlaying())
+        m_api.media_player_pause(m_player);
+}
+
+void QtVlcWidget::stop()
+{
+    if (m_player)
+        m_api.media_player_stop(m_player);
+}
+
+void QtVlcWidget::setTime(std::int64_t timeMs)
+{
+    if (m_player)
+        m_api.media_player_set_time(m_player, timeMs);
+}

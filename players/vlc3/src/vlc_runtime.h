@@ -1,0 +1,31 @@
+#pragma once
+// Finding, checking and opening the installed VLC (operating-system specific backends).
+#include "vlc_api.h"
+#include "vlc_version.h"
+
+#include <QString>
+#include <QWidget>
+
+struct VlcInstallation
+{
+    VlcVersion version;   // 0.0.0.0 (64-bit) when nothing was found
+    QString directory;    // empty: the system's own libvlc
+    void* library = nullptr; // backend handle of the opened libvlc, if discovery opened it
+};
+
+// The folder configured in "SOFTWARE\\VideoLAN\\VLC" "InstallDir" (machine scope), trimmed;
+// empty when unset.
+QString configuredVlcDirectory();
+
+// Finds the installation and reads its version; logs why when nothing is found.
+VlcInstallation discoverVlc();
+
+// Opens the libraries of a discovered installation and resolves every function of VlcApi.
+// Logs the reason and returns null on failure. The table lives for the rest of the process.
+const VlcApi* loadVlc(VlcInstallation& installation);
+
+// Lets go of a discovered installation that will not be used (for example an unsupported one).
+void closeVlc(VlcInstallation& installation);
+
+// Hands the widget's native window to the media player (the platform's set_hwnd/set_xwindow).
+void setVlcVideoWindow(const VlcApi& api, libvlc_media_player_t* player, WId window);
