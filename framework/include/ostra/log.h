@@ -3,6 +3,7 @@
 // letter, a level per program from the registry ("Software\\Arvenko\\NAME" "LogLevel"), and
 // size-based rotation with five kept generations. No Qt: the VLC plug-in links it; the Qt
 // message handler lives in framework_qt.
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +45,8 @@ public:
     LogFile& operator=(const LogFile&) = delete;
 
     int level() const { return m_level; }
+    // Overrides the level read from the registry (a plug-in that always logs in full).
+    void setLevel(int level) { m_level = level < 0 ? 0 : level > 3 ? 3 : level; }
     const std::string& path() const { return m_path; }
     bool isOpen() const;
 
@@ -62,7 +65,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::FILE* m_file = nullptr;
-    int m_level = 1;
+    std::atomic<int> m_level{1};
     LogOptions m_options;
     std::string m_path;
 };

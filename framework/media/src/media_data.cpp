@@ -24,7 +24,7 @@ std::string mediaDataText(const MediaData& data)
     return text.str();
 }
 
-bool copyMediaText(char (&field)[kMediaDataTextSize], const std::string& text)
+bool copyMediaText(char (&field)[kMediaDataTextSize], std::string_view text)
 {
     std::size_t length = text.size();
     const bool fits = length < kMediaDataTextSize;

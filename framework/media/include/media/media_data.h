@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 constexpr const char* kMediaDataBlockName = "Arvenko_Control-074f66fd-4ef1-469b-8b43-f02ba9ca19d3";
 constexpr std::size_t kMediaDataTextSize = 260; // name, uri, playerName; NUL included
@@ -46,7 +47,7 @@ std::string mediaDataText(const MediaData& data);
 
 // Copies text into a fixed field, NUL-terminated. Longer text is cut at a UTF-8 character
 // boundary, so the field never ends in half a character. Returns false when it was cut.
-bool copyMediaText(char (&field)[kMediaDataTextSize], const std::string& text);
+bool copyMediaText(char (&field)[kMediaDataTextSize], std::string_view text);
 
 // The text of a field, never reading past its end even when the writer left no NUL.
 std::string mediaText(const char (&field)[kMediaDataTextSize]);

@@ -1,0 +1,100 @@
+#include "media_publisher.h"
+
+#include "ostra/clock.h"
+#include "ostra/log.h"
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string_view orEmpty(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
+} // namespace
+
+MediaPublisher::MediaPublisher(const std::string& blockName, std::uint32_t processId)
+    : m_block(blockName, Ostra::CreateOrOpen)
+{
+    m_record.processId = processId;
+    copyMediaText(m_record.playerName, "VLC");
+}
+
+template <typename Change>
+void MediaPublisher::change(Change&& apply, bool publish)
+{
+    // One deadline for waiting on a concurrent publication and for the write itself.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPublishTimeoutMs);
+    std::unique_lock<std::timed_mutex> lock(m_mutex, deadline);
+    if (!lock.owns_lock()) {
+        Ostra::logError("Failed to send data: record busy for %u ms", kPublishTimeoutMs);
+        return;
+    }
+    if (m_closed)
+        return;
+    apply(m_record);
+    if (!publish)
+        return;
+    const auto leftMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    writeLocked(leftMs > 0 ? static_cast<std::uint32_t>(leftMs) : 0);
+}
+
+void MediaPublisher::writeLocked(std::uint32_t timeoutMs)
+{
+    m_record.timestamp = static_cast<std::int64_t>(Ostra::now());
+    if (!m_block.write(m_record, timeoutMs))
+        Ostra::logError("Failed to send data: %s", mediaDataText(m_record).c_str());
+}
+
+void MediaPublisher::announce()
+{
+    change([](MediaData& r) { r.state = PlayerPluginLoading; }, true);
+}
+
+void MediaPublisher::close()
+{
+    change(
+        [this](MediaData& r) {
+            r.state = PlayerPluginClosing;
+            m_closed = true;
+        },
+        true);
+}
+
+void MediaPublisher::setItem(std::int64_t durationUs, const char* name, const char* uri)
+{
+    change(
+        [&](MediaData& r) {
+            r.duration = durationUs / 1000;
+            copyMediaText(r.name, orEmpty(name));
+            copyMediaText(r.uri, orEmpty(uri));
+        },
+        false);
+}
+
+void MediaPublisher::publishDuration(std::int64_t durationUs)
+{
+    change([durationUs](MediaData& r) { r.duration = durationUs / 1000; }, true);
+}
+
+void MediaPublisher::publishState(PlayerState state)
+{
+    change([state](MediaData& r) { r.state = state; }, true);
+}
+
+void MediaPublisher::publishRate(float rate)
+{
+    change([rate](MediaData& r) { r.rate = rate; }, true);
+}
+
+void MediaPublisher::publishTime(std::int64_t timeUs)
+{
+    change([timeUs](MediaData& r) { r.time = timeUs; }, true);
+}
+
+MediaData MediaPublisher::record() const
+{
+    std::lock_guard<std::timed_mutex> lock(m_mutex);
+    return m_record;
+}

@@ -1,0 +1,235 @@
+// The VLC 3 interface module: follows the playlist's current input and publishes its playback
+// state for Rivelle. VLC calls in from its own threads; every entry point catches everything,
+// since no exception may unwind into VLC.
+#include "input_state.h"
+#include "media_publisher.h"
+#include "process_launch.h"
+#include "rivelle_launcher.h"
+
+#include "ostra/log.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include <vlc_common.h>
+#include <vlc_plugin.h>
+#include <vlc_input.h>
+#include <vlc_input_item.h>
+#include <vlc_interface.h>
+#include <vlc_playlist.h>
+
+struct intf_sys_t
+{
+    playlist_t* playlist = nullptr;
+    std::unique_ptr<MediaPublisher> publisher;
+
+    // Orders changes of the followed input (the playlist thread and Open/Close).
+    std::mutex inputMutex;
+    input_thread_t* input = nullptr; // held while followed
+    // The followed input's item, alive as long as the input is held; item changes of any other
+    // item (a queued file being preparsed, say) must not reach the record.
+    std::atomic<input_item_t*> item{nullptr};
+};
+
+namespace {
+
+constexpr const char* kLogName = "Rivelle_VLC_Plugin";
+constexpr int kLogLevelDebug = 3;
+
+void freeText(char* text) { std::free(text); }
+
+void takeItem(intf_sys_t& sys, input_item_t* item)
+{
+    char* name = input_item_GetName(item);
+    char* uri = input_item_GetURI(item);
+    sys.publisher->setItem(input_item_GetDuration(item), name, uri);
+    freeText(name);
+    freeText(uri);
+}
+
+InputEnd inputEnd(input_thread_t* input)
+{
+    return {var_GetInteger(input, "time"), var_GetInteger(input, "length")};
+}
+
+void publishInputState(intf_sys_t& sys, input_thread_t* input)
+{
+    vlc_value_t value;
+    const bool readOk = var_GetChecked(input, "state", VLC_VAR_INTEGER, &value) == VLC_SUCCESS;
+    const std::int64_t vlcState = readOk ? value.i_int : 0;
+    InputEnd end;
+    if (readOk && vlcState == static_cast<std::int64_t>(VlcInputState::End)) {
+        end = inputEnd(input);
+        Ostra::logDebug("Input ended at %lld of %lld us", static_cast<long long>(end.timeUs),
+                        static_cast<long long>(end.lengthUs));
+    }
+    if (const std::optional<PlayerState> state = publishedState(readOk, vlcState, end))
+        sys.publisher->publishState(*state);
+}
+
+void publishRate(intf_sys_t& sys, input_thread_t* input)
+{
+    vlc_value_t value;
+    const bool readOk = var_GetChecked(input, "rate", VLC_VAR_FLOAT, &value) == VLC_SUCCESS;
+    sys.publisher->publishRate(readOk ? value.f_float : 0.0f);
+}
+
+void publishTime(intf_sys_t& sys, input_thread_t* input)
+{
+    vlc_value_t value;
+    const bool readOk = var_GetChecked(input, "time", VLC_VAR_INTEGER, &value) == VLC_SUCCESS;
+    sys.publisher->publishTime(readOk ? value.i_int : 0);
+}
+
+int OnInputEvent(vlc_object_t* object, const char*, vlc_value_t, vlc_value_t event, void* data)
+{
+    try {
+        intf_sys_t& sys = *static_cast<intf_sys_t*>(data);
+        input_thread_t* input = reinterpret_cast<input_thread_t*>(object);
+        switch (event.i_int) {
+        case INPUT_EVENT_STATE:
+            publishInputState(sys, input);
+            break;
+        case INPUT_EVENT_DEAD:
+            // Released when the playlist moves on ("input-current"); a callback cannot remove
+            // itself.
+            Ostra::logDebug("OnDead");
+            break;
+        case INPUT_EVENT_RATE:
+            Ostra::logDebug("OnRateChanged");
+            publishRate(sys, input);
+            break;
+        case INPUT_EVENT_POSITION:
+            publishTime(sys, input);
+            break;
+        case INPUT_EVENT_LENGTH:
+            sys.publisher->publishDuration(var_GetInteger(input, "length"));
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+    return VLC_SUCCESS;
+}
+
+int OnItemChange(vlc_object_t*, const char*, vlc_value_t, vlc_value_t current, void* data)
+{
+    try {
+        intf_sys_t& sys = *static_cast<intf_sys_t*>(data);
+        input_item_t* item = static_cast<input_item_t*>(current.p_address);
+        if (item && item == sys.item.load())
+            takeItem(sys, item);
+    } catch (...) {
+    }
+    return VLC_SUCCESS;
+}
+
+// Follows next instead of the current input (null: none). Takes its own reference.
+void follow(intf_sys_t& sys, input_thread_t* next)
+{
+    std::lock_guard<std::mutex> lock(sys.inputMutex);
+    if (next == sys.input)
+        return;
+    if (sys.input) {
+        Ostra::logDebug("Remove input callbacks");
+        var_DelCallback(sys.input, "intf-event", OnInputEvent, &sys);
+        sys.item = nullptr;
+        vlc_object_release(sys.input);
+        sys.input = nullptr;
+        Ostra::logDebug("Input callbacks has been removed");
+    }
+    if (!next)
+        return;
+    sys.input = static_cast<input_thread_t*>(vlc_object_hold(next));
+    input_item_t* item = input_GetItem(next);
+    sys.item = item;
+    if (item)
+        takeItem(sys, item);
+    Ostra::logDebug("Register input callbacks");
+    var_AddCallback(next, "intf-event", OnInputEvent, &sys);
+    // An input that already runs (VLC started playing before the interface opened) sends no
+    // further state event until something changes: publish where it stands now.
+    if (var_GetInteger(next, "state") != static_cast<std::int64_t>(VlcInputState::Init)) {
+        publishRate(sys, next);
+        publishTime(sys, next);
+        publishInputState(sys, next);
+    }
+}
+
+int OnInputCurrent(vlc_object_t*, const char*, vlc_value_t, vlc_value_t current, void* data)
+{
+    try {
+        follow(*static_cast<intf_sys_t*>(data), static_cast<input_thread_t*>(current.p_address));
+    } catch (...) {
+    }
+    return VLC_SUCCESS;
+}
+
+int Open(vlc_object_t* object)
+{
+    intf_thread_t* intf = reinterpret_cast<intf_thread_t*>(object);
+    try {
+        Ostra::createLog(kLogName).setLevel(kLogLevelDebug);
+        Ostra::logDebug("Open");
+        auto sys = std::make_unique<intf_sys_t>();
+        sys->playlist = pl_Get(intf);
+        sys->publisher = std::make_unique<MediaPublisher>(kMediaDataBlockName, currentProcessId());
+        sys->publisher->announce();
+
+        intf->p_sys = sys.release();
+    } catch (...) {
+        Ostra::logError("Open failed");
+        return VLC_EGENERIC;
+    }
+    // From here on VLC owns the state through p_sys and Close frees it.
+    intf_sys_t& sys = *intf->p_sys;
+    var_AddCallback(sys.playlist, "item-change", OnItemChange, &sys);
+    var_AddCallback(sys.playlist, "input-current", OnInputCurrent, &sys);
+    // An input started before the callback was in place is picked up here.
+    if (input_thread_t* input = playlist_CurrentInput(sys.playlist)) {
+        try {
+            follow(sys, input);
+        } catch (...) {
+        }
+        vlc_object_release(input);
+    }
+    try {
+        launchRivelle();
+    } catch (...) {
+    }
+    return VLC_SUCCESS;
+}
+
+void Close(vlc_object_t* object)
+{
+    intf_thread_t* intf = reinterpret_cast<intf_thread_t*>(object);
+    std::unique_ptr<intf_sys_t> sys(intf->p_sys);
+    intf->p_sys = nullptr;
+    try {
+        Ostra::logDebug("Close");
+        // Rivelle hears of the end before any callback is removed.
+        sys->publisher->close();
+        Ostra::logDebug("Remove playlist callbacks");
+        var_DelCallback(sys->playlist, "input-current", OnInputCurrent, sys.get());
+        var_DelCallback(sys->playlist, "item-change", OnItemChange, sys.get());
+        follow(*sys, nullptr);
+        Ostra::logDebug("Clean up");
+        sys.reset();
+        Ostra::destroyLog();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+vlc_module_begin()
+    set_shortname("Rivelle")
+    set_description("Arvenko Rivelle VLC Plug-in")
+    set_capability("interface", 0)
+    set_category(CAT_INTERFACE)
+    set_subcategory(SUBCAT_INTERFACE_CONTROL)
+    set_callbacks(Open, Close)
+vlc_module_end()
