@@ -1,0 +1,189 @@
+// The plug-in's logic without VLC: state rules, the publisher's record, starting Rivelle.
+#include "input_state.h"
+#include "media_publisher.h"
+#include "process_launch.h"
+#include "rivelle_launcher.h"
+
+#include "peer_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+TEST(InputStateTest, VlcStatesMapToPlayerStates)
+{
+    const InputEnd stoppedEarly{2000000, 10000000};
+    const InputEnd ranToEnd{9790000, 10000000};
+    const InputEnd unknownLength{2000000, 0};
+    struct Case
+    {
+        bool readOk;
+        std::int64_t vlcState;
+        InputEnd end;
+        std::optional<PlayerState> expected;
+    } cases[] = {
+        {true, 0, {}, PlayerUnknown},
+        {true, 1, {}, PlayerOpening},
+        {true, 2, {}, PlayerPlaying},
+        {true, 3, {}, PlayerPaused},
+        {true, 4, ranToEnd, PlayerEnd},
+        {true, 4, stoppedEarly, PlayerStopped},
+        {true, 4, unknownLength, PlayerEnd},
+        {true, 4, {10000000 - kEndMarginUs, 10000000}, PlayerEnd},
+        {true, 4, {10000000 - kEndMarginUs - 1, 10000000}, PlayerStopped},
+        {true, 5, {}, PlayerError},
+        {false, 2, {}, PlayerUnknown},
+        {true, 6, {}, std::nullopt},
+        {true, -1, {}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(publishedState(c.readOk, c.vlcState, c.end), c.expected)
+            << "state " << c.vlcState << " read " << c.readOk << " at " << c.end.timeUs;
+}
+
+class MediaPublisherTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { Ostra::CoreSharedMemory::removeNamed(m_name); }
+
+    // The record in the block once it has been written since the last read.
+    MediaData nextRecord()
+    {
+        MediaData record;
+        EXPECT_EQ(m_reader.waitAndRead(record, nullptr, 2000), Ostra::WaitResult::DataRead);
+        return record;
+    }
+    bool nothingWritten()
+    {
+        MediaData record;
+        return m_reader.waitAndRead(record, nullptr, 100) == Ostra::WaitResult::TimedOut;
+    }
+
+    std::string m_name = TestSupport::uniqueBlockName("vlc_plugin_publisher");
+    MediaPublisher m_publisher{m_name, 4242};
+    Ostra::SharedMemory<MediaData> m_reader{m_name, Ostra::OpenRead};
+};
+
+TEST_F(MediaPublisherTest, PublishesWholeRecordsFromAnnounceToClose)
+{
+    m_publisher.announce();
+    MediaData record = nextRecord();
+    EXPECT_EQ(record.state, PlayerPluginLoading);
+    EXPECT_EQ(record.processId, 4242u);
+    EXPECT_EQ(mediaText(record.playerName), "VLC");
+    EXPECT_EQ(record.rate, 1.0f);
+    EXPECT_GT(record.timestamp, 0);
+
+    // An item alone is kept for the next publication; missing texts become empty.
+    m_publisher.setItem(12345678, "Film", nullptr);
+    EXPECT_TRUE(nothingWritten());
+    m_publisher.publishTime(1500000);
+    record = nextRecord();
+    EXPECT_EQ(record.duration, 12345);
+    EXPECT_EQ(mediaText(record.name), "Film");
+    EXPECT_EQ(mediaText(record.uri), "");
+    EXPECT_EQ(record.time, 1500000);
+    EXPECT_EQ(record.state, PlayerPluginLoading);
+
+    m_publisher.publishState(PlayerPaused);
+    m_publisher.publishRate(0.5f);
+    record = nextRecord(); // two writes without a read leave the latest, complete record
+    EXPECT_EQ(record.state, PlayerPaused);
+    EXPECT_EQ(record.rate, 0.5f);
+    EXPECT_EQ(record.time, 1500000);
+
+    m_publisher.close();
+    record = nextRecord();
+    EXPECT_EQ(record.state, PlayerPluginClosing);
+    EXPECT_EQ(record.processId, 4242u);
+
+    // A late event after the goodbye must not bring the source back.
+    m_publisher.publishState(PlayerPlaying);
+    m_publisher.publishTime(2000000);
+    EXPECT_TRUE(nothingWritten());
+    EXPECT_EQ(m_publisher.record().state, PlayerPluginClosing);
+}
+
+TEST_F(MediaPublisherTest, LongTextsAreCutAtACharacterBoundary)
+{
+    std::string name;
+    while (name.size() < 400)
+        name += "\xC3\xA9"; // é
+    const std::string uri = "file:///" + std::string(300, 'a');
+    m_publisher.setItem(0, name.c_str(), uri.c_str());
+    const MediaData record = m_publisher.record();
+    EXPECT_EQ(mediaText(record.name), name.substr(0, 258));
+    EXPECT_EQ(mediaText(record.uri), uri.substr(0, 259));
+}
+
+class RivelleLauncherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vlc_plugin_launch_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        setenv("ARVENKO_REGISTRY_DIR", m_folder.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("ARVENKO_REGISTRY_DIR");
+        fs::remove_all(m_folder);
+    }
+    void setInstallationPath(const std::string& path)
+    {
+        std::ofstream(m_folder / "registry.ini")
+            << "[SOFTWARE\\Arvenko\\Rivelle]\nInstallationPath=" << path << "\n";
+    }
+
+    fs::path m_folder;
+};
+
+TEST_F(RivelleLauncherTest, StartsRivelleDetachedInItsFolder)
+{
+    const fs::path installation = m_folder / "Rivelle install";
+    fs::create_directories(installation);
+    {
+        // Reports where it runs, its parent and its session, then exits.
+        std::ofstream script(installation / "Rivelle");
+        script << "#!/bin/sh\nset -- $(cat /proc/$$/stat | sed 's/^.*) //')\n"
+                  "{ pwd; echo \"$2\"; echo \"$4\"; } > started.tmp && mv started.tmp started.txt\n";
+    }
+    fs::permissions(installation / "Rivelle", fs::perms::owner_all);
+    setInstallationPath(installation.string() + "/");
+
+    ASSERT_EQ(launchRivelle(), 0);
+    const fs::path report = installation / "started.txt";
+    for (int i = 0; i < 200 && !fs::exists(report); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(report);
+    std::string folder, parent, session;
+    std::getline(in, folder);
+    std::getline(in, parent);
+    std::getline(in, session);
+    EXPECT_EQ(folder, installation.string());
+    EXPECT_NE(std::stol(parent), static_cast<long>(getpid())) << "the host must not be its parent";
+    EXPECT_NE(std::stol(session), static_cast<long>(getsid(0))) << "it needs its own session";
+}
+
+TEST_F(RivelleLauncherTest, ReportsAMissingPathOrProgram)
+{
+    EXPECT_EQ(launchRivelle(), -1); // no registry value
+    setInstallationPath((m_folder / "nowhere").string());
+    EXPECT_EQ(launchRivelle(), ENOENT);
+    fs::create_directories(m_folder / "noexec");
+    std::ofstream(m_folder / "noexec" / "Rivelle") << "#!/bin/sh\n";
+    setInstallationPath((m_folder / "noexec").string());
+    EXPECT_EQ(launchRivelle(), EACCES);
+}
