@@ -79,33 +79,33 @@ TEST_F(MediaPublisherTest, PublishesWholeRecordsFromAnnounceToClose)
     m_publisher.announce();
     MediaData record = nextRecord();
     EXPECT_EQ(record.state, PlayerPluginLoading);
-    EXPECT_EQ(record.processId, 4242u);
+    EXPECT_EQ(+record.processId, 4242u); // unary plus: a copy, gtest cannot bind packed fields
     EXPECT_EQ(mediaText(record.playerName), "VLC");
-    EXPECT_EQ(record.rate, 1.0f);
-    EXPECT_GT(record.timestamp, 0);
+    EXPECT_EQ(+record.rate, 1.0f);
+    EXPECT_GT(+record.timestamp, 0);
 
     // An item alone is kept for the next publication; missing texts become empty.
     m_publisher.setItem(12345678, "Film", nullptr);
     EXPECT_TRUE(nothingWritten());
     m_publisher.publishTime(1500000);
     record = nextRecord();
-    EXPECT_EQ(record.duration, 12345);
+    EXPECT_EQ(+record.duration, 12345);
     EXPECT_EQ(mediaText(record.name), "Film");
     EXPECT_EQ(mediaText(record.uri), "");
-    EXPECT_EQ(record.time, 1500000);
+    EXPECT_EQ(+record.time, 1500000);
     EXPECT_EQ(record.state, PlayerPluginLoading);
 
     m_publisher.publishState(PlayerPaused);
     m_publisher.publishRate(0.5f);
     record = nextRecord(); // two writes without a read leave the latest, complete record
     EXPECT_EQ(record.state, PlayerPaused);
-    EXPECT_EQ(record.rate, 0.5f);
-    EXPECT_EQ(record.time, 1500000);
+    EXPECT_EQ(+record.rate, 0.5f);
+    EXPECT_EQ(+record.time, 1500000);
 
     m_publisher.close();
     record = nextRecord();
     EXPECT_EQ(record.state, PlayerPluginClosing);
-    EXPECT_EQ(record.processId, 4242u);
+    EXPECT_EQ(+record.processId, 4242u);
 
     // A late event after the goodbye must not bring the source back.
     m_publisher.publishState(PlayerPlaying);

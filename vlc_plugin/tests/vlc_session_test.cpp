@@ -160,6 +160,11 @@ class VlcSessionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+#ifdef VLC_MODULE_SANITIZED
+        // VLC itself is not instrumented, and with a sanitizer runtime preloaded it hangs at
+        // start; the module's logic runs sanitized in vlc_plugin_core_tests.
+        GTEST_SKIP() << "a sanitized module cannot be loaded into the uninstrumented VLC";
+#endif
         char pattern[] = "/tmp/vlc_session_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
@@ -177,11 +182,6 @@ protected:
         setenv("HOME", (m_root / "home").c_str(), 1);
         setenv("ARVENKO_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
         setenv("VLC_PLUGIN_PATH", VLC_PLUGIN_DIR, 1);
-        // A sanitized module needs the sanitizer runtimes loaded into VLC first.
-        if (*VLC_SANITIZER_PRELOAD) {
-            setenv("LD_PRELOAD", VLC_SANITIZER_PRELOAD, 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        }
     }
     void TearDown() override
     {
@@ -206,7 +206,6 @@ protected:
                                                  "--rc-unix=" + (m_root / "rc.sock").string(),
                                                  "--rc-fake-tty", "--vout=dummy", "--aout=dummy",
                                                  "--no-video-title-show"});
-        unsetenv("LD_PRELOAD");
         ASSERT_TRUE(m_vlc->started());
         m_pid = static_cast<std::uint32_t>(m_vlc->pid());
         m_control = std::make_unique<RemoteControl>(m_root / "rc.sock");
@@ -271,7 +270,7 @@ TEST_F(VlcSessionTest, PublishesPlaybackFromStartToQuit)
     EXPECT_EQ(("file://" + first.string()).compare(0, uri.size(), uri), 0) << uri;
     EXPECT_EQ(mediaText(playing->name), "first.mp4");
     EXPECT_NEAR(static_cast<double>(playing->duration), 10000, 100);
-    EXPECT_EQ(playing->rate, 1.0f);
+    EXPECT_EQ(+playing->rate, 1.0f); // unary plus: a copy, gtest cannot bind packed fields
 
     // A queued file that VLC looks at meanwhile does not replace the playing one.
     m_control->send("enqueue " + second.string());
@@ -318,7 +317,7 @@ TEST_F(VlcSessionTest, PublishesPlaybackFromStartToQuit)
     const auto ended = waitFor(inState(PlayerEnd));
     ASSERT_TRUE(ended) << "end of media not published";
     EXPECT_EQ(mediaText(ended->name), "second.mp4");
-    EXPECT_GE(ended->time, 2000000);
+    EXPECT_GE(+ended->time, 2000000);
 
     // Quitting says goodbye last.
     m_control->send("quit");

@@ -34,7 +34,8 @@ bool copyMediaText(char (&field)[kMediaDataTextSize], std::string_view text)
         while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
             --length;
     }
-    std::memcpy(field, text.data(), length);
+    if (length > 0) // an empty view may have no data pointer at all
+        std::memcpy(field, text.data(), length);
     std::memset(field + length, 0, kMediaDataTextSize - length);
     return fits;
 }
