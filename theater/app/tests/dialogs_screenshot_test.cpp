@@ -1,0 +1,83 @@
+// The information dialog in each integration state and every wizard page, on a real X display:
+// screenshots for a look, and checks that no text is cut off.
+#include "info_dialog.h"
+#include "rivelle/vlc_integration.h"
+#include "vlc_configuration_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "rivelle_dialog_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: the widgets' statics outlive the test's own.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Every visible label and button shows its whole text.
+void expectNothingClipped(QWidget* window, const QString& what)
+{
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->objectName() == QLatin1String("motionPathValue"))
+            continue; // the path is elided on purpose
+        const QSize needed = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width()))
+                                               : label->sizeHint();
+        EXPECT_LE(needed.width(), label->width()) << qPrintable(what + ": " + label->text());
+        EXPECT_LE(needed.height(), label->height()) << qPrintable(what + ": " + label->text());
+    }
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->isVisible()) {
+            EXPECT_LE(button->sizeHint().width(), button->width()) << qPrintable(what + ": " + button->text());
+        }
+    }
+}
+
+void shoot(QWidget* window, const QString& name)
+{
+    window->show();
+    QApplication::processEvents();
+    window->grab().save(QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+    expectNothingClipped(window, name);
+}
+
+TEST(RivelleDialogs, InfoDialogInEveryIntegrationState)
+{
+    application();
+    const VlcVersion old{3, 0, 17, 0, 1};
+    for (int state = 0; state <= 4; ++state) {
+        InfoDialog dialog(QString(), 20.0, QStringLiteral("/home/user/Movies/A rather long folder name/Clip.sph"),
+                          state == 1 ? MotionAsyncLoader::Loaded : MotionAsyncLoader::NotFound, state,
+                          integrationStateText(state, old), true);
+        shoot(&dialog, QStringLiteral("info_dialog_state_%1").arg(state));
+        EXPECT_EQ(dialog.findChild<QPushButton*>() != nullptr, true);
+    }
+}
+
+TEST(RivelleDialogs, WizardPages)
+{
+    application();
+    VlcConfigurationDialog wizard;
+    shoot(&wizard, QStringLiteral("wizard_start"));
+    wizard.showInfoPage();
+    shoot(&wizard, QStringLiteral("wizard_info"));
+    wizard.showSuccessPage();
+    shoot(&wizard, QStringLiteral("wizard_success"));
+    wizard.showErrorPage();
+    shoot(&wizard, QStringLiteral("wizard_error"));
+    wizard.showNothingToDoPage();
+    shoot(&wizard, QStringLiteral("wizard_nothing_to_do"));
+    wizard.showUnsupportedVersionPage(QStringLiteral("3.0.18 (x86)"), supportedVlcVersionTexts());
+    shoot(&wizard, QStringLiteral("wizard_unsupported"));
+    wizard.showUnsupportedVersionPage(QString(), supportedVlcVersionTexts());
+    shoot(&wizard, QStringLiteral("wizard_not_found"));
+}
+
+} // namespace
