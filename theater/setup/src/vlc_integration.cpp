@@ -43,12 +43,12 @@ bool sameContent(const QString& first, const QString& second)
     return true;
 }
 
+} // namespace
+
 bool isVlcRunning()
 {
     return Ostra::QtProcess::isProcessRunning(QStringLiteral("vlc"));
 }
-
-} // namespace
 
 VlcVersion discoverInstalledVlc()
 {
@@ -84,7 +84,7 @@ bool isPluginInstalled(const VlcVersion& vlc)
     return !destination.isEmpty() && sameContent(source, destination);
 }
 
-InstallResult installPlugin(const AskToCloseVlc& askToCloseVlc)
+InstallResult installPlugin(const AskToCloseVlc& askToCloseVlc, const IsVlcRunning& vlcRunning)
 {
     const VlcVersion vlc = discoverInstalledVlc();
     if (!isSupportedVlcVersion(vlc))
@@ -96,7 +96,7 @@ InstallResult installPlugin(const AskToCloseVlc& askToCloseVlc)
     if (sourceMissing)
         qCritical().noquote() << QStringLiteral("Source vlc plugin is not available: [%1]").arg(source);
     if (!sourceMissing && !(QFileInfo(destination).isFile() && sameContent(source, destination))) {
-        while (isVlcRunning()) {
+        while (vlcRunning && vlcRunning()) {
             if (!askToCloseVlc || !askToCloseVlc())
                 return InstallResult::Cancelled;
         }

@@ -3,6 +3,8 @@
 #include "rivelle/vlc_configuration.h"
 #include "rivelle/vlc_integration.h"
 
+#include "ostra/process.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -18,6 +20,9 @@ namespace {
 
 QStringList g_messages;
 void collect(QtMsgType, const QMessageLogContext&, const QString& text) { g_messages << text; }
+
+// Other people's VLC on this machine must not disturb the tests.
+bool noVlc() { return false; }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -96,7 +101,7 @@ TEST_F(VlcIntegrationTest, IntegrationStates)
 {
     const VlcVersion vlc = discoverInstalledVlc();
     EXPECT_EQ(vlcIntegrationState(vlc, false), IntegrationState::PluginNotInstalled);
-    ASSERT_EQ(installPlugin(nullptr), InstallResult::Success);
+    ASSERT_EQ(installPlugin(nullptr, noVlc), InstallResult::Success);
     EXPECT_EQ(vlcIntegrationState(vlc, false), IntegrationState::NotRunning);
     EXPECT_EQ(vlcIntegrationState(vlc, true), IntegrationState::Running);
 
@@ -110,18 +115,18 @@ TEST_F(VlcIntegrationTest, IntegrationStates)
     const VlcVersion old = discoverInstalledVlc();
     EXPECT_EQ(vlcIntegrationState(old, false), IntegrationState::VersionNotSupported);
     EXPECT_EQ(integrationStateText(4, old), QStringLiteral("<b>VLC 3.0.17 (x64) is not supported</b>"));
-    EXPECT_EQ(installPlugin(nullptr), InstallResult::UnsupportedVersion);
+    EXPECT_EQ(installPlugin(nullptr, noVlc), InstallResult::UnsupportedVersion);
 }
 
 TEST_F(VlcIntegrationTest, InstallCopiesThePluginAndConfiguresVlc)
 {
-    ASSERT_EQ(installPlugin(nullptr), InstallResult::Success);
+    ASSERT_EQ(installPlugin(nullptr, noVlc), InstallResult::Success);
     EXPECT_EQ(readFile(destination()), readFile(source()));
     EXPECT_TRUE(isVlcConfigured());
     EXPECT_EQ(readFile(vlcConfigurationFilePath()), QByteArray("[core] # core program\nextraintf=Rivelle\n[qt]\n"));
     EXPECT_TRUE(QFile::exists(vlcConfigurationFilePath() + QStringLiteral(".bak")));
     // Again: nothing to copy, the configuration stays as it is.
-    ASSERT_EQ(installPlugin(nullptr), InstallResult::Success);
+    ASSERT_EQ(installPlugin(nullptr, noVlc), InstallResult::Success);
     EXPECT_EQ(readFile(vlcConfigurationFilePath()), QByteArray("[core] # core program\nextraintf=Rivelle\n[qt]\n"));
 }
 
@@ -129,29 +134,31 @@ TEST_F(VlcIntegrationTest, InstallFailures)
 {
     // No plug-in folder in VLC.
     QDir(path("vlc/plugins")).removeRecursively();
-    EXPECT_EQ(installPlugin(nullptr), InstallResult::Error);
+    EXPECT_EQ(installPlugin(nullptr, noVlc), InstallResult::Error);
     EXPECT_TRUE(logged(QStringLiteral("Failed to copy vlc plugin")));
     EXPECT_TRUE(logged(QStringLiteral("Destination plugin directory [%1] does not exist!").arg(path("vlc/plugins/misc"))));
 
     // No VLC configuration yet.
     QDir().mkpath(path("vlc/plugins/misc"));
     QFile::remove(vlcConfigurationFilePath());
-    EXPECT_EQ(installPlugin(nullptr), InstallResult::Error);
+    EXPECT_EQ(installPlugin(nullptr, noVlc), InstallResult::Error);
     EXPECT_TRUE(logged(QStringLiteral("Failed to update vlc configuration file")));
 }
 
 TEST_F(VlcIntegrationTest, RunningVlcMustBeClosedOrTheInstallIsCancelled)
 {
-    // A process whose name is "vlc".
-    const QString fakeVlc = path("bin/vlc");
+    // A process of a name of its own, found by name ignoring case, plays the running VLC.
+    const QString fakeVlc = path("bin/rvtestvlc");
     QDir().mkpath(path("bin"));
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), fakeVlc));
     QProcess running;
     running.start(fakeVlc, {QStringLiteral("30")});
     ASSERT_TRUE(running.waitForStarted());
 
+    ASSERT_TRUE(Ostra::QtProcess::isProcessRunning(QStringLiteral("RVTESTVLC")));
+    const auto fakeRunning = [] { return Ostra::QtProcess::isProcessRunning(QStringLiteral("rvtestvlc")); };
     int asked = 0;
-    EXPECT_EQ(installPlugin([&] { ++asked; return false; }), InstallResult::Cancelled);
+    EXPECT_EQ(installPlugin([&] { ++asked; return false; }, fakeRunning), InstallResult::Cancelled);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(QFile::exists(destination()));
 
@@ -160,7 +167,8 @@ TEST_F(VlcIntegrationTest, RunningVlcMustBeClosedOrTheInstallIsCancelled)
                   running.kill();
                   running.waitForFinished();
                   return true;
-              }),
+              },
+              fakeRunning),
               InstallResult::Success);
     EXPECT_EQ(readFile(destination()), readFile(source()));
 }
@@ -176,7 +184,7 @@ TEST_F(VlcIntegrationTest, RealVlcLoadsTheInstalledPlugin)
         GTEST_SKIP() << "no user " VLC_TEST_USER " to run VLC as (scripts/setup creates it)";
     QFile::remove(source());
     ASSERT_TRUE(QFile::copy(plugin, source()));
-    ASSERT_EQ(installPlugin(nullptr), InstallResult::Success);
+    ASSERT_EQ(installPlugin(nullptr, noVlc), InstallResult::Success);
     QFile::setPermissions(m_root.path(), QFile::permissions(m_root.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
 
     QProcess vlc;

@@ -27,8 +27,12 @@ enum class InstallResult { Cancelled = 0, Success = 1, Error = 2, NothingToDo = 
 // Asked while VLC runs: true to check again (the user closed it), false to cancel.
 using AskToCloseVlc = std::function<bool()>;
 
+// Whether VLC runs; by default any process named "vlc" of this machine.
+using IsVlcRunning = std::function<bool()>;
+bool isVlcRunning();
+
 // Copies the plug-in into VLC (elevated) and adds it to VLC's configuration.
-InstallResult installPlugin(const AskToCloseVlc& askToCloseVlc);
+InstallResult installPlugin(const AskToCloseVlc& askToCloseVlc, const IsVlcRunning& vlcRunning = isVlcRunning);
 
 // The state the information dialog shows.
 enum class IntegrationState {
