@@ -34,6 +34,11 @@ void claimSingleContext()
 
 } // namespace
 
+void ensureRivelleResources()
+{
+    Q_INIT_RESOURCE(rivelle);
+}
+
 AppContext::AppContext(std::unique_ptr<IControlEngineFactory> engineFactory, bool installMode, QObject* parent)
     : IRivelleContext((claimSingleContext(), parent)), m_engineFactory(std::move(engineFactory)),
       m_installMode(installMode), m_throttle([this] { return static_cast<std::int64_t>(m_stopwatch.elapsed()); })

@@ -22,6 +22,10 @@ namespace SDK {
 class ITrackStorage;
 }
 
+// The pictures and the style sheet live in this static library; the linker keeps them only when
+// something asks for them.
+void ensureRivelleResources();
+
 class AppContext : public IRivelleContext
 {
     Q_OBJECT

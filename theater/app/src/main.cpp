@@ -31,6 +31,7 @@ int main(int argc, char** argv)
                                  QStringLiteral("DA870A2D-BF50-41C7-8096-4A399D073C3E"), QStringLiteral("1.13.1.0"));
         Ostra::logDebug("Rivelle start"); // the log exists from here on
         registerEngineMetaTypes();
+        ensureRivelleResources();
         applyStyleSheet(app);
         app.setQuitOnLastWindowClosed(false);
 

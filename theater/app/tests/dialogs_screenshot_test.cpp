@@ -1,12 +1,15 @@
 // The information dialog in each integration state and every wizard page, on a real X display:
 // screenshots for a look, and checks that no text is cut off.
+#include "app_context.h"
 #include "info_dialog.h"
+#include "ostra/simple_about_box.h"
 #include "rivelle/vlc_integration.h"
 #include "vlc_configuration_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -78,6 +81,19 @@ TEST(RivelleDialogs, WizardPages)
     shoot(&wizard, QStringLiteral("wizard_unsupported"));
     wizard.showUnsupportedVersionPage(QString(), supportedVlcVersionTexts());
     shoot(&wizard, QStringLiteral("wizard_not_found"));
+}
+
+TEST(RivelleDialogs, AboutBoxWithTheSplashBand)
+{
+    application();
+    ensureRivelleResources();
+    const QPixmap splash(QStringLiteral(":/splash.png"));
+    ASSERT_FALSE(splash.isNull());
+    EXPECT_GE(splash.width(), 445);
+    EXPECT_GE(splash.height(), 140);
+    EXPECT_FALSE(QIcon(QStringLiteral(":/AppIcon.ico")).isNull());
+    Ostra::SimpleAboutBox about(splash.copy(0, 30, 445, 110), QStringLiteral("1.13.1.0"));
+    shoot(&about, QStringLiteral("about_box"));
 }
 
 } // namespace
