@@ -15,14 +15,28 @@
 
 namespace {
 
+// The application lives from the first test to gtest's tear-down, before static destructors.
+QApplication* g_app = nullptr;
+
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        delete g_app;
+        g_app = nullptr;
+    }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
 QApplication& application()
 {
     static int argc = 1;
     static char name[] = "rivelle_dialog_tests";
     static char* argv[] = {name, nullptr};
-    // Never destroyed: the widgets' statics outlive the test's own.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    if (!g_app)
+        g_app = new QApplication(argc, argv);
+    return *g_app;
 }
 
 // Every visible label and button shows its whole text.

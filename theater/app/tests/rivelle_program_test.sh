@@ -9,10 +9,22 @@ trap 'kill "${first:-0}" 2>/dev/null || true; rm -rf "$home"' EXIT
 export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" ARVENKO_REGISTRY_DIR="$home"
 export XDG_RUNTIME_DIR="$home"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Debug lines in the log tell when the instance is up.
+printf '[Software\\Arvenko\\Rivelle_PlayerAssistant]\nLogLevel=dword:00000003\n' > "$home/registry.ini"
+log="$home/data/Arvenko/Logs/Rivelle_PlayerAssistant.log"
+waitForStart() { # count of "Rivelle exec" lines to wait for
+    for _ in $(seq 150); do
+        local count
+        count=$(grep -c 'Rivelle exec' "$log" 2>/dev/null) || count=0
+        ((count >= $1)) && return 0
+        sleep 0.1
+    done
+    fail "Rivelle did not start"
+}
 
 "$rivelle" >/dev/null 2>&1 &
 first=$!
-sleep 1.5
+waitForStart 1
 kill -0 "$first" || fail "the first instance did not keep running"
 
 start=$(date +%s%N)
@@ -27,8 +39,9 @@ wait "$first" || fail "the killed instance exited with $?"
 
 "$rivelle" >/dev/null 2>&1 &
 first=$!
-sleep 1.5
+waitForStart 2
 kill -TERM "$first"
 wait "$first" || fail "SIGTERM: exit code $?"
 [[ -z "$(ls -A "$home/data/Arvenko/CrashReports" 2>/dev/null)" ]] || fail "a crash report was written"
+grep -c "Rivelle exec" "$log" >/dev/null || fail "no log"
 echo "Rivelle program checks passed"
