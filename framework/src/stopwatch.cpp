@@ -30,8 +30,20 @@ bool Stopwatch::sleep(std::uint32_t ms, IWaitable* stop)
 {
     // The deadline is kept in nanoseconds: rounding "now" down to whole milliseconds could
     // end the sleep up to 1 ms early.
-    const std::uint64_t deadlineNs = monotonicNs() + std::uint64_t(ms) * 1000000u;
-    const std::uint64_t marginNs = ms >= 250 ? 0 : std::uint64_t(m_spinMarginUs) * 1000u;
+    return sleepUntilNs(monotonicNs() + std::uint64_t(ms) * 1000000u, ms >= 250, stop);
+}
+
+bool Stopwatch::sleepUntilUs(std::uint64_t deadlineUs, IWaitable* stop)
+{
+    const std::uint64_t deadlineNs = m_startNs + deadlineUs * 1000u;
+    const std::uint64_t nowNs = monotonicNs();
+    const bool longWait = deadlineNs > nowNs && deadlineNs - nowNs >= 250000000u;
+    return sleepUntilNs(deadlineNs, longWait, stop);
+}
+
+bool Stopwatch::sleepUntilNs(std::uint64_t deadlineNs, bool longWait, IWaitable* stop)
+{
+    const std::uint64_t marginNs = longWait ? 0 : std::uint64_t(m_spinMarginUs) * 1000u;
     const WaitHandle stopHandle = stop ? stop->handle() : nullptr;
     int fired = -1;
     if (waitAnyUntil(&stopHandle, 1, deadlineNs - marginNs, fired) == WaitOutcome::Fired)

@@ -18,17 +18,6 @@ std::string localPath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-void resetStorage(ITrackStorage& storage)
-{
-    for (int id : storage.trackIds())
-        storage.removeTrack(id);
-    for (int id : storage.snapshotIds())
-        storage.dropSnapshot(id);
-    storage.setSampleCount(0);
-    storage.clearModified();
-    storage.setInterval(10);
-}
-
 // Writes the native format; with durable set, the data is on disk before this returns true.
 bool writeNative(const std::string& path, const ITrackStorage& storage, bool durable)
 {
@@ -85,7 +74,7 @@ bool loadMotionPathFile(const QString& path, ITrackStorage& storage)
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.isEmpty())
         return false;
-    resetStorage(storage);
+    clearTrackStorage(storage);
     if (suffix == QLatin1String(NativeMotionPathExtension))
         return readNativeMotionPath(storage, localPath(path));
     if (suffix == QLatin1String(LegacyMotionPathExtension))
@@ -150,6 +139,17 @@ QString motionPathFileName(const QString& location, const QString& suffix)
     if (dot > separator)
         result = result.left(dot + 1) + suffix;
     return QUrl::fromPercentEncoding(result.toUtf8());
+}
+
+void clearTrackStorage(ITrackStorage& storage)
+{
+    for (int id : storage.trackIds())
+        storage.removeTrack(id);
+    for (int id : storage.snapshotIds())
+        storage.dropSnapshot(id);
+    storage.setSampleCount(0);
+    storage.clearModified();
+    storage.setInterval(10);
 }
 
 } // namespace SDK

@@ -28,6 +28,9 @@ public:
     // spins (yielding) through the last spinMarginUs. A stop object that fires ends the sleep at
     // once; returns false then.
     bool sleep(std::uint32_t ms, IWaitable* stop = nullptr);
+    // The same up to the moment this stopwatch shows deadlineUs: a periodic loop that sleeps
+    // to absolute deadlines keeps its period however long each pass takes.
+    bool sleepUntilUs(std::uint64_t deadlineUs, IWaitable* stop = nullptr);
 
     // Time spent spinning at the end of a short sleep. Linux timers wake accurately once the
     // timer slack is lowered (TimerResolutionGuard), so the default margin is small.
@@ -35,6 +38,8 @@ public:
     void setSpinMarginUs(std::uint32_t marginUs) { m_spinMarginUs = marginUs; }
 
 private:
+    bool sleepUntilNs(std::uint64_t deadlineNs, bool longWait, IWaitable* stop);
+
     std::uint64_t m_startNs;
     std::uint32_t m_spinMarginUs = kDefaultSpinMarginUs;
 };

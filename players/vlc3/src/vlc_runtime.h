@@ -1,7 +1,7 @@
 #pragma once
 // Finding, checking and opening the installed VLC (operating-system specific backends).
 #include "vlc_api.h"
-#include "vlc_version.h"
+#include "vlc_locator.h"
 
 #include <QString>
 #include <QWidget>
@@ -12,10 +12,6 @@ struct VlcInstallation
     QString directory;    // empty: the system's own libvlc
     void* library = nullptr; // backend handle of the opened libvlc, if discovery opened it
 };
-
-// The folder configured in "SOFTWARE\\VideoLAN\\VLC" "InstallDir" (machine scope), trimmed;
-// empty when unset.
-QString configuredVlcDirectory();
 
 // Finds the installation and reads its version; logs why when nothing is found.
 VlcInstallation discoverVlc();

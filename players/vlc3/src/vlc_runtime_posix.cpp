@@ -1,62 +1,12 @@
 #include "vlc_runtime.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QtGlobal>
 
 #include <dlfcn.h>
 
-#include <iterator>
 #include <map>
 
 namespace {
-
-constexpr const char* LibVlcNames[] = {"libvlc.so.5", "libvlc.so"};
-constexpr const char* LibVlcCoreNames[] = {"libvlccore.so.9", "libvlccore.so"};
-
-QString lastDlError()
-{
-    const char* reason = ::dlerror();
-    return reason ? QString::fromLocal8Bit(reason) : QString();
-}
-
-// The first of `names` that exists in `directory`, or an empty string.
-QString findInDirectory(const QString& directory, const char* const* names, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        const QString path = QDir(directory).filePath(QString::fromLatin1(names[i]));
-        if (QFileInfo(path).isFile())
-            return path;
-    }
-    return QString();
-}
-
-void* openLibVlc(const QString& directory, QString& error)
-{
-    if (directory.isEmpty()) {
-        for (const char* name : LibVlcNames) {
-            if (void* library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL))
-                return library;
-            error = lastDlError();
-        }
-        return nullptr;
-    }
-    const QString libVlc = findInDirectory(directory, LibVlcNames, std::size(LibVlcNames));
-    if (libVlc.isEmpty()) {
-        error = QStringLiteral("no libvlc in ") + directory;
-        return nullptr;
-    }
-    // libvlc finds its core by its plain name, so the folder's own core must be there first.
-    const QString core = findInDirectory(directory, LibVlcCoreNames, std::size(LibVlcCoreNames));
-    if (!core.isEmpty() && !::dlopen(core.toLocal8Bit().constData(), RTLD_NOW | RTLD_GLOBAL)) {
-        error = lastDlError();
-        return nullptr;
-    }
-    void* library = ::dlopen(libVlc.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        error = lastDlError();
-    return library;
-}
 
 template <typename Function>
 bool resolve(void* library, const char* name, Function& function)
@@ -79,14 +29,11 @@ VlcInstallation discoverVlc()
         qCritical("libvlc was not found. Cannot discover installed version: %s", qUtf8Printable(error));
         return installation;
     }
-    using GetVersion = const char* (*)();
-    GetVersion getVersion = nullptr;
-    if (!resolve(library, "libvlc_get_version", getVersion)) {
+    installation.version = libVlcVersion(library);
+    if (installation.version.isNotFound()) {
         ::dlclose(library);
         return installation;
     }
-    // A library that loads into this process has the process's bitness.
-    installation.version = parseVlcVersion(getVersion(), sizeof(void*) == 8 ? 1 : 0);
     installation.library = library;
     return installation;
 }

@@ -14,6 +14,8 @@ constexpr const char* LegacyMotionPathExtension = "mph";
 // False for a file that cannot be read, is malformed, has an interval of 0, or has another
 // suffix; a path without a suffix leaves the storage untouched.
 bool loadMotionPathFile(const QString& path, ITrackStorage& storage);
+// The reset a load starts with: no tracks, no snapshots, no samples, unmodified, 10 ms.
+void clearTrackStorage(ITrackStorage& storage);
 
 bool readNativeMotionPath(ITrackStorage& storage, const std::string& path);
 // The same from any input device: version word, then the storage body.

@@ -47,8 +47,14 @@ TEST(VlcConfiguration, AddsThePluginToExtraInterfaces)
         {"main without the line", "[main]\nvolume=1\n[qt]\n", "[main]\nvolume=1\nextraintf=Rivelle\n[qt]\n"},
         {"main is the last section", "[qt]\na=b\n[main]\nvolume=1\n", "[qt]\na=b\n[main]\nvolume=1\nextraintf=Rivelle\n"},
         {"no main section", "[qt]\nextraintf=rc\n", "[qt]\nextraintf=rc\n[main]\nextraintf=Rivelle\n"},
-        {"byte order mark", "\xEF\xBB\xBF[main]\nextraintf=rc\n", "[main]\nextraintf=rc:Rivelle\n"},
+        {"byte order mark", "\xEF\xBB\xBF[main]\nextraintf=rc\n", "\xEF\xBB\xBF[main]\nextraintf=rc:Rivelle\n"},
         {"windows line ends", "[main]\r\n#extraintf=\r\n", "[main]\nextraintf=Rivelle\n"},
+        // As VLC 3 writes it: core options under "[core]", the key commented out.
+        {"core section", "\xEF\xBB\xBF[core] # core program\n# Extra interface modules (string)\n#extraintf=\n\n[qt] # Qt\nqt-x=1\n",
+         "\xEF\xBB\xBF[core] # core program\n# Extra interface modules (string)\nextraintf=Rivelle\n\n[qt] # Qt\nqt-x=1\n"},
+        {"core section with an interface", "[core]\nextraintf=oldrc\n[main]\n", "[core]\nextraintf=oldrc:Rivelle\n[main]\n"},
+        {"active line kept over a later commented one", "[main]\nextraintf=rc\n#extraintf=\n", "[main]\nextraintf=rc:Rivelle\n#extraintf=\n"},
+        {"commented line naming the plug-in", "[main]\n#extraintf=Rivelle\n", "[main]\nextraintf=Rivelle\n"},
         {"empty file", "", "[main]\nextraintf=Rivelle\n"},
     };
     for (const Case& c : cases) {

@@ -40,14 +40,19 @@ VlcVersion parseVlcVersion(const char* text, std::uint32_t is64Bit)
     return version;
 }
 
-bool isSupportedVlcVersion(const VlcVersion& version)
+const std::vector<VlcVersion>& listedVlcVersions()
 {
-    static const VlcVersion listed[] = {
+    static const std::vector<VlcVersion> listed = {
         {2, 2, 8, 0, 0},
         {3, 0, 18, 0, 1},
         {3, 0, 20, 0, 1},
     };
-    for (const VlcVersion& entry : listed) {
+    return listed;
+}
+
+bool isSupportedVlcVersion(const VlcVersion& version)
+{
+    for (const VlcVersion& entry : listedVlcVersions()) {
         if (entry == version)
             return true;
     }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 struct VlcVersion
 {
@@ -24,6 +25,9 @@ struct VlcVersion
 // Reads "3.0.20 Vetinari", "3.0.18", "2.2.8.0": the leading dotted numbers (three or four; a
 // missing revision is 0). Anything else, or a part above 65535, gives 0.0.0.0.
 VlcVersion parseVlcVersion(const char* text, std::uint32_t is64Bit);
+
+// The fixed list: 2.2.8.0 32-bit, 3.0.18.0 and 3.0.20.0 64-bit.
+const std::vector<VlcVersion>& listedVlcVersions();
 
 // The fixed list (2.2.8.0 32-bit, 3.0.18.0 and 3.0.20.0 64-bit), and any later 64-bit 3.0.x
 // release from 3.0.18 on, which is what Linux distributions ship.

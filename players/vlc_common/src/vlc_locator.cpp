@@ -1,4 +1,4 @@
-#include "vlc_runtime.h"
+#include "vlc_locator.h"
 
 #include "ostra/registry.h"
 

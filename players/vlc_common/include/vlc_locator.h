@@ -1,0 +1,22 @@
+#pragma once
+// Where the installed VLC is and which version it is; shared by the VLC player module and by
+// Rivelle's VLC set-up.
+#include "vlc_version.h"
+
+#include <QString>
+
+// The folder configured in "SOFTWARE\\VideoLAN\\VLC" "InstallDir" (machine scope), trimmed;
+// empty when unset.
+QString configuredVlcDirectory();
+
+// Opens libvlc: from `directory` (its own core first), or the system's when `directory` is
+// empty. Returns the backend handle, or null with the reason in `error`.
+void* openLibVlc(const QString& directory, QString& error);
+void closeLibVlc(void* library);
+
+// The version libvlc reports; 0.0.0.0 when it cannot tell. A library loaded into this process
+// has the process's bitness.
+VlcVersion libVlcVersion(void* library);
+
+// The file of the VLC core library opened together with `library`, empty when unknown.
+QString libVlcCorePath(void* library);

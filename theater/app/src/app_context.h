@@ -1,0 +1,84 @@
+#pragma once
+// Rivelle's application context: the tray icon and its menu, the engine over the track storage,
+// the dialogs, the settings and the motion path notifications.
+#include "notification_throttle.h"
+#include "rivelle/control_engine.h"
+#include "rivelle/rivelle_context.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <memory>
+
+#include "info_dialog.h"
+#include "vlc_configuration_dialog.h"
+#include "ostra/simple_about_box.h"
+
+class QAction;
+class QMenu;
+namespace SDK {
+class ITrackStorage;
+}
+
+// The pictures and the style sheet live in this static library; the linker keeps them only when
+// something asks for them.
+void ensureRivelleResources();
+
+class AppContext : public IRivelleContext
+{
+    Q_OBJECT
+public:
+    static constexpr int NotificationTickMs = 100;
+    static constexpr int NotificationShowMs = 10000;
+
+    // Only one may exist; a second throws std::runtime_error("AppContext is already created").
+    AppContext(std::unique_ptr<IControlEngineFactory> engineFactory, bool installMode, QObject* parent = nullptr);
+    ~AppContext() override;
+
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+    IControlEngine* engine() const { return m_engine.get(); }
+    VlcConfigurationDialog* vlcWizard() const { return m_vlcWizard; }
+    QString pendingNotification() const { return m_throttle.pending(); }
+
+signals:
+    void closureWithPlayerChanged(bool enabled);
+    void notificationsEnabledChanged(bool enabled);
+
+public slots:
+    void onAppStartup();
+    void onPlayerPluginClosing() override;
+    void onMotionLoaded(MotionAsyncLoader::FinishResult result, QString motionFile) override;
+    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void showMainWindow();
+    void showAboutWindow();
+    void exitApp();
+    void enableClosureWithPlayer(bool enabled);
+    void enableNotifications(bool enabled);
+    void onLoadMotionPath();
+    void onPluginInstallationRequested();
+
+private:
+    void buildTray();
+    void openVlcWizard();
+    void runPluginInstallation();
+    void onNotificationTick();
+
+    QPointer<QSystemTrayIcon> m_trayIcon;
+    std::unique_ptr<QMenu> m_trayMenu;
+    QPointer<VlcConfigurationDialog> m_vlcWizard;
+    QPointer<Ostra::SimpleAboutBox> m_aboutBox;
+    std::unique_ptr<IControlEngineFactory> m_engineFactory;
+    bool m_installMode;
+    std::unique_ptr<SDK::ITrackStorage> m_storage;
+    std::unique_ptr<IControlEngine> m_engine;
+    QPointer<InfoDialog> m_infoDialog;
+    QAction* m_closeWithPlayerAction = nullptr;
+    QAction* m_notificationsAction = nullptr;
+    bool m_pluginInstallationRequested = false;
+    bool m_wizardOpen = false;
+    QElapsedTimer m_stopwatch;
+    NotificationThrottle m_throttle;
+    QTimer m_notificationTimer;
+};

@@ -1,0 +1,125 @@
+#include "info_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int DialogWidth = 440; // 400 cut the longest status texts by a few pixels
+constexpr int DialogHeight = 200;
+} // namespace
+
+InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs, const QString& motionFilePath,
+                       MotionAsyncLoader::FinishResult loadResult, int integrationState,
+                       const QString& integrationText, bool closeWithPlayer, QWidget* parent)
+    : QDialog(parent)
+{
+    Q_UNUSED(playerName) // the status row starts with the integration state
+    setWindowTitle(tr("Settings"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_motionPath = new QLabel(this);
+    m_motionPath->setObjectName(QStringLiteral("motionPathValue"));
+    m_motionPath->setMinimumWidth(50);
+    m_motionPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    form->addRow(tr("Motion path file:"), m_motionPath);
+    m_motionStatus = new QLabel(this);
+    m_motionStatus->setObjectName(QStringLiteral("motionStatusValue"));
+    form->addRow(tr("Motion path status:"), m_motionStatus);
+
+    m_timeOffset = new QDoubleSpinBox(this);
+    m_timeOffset->setRange(-500.0, 500.0);
+    m_timeOffset->setSingleStep(10.0);
+    m_timeOffset->setDecimals(1);
+    m_timeOffset->setSuffix(tr(" ms"));
+    m_timeOffset->setValue(timeOffsetMs);
+    form->addRow(tr("Time offset:"), m_timeOffset);
+
+    auto* statusRow = new QHBoxLayout;
+    m_status = new QLabel(integrationText, this);
+    m_status->setObjectName(QStringLiteral("statusValue"));
+    m_status->setTextFormat(Qt::RichText);
+    m_install = new QPushButton(tr("Install..."), this);
+    m_install->setVisible(integrationState == 2);
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_install);
+    form->addRow(tr("Status:"), statusRow);
+
+    m_closeWithPlayer = new QCheckBox(tr("Close this application when player is closed"), this);
+    m_closeWithPlayer->setChecked(closeWithPlayer);
+
+    auto* loadMotionPath = new QPushButton(tr("Load motion path..."), this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->addButton(loadMotionPath, QDialogButtonBox::ActionRole);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_closeWithPlayer);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+    setFixedSize(DialogWidth, DialogHeight);
+
+    connect(m_timeOffset, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+            &InfoDialog::timeOffsetChangedByUi);
+    connect(m_install, &QPushButton::clicked, this, &InfoDialog::pluginInstallationRequest);
+    connect(loadMotionPath, &QPushButton::clicked, this, &InfoDialog::loadMotionPathRequest);
+    connect(m_closeWithPlayer, &QCheckBox::toggled, this, &InfoDialog::closeWithMediaPlayerChanged);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    onMotionFilePathLoaded(loadResult, motionFilePath);
+}
+
+void InfoDialog::onTimeOffsetChanged(double timeOffsetMs)
+{
+    if (m_timeOffset->value() != timeOffsetMs)
+        m_timeOffset->setValue(timeOffsetMs);
+}
+
+void InfoDialog::onMotionFilePathLoaded(MotionAsyncLoader::FinishResult result, QString filePath)
+{
+    switch (result) {
+    case MotionAsyncLoader::Loaded:
+        m_fullMotionPath = filePath;
+        m_motionStatus->setText(tr("Matches current movie"));
+        break;
+    case MotionAsyncLoader::LengthMismatch:
+        m_fullMotionPath = filePath;
+        m_motionStatus->setText(tr("Does not match current movie"));
+        break;
+    default:
+        m_fullMotionPath = tr("Not loaded");
+        m_motionStatus->setText(tr("Not available"));
+        break;
+    }
+    showMotionPath();
+}
+
+void InfoDialog::onMediaPlayerConnected(QString playerName)
+{
+    m_status->setText(playerName.toHtmlEscaped());
+}
+
+void InfoDialog::onMediaPlayerDisconnected()
+{
+    m_status->setText(tr("Not connected"));
+}
+
+void InfoDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    showMotionPath();
+}
+
+void InfoDialog::showMotionPath()
+{
+    m_motionPath->setText(m_motionPath->fontMetrics().elidedText(m_fullMotionPath, Qt::ElideMiddle,
+                                                                   m_motionPath->width()));
+    m_motionPath->setToolTip(m_fullMotionPath);
+}

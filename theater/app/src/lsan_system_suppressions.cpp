@@ -1,0 +1,7 @@
+// Sanitizer builds only: allocations that the system's D-Bus and font libraries keep for the
+// life of the process are not ours to report.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n"
+           "leak:libfontconfig.so\n";
+}

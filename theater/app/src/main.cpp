@@ -1,0 +1,52 @@
+// Rivelle: follows a media player's playback and moves the motion seat in step with it.
+#include "app_context.h"
+
+#include "ostra/application_ex.h"
+#include "ostra/clock.h"
+#include "ostra/log.h"
+
+#include <QFile>
+
+#include <memory>
+
+namespace {
+
+const char* const InstallVlcPluginArgument = "--install-vlc-plugin";
+
+void applyStyleSheet(QApplication& app)
+{
+    QFile styles(QStringLiteral(":/styles.qss"));
+    if (styles.open(QIODevice::ReadOnly | QIODevice::Text))
+        app.setStyleSheet(QString::fromUtf8(styles.readAll()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Ostra::TimerResolutionGuard timerResolution(1);
+    int exitCode = 0;
+    {
+        Ostra::ApplicationEx app(argc, argv, QStringLiteral("Rivelle_PlayerAssistant"), QStringLiteral("Rivelle Player"),
+                                 QStringLiteral("DA870A2D-BF50-41C7-8096-4A399D073C3E"), QStringLiteral("1.13.1.0"));
+        Ostra::logDebug("Rivelle start"); // the log exists from here on
+        registerEngineMetaTypes();
+        ensureRivelleResources();
+        applyStyleSheet(app);
+        app.setQuitOnLastWindowClosed(false);
+
+        const bool installMode = app.arguments().contains(QLatin1String(InstallVlcPluginArgument));
+        if (!installMode && !app.mayRun()) {
+            Ostra::logDebug("Rivelle cannot continue!");
+            app.refuseSecondInstance();
+            return 0;
+        }
+        auto context = std::make_unique<AppContext>(std::make_unique<ControlEngineFactory>(), installMode);
+        QObject::connect(&app, &Ostra::ApplicationEx::killRequested, &app, &QApplication::quit);
+        context->onAppStartup();
+        Ostra::logDebug("Rivelle exec");
+        exitCode = app.exec();
+        context.reset();
+    }
+    return exitCode;
+}

@@ -1,0 +1,113 @@
+// The information dialog in each integration state and every wizard page, on a real X display:
+// screenshots for a look, and checks that no text is cut off.
+#include "app_context.h"
+#include "info_dialog.h"
+#include "ostra/simple_about_box.h"
+#include "rivelle/vlc_integration.h"
+#include "vlc_configuration_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// The application lives from the first test to gtest's tear-down, before static destructors.
+QApplication* g_app = nullptr;
+
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        delete g_app;
+        g_app = nullptr;
+    }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "rivelle_dialog_tests";
+    static char* argv[] = {name, nullptr};
+    if (!g_app)
+        g_app = new QApplication(argc, argv);
+    return *g_app;
+}
+
+// Every visible label and button shows its whole text.
+void expectNothingClipped(QWidget* window, const QString& what)
+{
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->objectName() == QLatin1String("motionPathValue"))
+            continue; // the path is elided on purpose
+        const QSize needed = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width()))
+                                               : label->sizeHint();
+        EXPECT_LE(needed.width(), label->width()) << qPrintable(what + ": " + label->text());
+        EXPECT_LE(needed.height(), label->height()) << qPrintable(what + ": " + label->text());
+    }
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->isVisible()) {
+            EXPECT_LE(button->sizeHint().width(), button->width()) << qPrintable(what + ": " + button->text());
+        }
+    }
+}
+
+void shoot(QWidget* window, const QString& name)
+{
+    window->show();
+    QApplication::processEvents();
+    window->grab().save(QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+    expectNothingClipped(window, name);
+}
+
+TEST(RivelleDialogs, InfoDialogInEveryIntegrationState)
+{
+    application();
+    const VlcVersion old{3, 0, 17, 0, 1};
+    for (int state = 0; state <= 4; ++state) {
+        InfoDialog dialog(QString(), 20.0, QStringLiteral("/home/user/Movies/A rather long folder name/Clip.sph"),
+                          state == 1 ? MotionAsyncLoader::Loaded : MotionAsyncLoader::NotFound, state,
+                          integrationStateText(state, old), true);
+        shoot(&dialog, QStringLiteral("info_dialog_state_%1").arg(state));
+        EXPECT_EQ(dialog.findChild<QPushButton*>() != nullptr, true);
+    }
+}
+
+TEST(RivelleDialogs, WizardPages)
+{
+    application();
+    VlcConfigurationDialog wizard;
+    shoot(&wizard, QStringLiteral("wizard_start"));
+    wizard.showInfoPage();
+    shoot(&wizard, QStringLiteral("wizard_info"));
+    wizard.showSuccessPage();
+    shoot(&wizard, QStringLiteral("wizard_success"));
+    wizard.showErrorPage();
+    shoot(&wizard, QStringLiteral("wizard_error"));
+    wizard.showNothingToDoPage();
+    shoot(&wizard, QStringLiteral("wizard_nothing_to_do"));
+    wizard.showUnsupportedVersionPage(QStringLiteral("3.0.18 (x86)"), supportedVlcVersionTexts());
+    shoot(&wizard, QStringLiteral("wizard_unsupported"));
+    wizard.showUnsupportedVersionPage(QString(), supportedVlcVersionTexts());
+    shoot(&wizard, QStringLiteral("wizard_not_found"));
+}
+
+TEST(RivelleDialogs, AboutBoxWithTheSplashBand)
+{
+    application();
+    ensureRivelleResources();
+    const QPixmap splash(QStringLiteral(":/splash.png"));
+    ASSERT_FALSE(splash.isNull());
+    EXPECT_GE(splash.width(), 445);
+    EXPECT_GE(splash.height(), 140);
+    EXPECT_FALSE(QIcon(QStringLiteral(":/AppIcon.ico")).isNull());
+    Ostra::SimpleAboutBox about(splash.copy(0, 30, 445, 110), QStringLiteral("1.13.1.0"));
+    shoot(&about, QStringLiteral("about_box"));
+}
+
+} // namespace

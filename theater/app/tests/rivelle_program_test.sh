@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The Rivelle program as a user meets it: a second start ends at once and brings the running
+# one forward, "--kill" ends the running one, SIGTERM quits cleanly.
+#   rivelle_program_test.sh PATH_TO_RIVELLE   (needs an X display: run through with-xvfb)
+set -euo pipefail
+rivelle="$1"
+home="$(mktemp -d)"
+trap 'kill "${first:-0}" 2>/dev/null || true; rm -rf "$home"' EXIT
+export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" ARVENKO_REGISTRY_DIR="$home"
+export XDG_RUNTIME_DIR="$home"
+# Qt keeps the single-instance marker and socket under the temporary folder: a private one keeps
+# other Rivelle instances on the machine out of this test.
+export TMPDIR="$home"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Debug lines in the log tell when the instance is up.
+printf '[Software\\Arvenko\\Rivelle_PlayerAssistant]\nLogLevel=dword:00000003\n' > "$home/registry.ini"
+log="$home/data/Arvenko/Logs/Rivelle_PlayerAssistant.log"
+waitForStart() { # count of "Rivelle exec" lines to wait for
+    for _ in $(seq 150); do
+        local count
+        count=$(grep -c 'Rivelle exec' "$log" 2>/dev/null) || count=0
+        ((count >= $1)) && return 0
+        sleep 0.1
+    done
+    fail "Rivelle did not start"
+}
+
+"$rivelle" >/dev/null 2>&1 &
+first=$!
+waitForStart 1
+kill -0 "$first" || fail "the first instance did not keep running"
+
+start=$(date +%s%N)
+timeout 5 "$rivelle" >/dev/null 2>&1 || fail "second instance failed"
+(( ($(date +%s%N) - start) / 1000000 < 3000 )) || fail "second instance took too long"
+kill -0 "$first" || fail "the second instance ended the first"
+
+timeout 5 "$rivelle" --kill >/dev/null 2>&1 || fail "--kill failed"
+for _ in $(seq 50); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$first" 2>/dev/null && fail "--kill did not end the running instance"
+wait "$first" || fail "the killed instance exited with $?"
+
+"$rivelle" >/dev/null 2>&1 &
+first=$!
+waitForStart 2
+kill -TERM "$first"
+wait "$first" || fail "SIGTERM: exit code $?"
+[[ -z "$(ls -A "$home/data/Arvenko/CrashReports" 2>/dev/null)" ]] || fail "a crash report was written"
+grep -c "Rivelle exec" "$log" >/dev/null || fail "no log"
+echo "Rivelle program checks passed"

@@ -1,0 +1,60 @@
+#pragma once
+// Rivelle's control engine: follows the current player's playback records, asks for the motion
+// path when the movie changes, and while the movie plays at normal speed sends the platform a
+// position every 10 ms.
+#include "rivelle/control_engine_status.h"
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+class IRivelleContext;
+namespace SDK {
+class ITrackStorage;
+}
+
+class IControlEngine : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~IControlEngine() override = default;
+
+    // Starts the watchdog's, the driver's and the receiver's threads; call once.
+    virtual void start() = 0;
+    virtual ControlEngineStatus* status() const = 0;
+};
+
+class IControlEngineFactory
+{
+public:
+    virtual ~IControlEngineFactory() = default;
+    // The engine and the motion path loader it wires to appContext (which parents both) read
+    // and fill storage, which must outlive them.
+    virtual std::unique_ptr<IControlEngine> create(IRivelleContext* appContext,
+                                                   SDK::ITrackStorage& storage) = 0;
+};
+
+// The shared memory blocks the engine talks through; tests give their own names.
+struct EngineBlockNames
+{
+    std::string mediaData;  // playback records from the players
+    std::string telemetry;  // position records for the platform manager
+    static EngineBlockNames standard();
+};
+
+class ControlEngineFactory : public IControlEngineFactory
+{
+public:
+    explicit ControlEngineFactory(EngineBlockNames blockNames = EngineBlockNames::standard());
+    std::unique_ptr<IControlEngine> create(IRivelleContext* appContext,
+                                           SDK::ITrackStorage& storage) override;
+
+private:
+    EngineBlockNames m_blockNames;
+};
+
+// Registers "MediaData" and "MotionAsyncLoader::FinishResult" for queued connections. The
+// factory calls it; a program that queues these types before creating an engine calls it first.
+void registerEngineMetaTypes();

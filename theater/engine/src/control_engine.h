@@ -1,0 +1,31 @@
+#pragma once
+#include "rivelle/control_engine.h"
+
+#include "engine_interfaces.h"
+#include "ostra/worker_thread.h"
+
+#include <memory>
+
+class MediaChangeNotifier;
+
+class ControlEngine : public IControlEngine
+{
+    Q_OBJECT
+public:
+    // Takes ownership of every part.
+    ControlEngine(IMediaDataReceiver* receiver, IRvPlatformDriver* driver, IWatchDog* watchDog,
+                  MediaChangeNotifier* notifier, ControlEngineStatus* status, QObject* parent);
+    ~ControlEngine() override;
+
+    void start() override;
+    ControlEngineStatus* status() const override { return m_status.get(); }
+
+private:
+    // Members are destroyed bottom-up: status, receiver, driver, watchdog, notifier.
+    std::unique_ptr<MediaChangeNotifier> m_notifier;
+    std::unique_ptr<Ostra::WorkerThread<IWatchDog>> m_watchDogThread;
+    std::unique_ptr<Ostra::WorkerThread<IRvPlatformDriver>> m_driverThread;
+    std::unique_ptr<Ostra::WorkerThreadEx<IMediaDataReceiver>> m_receiverThread;
+    std::unique_ptr<ControlEngineStatus> m_status;
+    bool m_started = false;
+};

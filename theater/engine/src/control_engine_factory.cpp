@@ -1,0 +1,69 @@
+#include "rivelle/control_engine.h"
+
+#include "control_engine.h"
+#include "media_change_notifier.h"
+#include "media_data_receiver.h"
+#include "rivelle/rivelle_context.h"
+#include "rv_platform_driver.h"
+#include "sdk/telemetry_sender.h"
+#include "timer_watch_dog.h"
+
+EngineBlockNames EngineBlockNames::standard()
+{
+    return EngineBlockNames{kMediaDataBlockName, SDK::kTelemetryBlockName};
+}
+
+void registerEngineMetaTypes()
+{
+    qRegisterMetaType<MediaData>("MediaData");
+    qRegisterMetaType<MotionAsyncLoader::FinishResult>("MotionAsyncLoader::FinishResult");
+}
+
+ControlEngineFactory::ControlEngineFactory(EngineBlockNames blockNames)
+    : m_blockNames(std::move(blockNames))
+{
+}
+
+std::unique_ptr<IControlEngine> ControlEngineFactory::create(IRivelleContext* appContext,
+                                                             SDK::ITrackStorage& storage)
+{
+    registerEngineMetaTypes();
+    auto* loader = new MotionAsyncLoader(storage, appContext);
+    auto* receiver = new MediaDataReceiver(m_blockNames.mediaData);
+    auto* driver = new RvPlatformDriver(storage, m_blockNames.telemetry);
+    auto* watchDog = new TimerWatchDog(TimerWatchDog::kTimeoutMs, TimerWatchDog::kCheckIntervalMs);
+    auto* notifier = new MediaChangeNotifier;
+    auto* status = new ControlEngineStatus(driver);
+
+    QObject::connect(loader, &MotionAsyncLoader::aboutToLoad, driver,
+                     &IRvPlatformDriver::disableDriver, Qt::BlockingQueuedConnection);
+    QObject::connect(loader, &MotionAsyncLoader::finished, driver,
+                     &IRvPlatformDriver::enableDriver, Qt::BlockingQueuedConnection);
+    QObject::connect(loader, &MotionAsyncLoader::finished, status, &ControlEngineStatus::onMotionLoaded);
+    QObject::connect(receiver, &IMediaDataReceiver::dataSourceLaunched, status,
+                     &ControlEngineStatus::onMediaPlayerLaunched);
+    QObject::connect(receiver, &IMediaDataReceiver::closingDataSource, status,
+                     &ControlEngineStatus::onMediaPlayerClosed);
+    QObject::connect(receiver, &IMediaDataReceiver::dataReceived, notifier, &MediaChangeNotifier::onDataChanged);
+    QObject::connect(notifier, &MediaChangeNotifier::mediaChanged, loader,
+                     &MotionAsyncLoader::onLoadMotionRequest);
+    if (appContext) {
+        QObject::connect(loader, &MotionAsyncLoader::finished, appContext, &IRivelleContext::onMotionLoaded);
+        QObject::connect(appContext, &IRivelleContext::loadMotionPathRequest, loader,
+                         &MotionAsyncLoader::onLoadMotionRequest);
+    }
+    QObject::connect(receiver, &IMediaDataReceiver::dataReceived, driver, &IRvPlatformDriver::onDataChanged);
+    if (appContext)
+        QObject::connect(receiver, &IMediaDataReceiver::closingDataSource, appContext,
+                         &IRivelleContext::onPlayerPluginClosing);
+    QObject::connect(driver, &IRvPlatformDriver::driverStarted, watchDog, &IWatchDog::start);
+    QObject::connect(driver, &IRvPlatformDriver::driverStopped, watchDog, &IWatchDog::stop);
+    QObject::connect(driver, &IRvPlatformDriver::driverInProgress, watchDog, &IWatchDog::reset);
+    QObject::connect(watchDog, &IWatchDog::timeout, driver, &IRvPlatformDriver::onTimeout);
+
+    // The caller owns the engine alone: a Qt parent would delete it a second time.
+    auto engine = std::make_unique<ControlEngine>(receiver, driver, watchDog, notifier, status, nullptr);
+    if (!appContext)
+        loader->setParent(engine.get());
+    return engine;
+}

@@ -1,0 +1,35 @@
+#include "rivelle/control_engine_status.h"
+
+#include "engine_interfaces.h"
+
+ControlEngineStatus::ControlEngineStatus(IRvPlatformDriver* driver, QObject* parent)
+    : QObject(parent), m_driver(driver)
+{
+    connect(driver, &IRvPlatformDriver::timeOffsetChanged, this,
+            &ControlEngineStatus::timeOffsetChanged);
+}
+
+double ControlEngineStatus::timeOffset() const { return m_driver->timeOffset(); }
+
+void ControlEngineStatus::onMotionLoaded(MotionAsyncLoader::FinishResult result, QString motionFile)
+{
+    m_loadResult = result;
+    m_motionFilePath = motionFile;
+    emit motionFilePathLoaded(result, motionFile);
+}
+
+void ControlEngineStatus::onMediaPlayerLaunched(QString playerName)
+{
+    if (playerName == m_playerName)
+        return;
+    m_playerName = playerName;
+    emit mediaPlayerConnected(playerName);
+}
+
+void ControlEngineStatus::onMediaPlayerClosed()
+{
+    m_playerName.clear();
+    emit mediaPlayerDisconnected();
+}
+
+void ControlEngineStatus::onTimeOffsetChanged(double timeOffset) { m_driver->setTimeOffset(timeOffset); }

@@ -1,0 +1,73 @@
+#pragma once
+// The engine's parts as the factory wires them; each runs on the thread named beside it.
+#include "media/media_data_metatype.h"
+
+#include <QObject>
+#include <QString>
+
+// Reads playback records in its own thread (blocked in exec() until stopAsync()).
+class IMediaDataReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual bool isRunning() const = 0;
+
+signals:
+    void dataReceived(MediaData data);
+    void closingDataSource();
+    void dataSourceLaunched(QString name);
+
+public slots:
+    virtual void exec() = 0;
+    virtual void stopAsync() = 0;
+};
+
+class IMediaDataConsumer : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+public slots:
+    virtual void onDataChanged(MediaData data) = 0;
+};
+
+// Turns playing records into a position every 10 ms (driver thread plus its sender thread).
+class IRvPlatformDriver : public IMediaDataConsumer
+{
+    Q_OBJECT
+public:
+    using IMediaDataConsumer::IMediaDataConsumer;
+
+signals:
+    void driverStarted();
+    void driverStopped();
+    void driverInProgress();
+    void timeOffsetChanged(double timeOffset);
+
+public slots:
+    virtual bool isAvailable() const = 0;
+    virtual double timeOffset() const = 0;
+    virtual void setTimeOffset(double timeOffsetMs) = 0;
+    virtual void onTimeout() = 0;
+    virtual void enableDriver() = 0;
+    virtual void disableDriver() = 0;
+};
+
+// Reports once when no playing record has arrived for a while (watchdog thread).
+class IWatchDog : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void timeout();
+
+public slots:
+    virtual bool isRunning() const = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void reset() = 0;
+};

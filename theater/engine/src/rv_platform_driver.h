@@ -1,0 +1,72 @@
+#pragma once
+// Drives the platform from the playback records of the current player: while the movie plays
+// at normal speed a sender thread extrapolates the player's time every 10 ms and sends the
+// matching sample of the track storage.
+#include "engine_interfaces.h"
+#include "ostra/local_event.h"
+#include "sdk/platform_driver.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace SDK {
+class ITrackStorage;
+}
+
+class RvPlatformDriver : public IRvPlatformDriver
+{
+    Q_OBJECT
+public:
+    static constexpr std::uint32_t kSendPeriodUs = 10000;
+    // A playing record further in than this (about 24 days) is not believed.
+    static constexpr std::int64_t kMaxPlayTimeUs = std::int64_t(0x7FFFFFFF) * 1000;
+
+    RvPlatformDriver(SDK::ITrackStorage& storage, const std::string& telemetryBlockName,
+                     QObject* parent = nullptr);
+    ~RvPlatformDriver() override; // stops the sender
+
+    // Only a playing record at exactly normal speed with a believable time keeps the sender going.
+    static bool isPlayingAtNormalSpeed(const MediaData& record);
+    // The sample sent for playback time timeMs plus offsetMs; false when there is none.
+    static bool sampleIndexAt(double timeMs, double offsetMs, std::uint32_t intervalMs, int& index);
+
+    bool isSending() const { return m_senderRunning; }
+
+public slots:
+    void onDataChanged(MediaData data) override;
+    bool isAvailable() const override { return true; }
+    double timeOffset() const override { return m_timeOffsetMs; }
+    void setTimeOffset(double timeOffsetMs) override;
+    void onTimeout() override;
+    void enableDriver() override;
+    void disableDriver() override;
+
+private slots:
+    void onDriverStarted();
+    void onDriverStopped();
+
+private:
+    void senderLoop();
+
+    static constexpr std::uint64_t kNoBase = ~std::uint64_t(0);
+
+    SDK::ITrackStorage& m_storage;
+    std::unique_ptr<SDK::IPlatformDriver> m_platform; // used by the sender, or once it is joined
+    MediaData m_last;
+    std::atomic<double> m_timeOffsetMs{0.0};
+    bool m_enabled = true;
+    std::atomic<bool> m_senderRunning{false};
+
+    // The player's time (us) at the local monotonic moment baseStampUs; written by the driver's
+    // thread, read by the sender.
+    std::mutex m_baseMutex;
+    std::uint64_t m_baseTimeUs = kNoBase;
+    std::uint64_t m_baseStampUs = 0;
+    Ostra::LocalEvent m_baseSet;     // wakes the sender for its first pass
+    Ostra::LocalEvent m_stopSender;  // ends the sender's wait at once
+    std::thread m_sender;
+};

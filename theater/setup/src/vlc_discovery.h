@@ -1,0 +1,13 @@
+#pragma once
+// Operating-system side of the VLC discovery.
+#include "vlc_version.h"
+
+#include <QString>
+
+struct VlcDiscovery
+{
+    VlcVersion version; // 0.0.0.0 (64-bit) when nothing was found
+    QString folder;     // the folder holding VLC's "plugins", empty when unknown
+};
+
+VlcDiscovery discoverVlcInstallation();

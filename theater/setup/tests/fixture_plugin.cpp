@@ -1,0 +1,1 @@
+extern "C" int arvenko_fixture_plugin() { return 1; }
