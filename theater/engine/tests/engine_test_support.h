@@ -2,14 +2,13 @@
 // Helpers for the engine tests: an event loop, block names of their own, a publisher of
 // playback records, a reader of position records (as the platform manager reads them) and an
 // application context that remembers what it heard.
+#include "indexed_motion_path.h"
 #include "media/media_data.h"
 #include "ostra/clock.h"
 #include "ostra/local_event.h"
 #include "ostra/shared_memory.h"
 #include "rivelle/control_engine.h"
 #include "rivelle/rivelle_context.h"
-#include "sdk/motion_path_file.h"
-#include "sdk/set_track_data_transformation.h"
 #include "sdk/telemetry_record.h"
 #include "sdk/track_storage_bare.h"
 
@@ -73,20 +72,6 @@ struct UniqueBlocks
     }
     EngineBlockNames names;
 };
-
-// A motion path whose track 0 holds each sample's own index.
-inline bool writeIndexedMotionPath(const QString& path, std::uint32_t sampleCount, std::uint32_t intervalMs = 10)
-{
-    auto storage = SDK::createBareTrackStorage();
-    storage->setInterval(intervalMs);
-    storage->createTrack(0);
-    storage->setSampleCount(sampleCount);
-    std::vector<int> samples(sampleCount);
-    for (std::uint32_t i = 0; i < sampleCount; ++i)
-        samples[i] = int(i);
-    storage->applyTransformation(SDK::SetTrackDataTransformation(samples, {}), 0);
-    return SDK::saveMotionPathFile(path, *storage);
-}
 
 // Publishes records the way a player does; each gets a new timestamp unless one is given.
 class Publisher
