@@ -29,6 +29,20 @@ TEST(StopwatchTest, SleepNeverEndsEarly)
     }
 }
 
+TEST(StopwatchTest, SleepUntilKeepsAbsoluteDeadlines)
+{
+    Ostra::Stopwatch stopwatch;
+    // Deadlines on the stopwatch's own time line: reached, never early, and a past one returns.
+    for (std::uint64_t deadlineUs : {1500u, 3250u, 10000u, 2000u}) {
+        EXPECT_TRUE(stopwatch.sleepUntilUs(deadlineUs));
+        EXPECT_GE(stopwatch.elapsedUs(), deadlineUs);
+    }
+    Ostra::LocalEvent stop;
+    stop.set();
+    EXPECT_FALSE(stopwatch.sleepUntilUs(stopwatch.elapsedUs() + 5000000, &stop));
+    EXPECT_LT(stopwatch.elapsedUs(), 1000000u);
+}
+
 TEST(StopwatchTest, StopEventEndsASleepAndIsConsumed)
 {
     Ostra::Stopwatch stopwatch;

@@ -130,8 +130,14 @@ QString motionPathFileName(const QString& location, const QString& suffix)
     static const QRegularExpression scheme(QStringLiteral("^(\\w+:/{2,})"));
     QString result = location;
     const QRegularExpressionMatch match = scheme.match(result);
-    if (match.hasMatch())
+    if (match.hasMatch()) {
         result.remove(0, match.capturedLength(1));
+        // "file:///C:/x" names C:/x, but "file:///home/x" names /home/x: an absolute path
+        // without a drive keeps its root.
+        static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+        if (match.captured(1).endsWith(QLatin1String(":///")) && !drive.match(result).hasMatch())
+            result.prepend(QLatin1Char('/'));
+    }
     // Only a dot in the file name itself starts a suffix; a dot in a folder name does not.
     const int dot = result.lastIndexOf(QLatin1Char('.'));
     const int separator =

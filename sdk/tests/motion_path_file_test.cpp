@@ -162,7 +162,7 @@ TEST(MotionPathFileName, FromMovieLocations)
     const Case cases[] = {
         {"file:///C:/My%20Movies/film.mkv", "sph", "C:/My Movies/film.sph"},
         {"C:/film", "sph", "C:/film"},
-        {"file:///home/ann/Films/Caf%C3%A9.mp4", "mph", "home/ann/Films/Café.mph"},
+        {"file:///home/ann/Films/Caf%C3%A9.mp4", "mph", "/home/ann/Films/Café.mph"},
         {"/home/ann/film.v2.mkv", "sph", "/home/ann/film.v2.sph"},
         {"http://host/a/b.mp4", "sph", "host/a/b.sph"},
         {"/home/ann/my.films/film", "sph", "/home/ann/my.films/film"},

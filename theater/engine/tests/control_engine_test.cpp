@@ -1,0 +1,176 @@
+#include "engine_test_support.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace EngineTest;
+
+namespace {
+
+constexpr std::uint32_t kPlayer = 4001;
+constexpr std::uint32_t kOtherPlayer = 4002;
+
+float downUp(const TelemetryReader::Entry& entry) { return entry.record.downUpMovement; }
+
+class ControlEngineTest : public QtFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_engine = ControlEngineFactory(m_blocks.names).create(&m_context, *m_storage);
+        m_engine->start();
+    }
+    void TearDown() override { m_engine.reset(); }
+
+    MediaData movie(std::uint8_t state, std::int64_t durationMs, std::int64_t timeUs = 0, float rate = 1.0f)
+    {
+        MediaData data = Publisher::record(kPlayer, state);
+        copyMediaText(data.uri, m_uri.toStdString());
+        data.duration = durationMs;
+        data.time = timeUs;
+        data.rate = rate;
+        return data;
+    }
+    // Publishes and waits for the driver's answer: a non-playing record sends the last position again.
+    void publishAndSettle(const MediaData& data)
+    {
+        const std::size_t before = m_reader.count();
+        m_publisher.publish(data);
+        ASSERT_TRUE(waitUntil([&] { return m_reader.count() > before; }));
+        ASSERT_TRUE(m_reader.waitQuiet());
+    }
+
+    UniqueBlocks m_blocks;
+    QTemporaryDir m_folder;
+    QString m_uri = QStringLiteral("file://") + m_folder.path() + QStringLiteral("/Clip%20One.mp4");
+    std::unique_ptr<SDK::TrackStorageBare> m_storage = SDK::createBareTrackStorage();
+    RecordingContext m_context;
+    Publisher m_publisher{m_blocks.names.mediaData};
+    TelemetryReader m_reader{m_blocks.names.telemetry};
+    std::unique_ptr<IControlEngine> m_engine;
+};
+
+TEST_F(ControlEngineTest, FollowsOneMovieFromLoadThroughPlayPauseAndRatesToClose)
+{
+    ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip One.sph")), 12000));
+    ControlEngineStatus* status = m_engine->status();
+
+    publishAndSettle(Publisher::record(kPlayer, PlayerPluginLoading));
+    EXPECT_EQ(status->playerName(), QStringLiteral("VLC"));
+
+    // The length is not known yet: no lookup.
+    publishAndSettle(movie(PlayerOpening, 0));
+    EXPECT_TRUE(m_context.loads.empty());
+    publishAndSettle(movie(PlayerOpening, 120000));
+    ASSERT_TRUE(waitUntil([&] { return m_context.loads.size() == 1; }));
+    EXPECT_EQ(m_context.loads[0].result, MotionAsyncLoader::Loaded);
+    EXPECT_EQ(m_context.loads[0].motionFile, m_folder.filePath(QStringLiteral("Clip One.sph")));
+    EXPECT_EQ(status->loadResult(), MotionAsyncLoader::Loaded);
+    EXPECT_EQ(m_storage->sampleCount(), 12000u);
+
+    // +500 ms at 12.000000 s: sample 1250 at once, then one sample per 10 ms.
+    status->onTimeOffsetChanged(500.0);
+    EXPECT_EQ(status->timeOffset(), 500.0);
+    const std::size_t beforePlay = m_reader.count();
+    const std::uint64_t playedAtUs = Ostra::now(true);
+    m_publisher.publish(movie(PlayerPlaying, 120000, 12000000));
+    ASSERT_TRUE(waitUntil([&] { return m_reader.count() >= beforePlay + 20; }));
+    std::vector<TelemetryReader::Entry> sent = m_reader.entries();
+    sent.erase(sent.begin(), sent.begin() + std::ptrdiff_t(beforePlay));
+    EXPECT_EQ(downUp(sent[0]), 1250.0f);
+    for (std::size_t i = 1; i < sent.size(); ++i) {
+        // Never backwards, never ahead of the time that has passed since the playing record.
+        EXPECT_GE(downUp(sent[i]), downUp(sent[i - 1]));
+        EXPECT_LE(downUp(sent[i]), 1251.0f + float(sent[i].atUs - playedAtUs) / 10000.0f);
+    }
+    EXPECT_EQ(downUp(sent[1]), 1251.0f) << "the second sample normally follows 10 ms later";
+
+    // Same timestamp as the playing record: ignored, the sender goes on.
+    MediaData repeated = movie(PlayerPaused, 120000, 12100000);
+    repeated.timestamp = m_publisher.lastTimestamp();
+    m_publisher.publish(repeated, true);
+    runEventsFor(200);
+    const std::size_t afterRepeat = m_reader.count();
+    runEventsFor(100);
+    EXPECT_GT(m_reader.count(), afterRepeat);
+
+    // Pause: the sender stops and the last position goes out once more.
+    publishAndSettle(movie(PlayerPaused, 120000, 12500000));
+    sent = m_reader.entries();
+    EXPECT_EQ(downUp(sent.back()), downUp(sent[sent.size() - 2]));
+    const std::size_t paused = m_reader.count();
+    runEventsFor(150);
+    EXPECT_EQ(m_reader.count(), paused);
+
+    // Double speed does not drive; back at normal speed it does again.
+    publishAndSettle(movie(PlayerPlaying, 120000, 12500000, 2.0f));
+    const std::size_t atDoubleSpeed = m_reader.count();
+    m_publisher.publish(movie(PlayerPlaying, 120000, 30000000));
+    ASSERT_TRUE(waitUntil([&] { return m_reader.count() >= atDoubleSpeed + 5; }));
+    EXPECT_GE(downUp(m_reader.entries().back()), 3050.0f);
+    publishAndSettle(movie(PlayerStopped, 120000, 30000000));
+
+    m_publisher.publish(Publisher::record(kPlayer, PlayerPluginClosing));
+    ASSERT_TRUE(waitUntil([&] { return m_context.closings == 1; }));
+    EXPECT_TRUE(status->playerName().isEmpty());
+}
+
+TEST_F(ControlEngineTest, SecondPlayerWaitsUntilTheFirstCloses)
+{
+    ControlEngineStatus* status = m_engine->status();
+    std::vector<QString> connected;
+    QObject::connect(status, &ControlEngineStatus::mediaPlayerConnected,
+                     [&](QString name) { connected.push_back(name); });
+
+    publishAndSettle(Publisher::record(kPlayer, PlayerPluginLoading, "VLC"));
+    m_publisher.publish(Publisher::record(kOtherPlayer, PlayerPluginLoading, "Other"));
+    runEventsFor(300);
+    MediaData otherPlaying = Publisher::record(kOtherPlayer, PlayerPlaying, "Other");
+    otherPlaying.time = 5000000;
+    const std::size_t before = m_reader.count();
+    m_publisher.publish(otherPlaying);
+    runEventsFor(300);
+    EXPECT_EQ(m_reader.count(), before) << "the second player's records drive nothing";
+    EXPECT_EQ(connected, std::vector<QString>{QStringLiteral("VLC")});
+
+    m_publisher.publish(Publisher::record(kPlayer, PlayerPluginClosing, "VLC"));
+    ASSERT_TRUE(waitUntil([&] { return connected.size() == 2; }));
+    EXPECT_EQ(connected[1], QStringLiteral("Other"));
+    EXPECT_EQ(status->playerName(), QStringLiteral("Other"));
+    EXPECT_EQ(m_context.closings, 0);
+
+    m_publisher.publish(Publisher::record(kOtherPlayer, PlayerPluginClosing, "Other"));
+    ASSERT_TRUE(waitUntil([&] { return m_context.closings == 1; }));
+}
+
+TEST_F(ControlEngineTest, PlayerProcessDrivesTheEngineAcrossProcesses)
+{
+    ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip One.sph")), 12000));
+    QProcess player;
+    player.start(QStringLiteral(PLAYER_SIM_PATH),
+                 {QStringLiteral("--name"), QString::fromStdString(m_blocks.names.mediaData),
+                  QStringLiteral("open"), m_uri, QStringLiteral("120500"), QStringLiteral("wait"),
+                  QStringLiteral("300"), QStringLiteral("seek"), QStringLiteral("20000"),
+                  QStringLiteral("play"), QStringLiteral("wait"), QStringLiteral("600"),
+                  QStringLiteral("pause"), QStringLiteral("close")});
+    ASSERT_TRUE(player.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return m_context.closings == 1; }, 20000));
+    ASSERT_TRUE(player.state() == QProcess::NotRunning || player.waitForFinished(5000));
+    EXPECT_EQ(player.exitCode(), 0);
+
+    ASSERT_EQ(m_context.loads.size(), 1u);
+    EXPECT_EQ(m_context.loads[0].result, MotionAsyncLoader::Loaded);
+    EXPECT_EQ(m_engine->status()->playerName(), QString());
+    std::vector<float> positions;
+    for (const auto& entry : m_reader.entries())
+        if (downUp(entry) >= 2000.0f)
+            positions.push_back(downUp(entry));
+    ASSERT_GE(positions.size(), 10u) << "about 60 positions in 600 ms";
+    EXPECT_LE(positions.front(), 2001.0f);
+    EXPECT_GE(positions.back(), 2030.0f);
+    EXPECT_LE(positions.back(), 2080.0f);
+}
+
+} // namespace

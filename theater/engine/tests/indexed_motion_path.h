@@ -1,0 +1,27 @@
+#pragma once
+// A motion path whose track 0 holds each sample's own index, so that a position record tells
+// which sample was sent.
+#include "sdk/motion_path_file.h"
+#include "sdk/set_track_data_transformation.h"
+#include "sdk/track_storage_bare.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace EngineTest {
+
+inline bool writeIndexedMotionPath(const QString& path, std::uint32_t sampleCount, std::uint32_t intervalMs = 10)
+{
+    auto storage = SDK::createBareTrackStorage();
+    storage->setInterval(intervalMs);
+    storage->createTrack(0);
+    storage->setSampleCount(sampleCount);
+    std::vector<int> samples(sampleCount);
+    for (std::uint32_t i = 0; i < sampleCount; ++i)
+        samples[i] = int(i);
+    storage->applyTransformation(SDK::SetTrackDataTransformation(samples, {}), 0);
+    return SDK::saveMotionPathFile(path, *storage);
+}
+
+} // namespace EngineTest

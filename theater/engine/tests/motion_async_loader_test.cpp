@@ -1,0 +1,147 @@
+#include "engine_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace EngineTest;
+
+namespace {
+
+TEST(MotionPathCandidate, SchemeSuffixAndPercentEscapes)
+{
+    const struct
+    {
+        const char* uri;
+        const char* extension;
+        const char* expected;
+    } cases[] = {
+        {"file:///C:/Movies/Clip.mp4", "sph", "C:/Movies/Clip.sph"},
+        {"file:///C:/Movies/Clip.mp4", "mph", "C:/Movies/Clip.mph"},
+        {"file:///home/u/My%20Clip%C3%A9.mkv", "sph", "/home/u/My Clip\xC3\xA9.sph"},
+        {"/home/u/Clip.mph", "sph", "/home/u/Clip.sph"},
+        {"file://server/share/Clip.mp4", "sph", "server/share/Clip.sph"},
+        {"/home/u/noSuffix", "sph", "/home/u/noSuffix"},
+        {"", "sph", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MotionAsyncLoader::candidatePath(QString::fromUtf8(c.uri), QLatin1String(c.extension)),
+                  QString::fromUtf8(c.expected))
+            << c.uri;
+}
+
+TEST(MotionPathLength, WithinOneSecondIn64Bits)
+{
+    const struct
+    {
+        quint32 samples;
+        quint32 intervalMs;
+        qint64 mediaMs;
+        bool matches;
+    } cases[] = {
+        {12000, 10, 119000, true},
+        {12000, 10, 121000, true},
+        {12000, 10, 118999, false},
+        {12000, 10, 121001, false},
+        {0, 10, 0, true}, // a request before any movie compares against 0
+        {500000000, 10, 5000000000LL, true}, // 5e9 ms: beyond 32 bits
+        {500000000, 10, 705032704LL, false}, // what 5e9 wraps to in 32 bits
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 0, false},
+        {50, 10, -400, true},
+        {50, 10, -501, false},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, std::numeric_limits<qint64>::min(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MotionAsyncLoader::lengthMatches(c.samples, c.intervalMs, c.mediaMs), c.matches)
+            << c.samples << " x " << c.intervalMs << " vs " << c.mediaMs;
+}
+
+class MotionAsyncLoaderTest : public QtFixture
+{
+protected:
+    MotionAsyncLoaderTest()
+    {
+        QObject::connect(&m_loader, &MotionAsyncLoader::aboutToLoad, [this] { ++m_aboutToLoad; });
+        QObject::connect(&m_loader, &MotionAsyncLoader::finished,
+                         [this](MotionAsyncLoader::FinishResult result, QString file) {
+                             m_results.push_back({result, file});
+                         });
+    }
+    RecordingContext::Load load(const QString& uri, qint64 mediaLength)
+    {
+        const std::size_t before = m_results.size();
+        m_loader.onLoadMotionRequest(uri, mediaLength);
+        EXPECT_TRUE(waitUntil([&] { return m_results.size() == before + 1; }));
+        return m_results.back();
+    }
+    QString file(const char* name) const { return m_folder.filePath(QString::fromUtf8(name)); }
+    void writeGarbage(const char* name)
+    {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a motion path");
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<SDK::TrackStorageBare> m_storage = SDK::createBareTrackStorage();
+    MotionAsyncLoader m_loader{*m_storage};
+    int m_aboutToLoad = 0;
+    std::vector<RecordingContext::Load> m_results;
+};
+
+TEST_F(MotionAsyncLoaderTest, ResultsForMatchMismatchFailureAndAbsence)
+{
+    ASSERT_TRUE(writeIndexedMotionPath(file("Clip.sph"), 12000));
+    writeGarbage("Broken.mph");
+    const QString clipUri = QStringLiteral("file://") + file("Clip.mp4");
+
+    auto loaded = load(clipUri, 121000);
+    EXPECT_EQ(loaded.result, MotionAsyncLoader::Loaded);
+    EXPECT_EQ(loaded.motionFile, file("Clip.sph"));
+    EXPECT_EQ(m_storage->sampleCount(), 12000u);
+    EXPECT_EQ(m_loader.mediaLength(), 121000);
+
+    auto mismatch = load(clipUri, 121001);
+    EXPECT_EQ(mismatch.result, MotionAsyncLoader::LengthMismatch);
+    EXPECT_EQ(m_storage->sampleCount(), 0u) << "a mismatching path is not kept";
+    EXPECT_TRUE(m_storage->trackIds().empty());
+
+    // No sph: the mph beside the movie is tried, and fails.
+    auto failed = load(file("Broken.avi"), 1000);
+    EXPECT_EQ(failed.result, MotionAsyncLoader::LoadFailed);
+    EXPECT_EQ(failed.motionFile, file("Broken.mph"));
+
+    ASSERT_EQ(load(clipUri, 120000).result, MotionAsyncLoader::Loaded);
+    auto missing = load(file("Nothing.mp4"), 1000);
+    EXPECT_EQ(missing.result, MotionAsyncLoader::NotFound);
+    EXPECT_EQ(missing.motionFile, file("Nothing.mph"));
+    EXPECT_EQ(m_storage->sampleCount(), 0u);
+    EXPECT_EQ(m_aboutToLoad, 5);
+}
+
+TEST_F(MotionAsyncLoaderTest, HandPickedMphPrefersSphAndKeepsTheMovieLength)
+{
+    ASSERT_TRUE(writeIndexedMotionPath(file("Clip.sph"), 12000));
+    ASSERT_EQ(load(file("Other.mp4"), 120500).result, MotionAsyncLoader::NotFound);
+    auto picked = load(file("Clip.mph"), MotionAsyncLoader::kKeepMediaLength);
+    EXPECT_EQ(picked.result, MotionAsyncLoader::Loaded);
+    EXPECT_EQ(picked.motionFile, file("Clip.sph"));
+    EXPECT_EQ(m_loader.mediaLength(), 120500);
+}
+
+TEST_F(MotionAsyncLoaderTest, BackToBackRequestsEachFinishOnTheirOwnData)
+{
+    ASSERT_TRUE(writeIndexedMotionPath(file("Long.sph"), 60000));
+    ASSERT_TRUE(writeIndexedMotionPath(file("Short.sph"), 12000));
+    m_loader.onLoadMotionRequest(file("Long.mp4"), 600000);
+    m_loader.onLoadMotionRequest(file("Short.mp4"), 120000);
+    ASSERT_TRUE(waitUntil([&] { return m_results.size() == 2; }));
+    EXPECT_EQ(m_results[0].result, MotionAsyncLoader::Loaded);
+    EXPECT_EQ(m_results[0].motionFile, file("Long.sph"));
+    EXPECT_EQ(m_results[1].result, MotionAsyncLoader::Loaded);
+    EXPECT_EQ(m_storage->sampleCount(), 12000u);
+    // The first result re-enabled the driver while the second load ran: it was held off again.
+    EXPECT_EQ(m_aboutToLoad, 3);
+}
+
+} // namespace
