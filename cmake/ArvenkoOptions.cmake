@@ -23,14 +23,20 @@ function(arvenko_warnings target)
                                              -Wno-missing-field-initializers)
 endfunction()
 
-# A GoogleTest executable registered with ctest; every test gets a time-out.
+# A GoogleTest executable registered with ctest; every test gets a time-out. RESOURCE_LOCK names
+# a machine-wide resource (such as the real playback record block, which every running VLC with
+# our plug-in and every Rivelle share) that its tests must not use at the same time as others.
 function(arvenko_add_gtest name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 60)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     arvenko_warnings(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} DISCOVERY_TIMEOUT 60)
+    set(properties TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_RESOURCE_LOCK)
+        list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
+    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()
