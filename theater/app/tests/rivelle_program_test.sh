@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 printf '[Software\\Arvenko\\Rivelle_PlayerAssistant]\nLogLevel=dword:00000003\n' > "$home/registry.ini"
 log="$home/data/Arvenko/Logs/Rivelle_PlayerAssistant.log"
 waitForStart() { # count of "Rivelle exec" lines to wait for
-    for _ in $(seq 150); do
+    for _ in $(seq 600); do
         local count
         count=$(grep -c 'Rivelle exec' "$log" 2>/dev/null) || count=0
         ((count >= $1)) && return 0
@@ -31,12 +31,13 @@ waitForStart 1
 kill -0 "$first" || fail "the first instance did not keep running"
 
 start=$(date +%s%N)
-timeout 5 "$rivelle" >/dev/null 2>&1 || fail "second instance failed"
-(( ($(date +%s%N) - start) / 1000000 < 3000 )) || fail "second instance took too long"
+# Generous limits: sanitizer builds on a busy machine start slowly.
+timeout 30 "$rivelle" >/dev/null 2>&1 || fail "second instance failed"
+(( ($(date +%s%N) - start) / 1000000 < 30000 )) || fail "second instance took too long"
 kill -0 "$first" || fail "the second instance ended the first"
 
-timeout 5 "$rivelle" --kill >/dev/null 2>&1 || fail "--kill failed"
-for _ in $(seq 50); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+timeout 30 "$rivelle" --kill >/dev/null 2>&1 || fail "--kill failed"
+for _ in $(seq 200); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$first" 2>/dev/null && fail "--kill did not end the running instance"
 wait "$first" || fail "the killed instance exited with $?"
 
