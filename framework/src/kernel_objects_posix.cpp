@@ -19,9 +19,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
+#include "pthread_clock_lock.h"
 
 namespace __Ostra_Private {
 namespace {
@@ -153,20 +151,6 @@ int openObject(const std::string& name, int flags, bool create, std::size_t size
     return -1;
 }
 
-// pthread_mutex_clocklock on the monotonic clock. ThreadSanitizer's runtime does not intercept
-// it, so in that build the lock is announced to it by hand.
-int clockLock(pthread_mutex_t* mutex, const timespec& deadline)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
-    const int result = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
-    const bool locked = result == 0 || result == EOWNERDEAD;
-    __tsan_mutex_post_lock(mutex, __tsan_mutex_try_lock | (locked ? 0 : __tsan_mutex_try_lock_failed), 0);
-    return result;
-#else
-    return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
-#endif
-}
 
 // Logs a problem once, not on every retry of a program that keeps trying.
 void report(std::string& lastProblem, const std::string& problem)

@@ -25,7 +25,7 @@ void MediaPublisher::change(Change&& apply, bool publish)
 {
     // One deadline for waiting on a concurrent publication and for the write itself.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPublishTimeoutMs);
-    std::unique_lock<std::timed_mutex> lock(m_mutex, deadline);
+    std::unique_lock<Ostra::TimedMutex> lock(m_mutex, deadline);
     if (!lock.owns_lock()) {
         Ostra::logError("Failed to send data: record busy for %u ms", kPublishTimeoutMs);
         return;
@@ -95,6 +95,6 @@ void MediaPublisher::publishTime(std::int64_t timeUs)
 
 MediaData MediaPublisher::record() const
 {
-    std::lock_guard<std::timed_mutex> lock(m_mutex);
+    std::lock_guard<Ostra::TimedMutex> lock(m_mutex);
     return m_record;
 }

@@ -7,6 +7,8 @@
 #include "ostra/shared_memory.h"
 
 #include <cstdint>
+#include "ostra/timed_mutex.h"
+
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -39,7 +41,7 @@ private:
     void change(Change&& apply, bool publish);
     void writeLocked(std::uint32_t timeoutMs);
 
-    mutable std::timed_mutex m_mutex;
+    mutable Ostra::TimedMutex m_mutex;
     MediaData m_record;
     bool m_closed = false;
     Ostra::SharedMemory<MediaData> m_block;
