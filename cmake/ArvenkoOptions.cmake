@@ -23,11 +23,12 @@ function(arvenko_warnings target)
                                              -Wno-missing-field-initializers)
 endfunction()
 
-# A GoogleTest executable registered with ctest; every test gets a time-out. RESOURCE_LOCK names
+# A GoogleTest executable registered with ctest; every test gets a time-out. LABELS "threads"
+# marks the suites of threaded code that CI also runs under ThreadSanitizer. RESOURCE_LOCK names
 # a machine-wide resource (such as the real playback record block, which every running VLC with
 # our plug-in and every Rivelle share) that its tests must not use at the same time as others.
 function(arvenko_add_gtest name)
-    cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 60)
     endif()
@@ -37,6 +38,9 @@ function(arvenko_add_gtest name)
     set(properties TIMEOUT ${ARG_TIMEOUT})
     if(ARG_RESOURCE_LOCK)
         list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
+    if(ARG_LABELS)
+        list(APPEND properties LABELS "${ARG_LABELS}")
     endif()
     gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()
