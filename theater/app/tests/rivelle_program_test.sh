@@ -15,6 +15,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Debug lines in the log tell when the instance is up.
 printf '[Software\\Arvenko\\Rivelle_PlayerAssistant]\nLogLevel=dword:00000003\n' > "$home/registry.ini"
 log="$home/data/Arvenko/Logs/Rivelle_PlayerAssistant.log"
+# A player closing anywhere on the machine must not end the instance under test.
+mkdir -p "$home/config/Arvenko"
+printf '[General]\nCloseWithPlayer=false\n' > "$home/config/Arvenko/Rivelle Player.conf"
 waitForStart() { # count of "Rivelle exec" lines to wait for
     for _ in $(seq 600); do
         local count
