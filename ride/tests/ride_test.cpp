@@ -125,11 +125,18 @@ std::vector<Position> between(const std::vector<Position>& records, std::uint64_
     return found;
 }
 
-// The first record in [fromUs, ...) whose track 0 differs from the record before it.
+// A record whose track 0 leaves the value before it for anything but rest (0).
+bool moves(const std::vector<Position>& records, std::size_t i)
+{
+    const float value = records[i].record.downUpMovement;
+    return i > 0 && value != records[i - 1].record.downUpMovement && value != 0.0f;
+}
+
+// The first record from fromUs on that moves.
 std::optional<Position> firstMove(const std::vector<Position>& records, std::uint64_t fromUs)
 {
     for (std::size_t i = 1; i < records.size(); ++i)
-        if (records[i].localUs >= fromUs && records[i].record.downUpMovement != records[i - 1].record.downUpMovement)
+        if (records[i].localUs >= fromUs && moves(records, i))
             return records[i];
     return std::nullopt;
 }
@@ -144,10 +151,14 @@ std::string describe(const std::vector<Position>& records, std::uint64_t fromUs)
     return text;
 }
 
+// When VLC wrote the record, on the same monotonic clock (ms): nothing can react before that.
+std::uint64_t writtenUs(const Playback& p) { return std::uint64_t(p.record.timestamp) * 1000; }
+
+// Still: track 0 keeps its value, or goes to rest (0) when a movie's motion path is dropped.
 bool stillIn(const std::vector<Position>& records)
 {
-    for (const Position& p : records)
-        if (p.record.downUpMovement != records.front().record.downUpMovement)
+    for (std::size_t i = 1; i < records.size(); ++i)
+        if (moves(records, i))
             return false;
     return true;
 }
@@ -161,11 +172,12 @@ std::vector<double> sampleErrorsMs(const std::vector<Position>& positions, const
     for (const Position& p : between(positions, fromUs, toUs)) {
         const Playback* latest = nullptr;
         for (const Playback& r : playback)
-            if (r.localUs <= p.localUs && playingAtNormalRate(r.record))
+            if (writtenUs(r) <= p.localUs && playingAtNormalRate(r.record))
                 latest = &r;
         if (!latest)
             continue;
-        const double movieMs = double(latest->record.time) / 1000.0 + double(p.localUs - latest->localUs) / 1000.0;
+        const double movieMs =
+            double(latest->record.time) / 1000.0 + (double(p.localUs) - double(writtenUs(*latest))) / 1000.0;
         // A sample covers [index, index + 1) * 10 ms: its middle stands for it.
         errors.push_back((double(p.record.downUpMovement) + 0.5) * kSampleMs - movieMs);
     }
@@ -190,7 +202,12 @@ TEST_F(RideTest, SeatFollowsTheMovieInVlcFromPlayToQuit)
     send("add file://" + m_ride.string());
     const auto played = waitFor(playingAtNormalRate);
     ASSERT_TRUE(played) << "no playing record";
-    ASSERT_TRUE(m_sandbox->waitForRivelleLog("Motion path: " + (m_sandbox->mediaFolder() / "ride.sph").string()));
+    // Rivelle starts on the first playing record after its motion path has loaded; on a busy
+    // machine the load may finish after VLC's first playing record.
+    const std::string loaded = "Motion path: " + (m_sandbox->mediaFolder() / "ride.sph").string();
+    const bool loadedBeforePlay = m_sandbox->waitForRivelleLog(loaded, 0);
+    ASSERT_TRUE(m_sandbox->waitForRivelleLog(loaded));
+    const std::uint64_t loadSeenUs = Ostra::now(true);
     std::this_thread::sleep_for(2500ms);
 
     send("pause");
@@ -243,39 +260,46 @@ TEST_F(RideTest, SeatFollowsTheMovieInVlcFromPlayToQuit)
     const std::vector<Position> positions = m_positions->records();
     const std::vector<Playback> playback = m_playback->records();
 
-    // Motion starts within 300 ms of play and of resuming.
-    for (const auto& start : {*played, *resumed}) {
-        const auto moved = firstMove(positions, start.localUs);
+    // Motion starts within 300 ms of play (once the motion path is there) and of resuming.
+    std::uint64_t playUs = writtenUs(*played);
+    if (!loadedBeforePlay) {
+        for (const Playback& r : playback)
+            if (r.record.processId == m_vlcPid && playingAtNormalRate(r.record) && writtenUs(r) >= loadSeenUs) {
+                playUs = writtenUs(r);
+                break;
+            }
+    }
+    for (const std::uint64_t startUs : {playUs, writtenUs(*resumed)}) {
+        const auto moved = firstMove(positions, startUs);
         ASSERT_TRUE(moved) << "no motion after play";
-        EXPECT_LE(moved->localUs - start.localUs, kSettleUs)
-            << "motion started late: " << describe(between(positions, start.localUs, moved->localUs + 1), start.localUs);
+        EXPECT_LE(std::int64_t(moved->localUs) - std::int64_t(startUs), std::int64_t(kSettleUs))
+            << "motion started late: " << describe(between(positions, startUs, moved->localUs + 1), startUs);
     }
     // Still while paused, at another rate and once stopped.
-    for (const auto& [from, to] : {std::pair{paused->localUs, resumed->localUs},
-                                   std::pair{faster->localUs, normal->localUs},
-                                   std::pair{stopped->localUs, plain->localUs}}) {
+    for (const auto& [from, to] : {std::pair{writtenUs(*paused), writtenUs(*resumed)},
+                                   std::pair{writtenUs(*faster), writtenUs(*normal)},
+                                   std::pair{writtenUs(*stopped), writtenUs(*plain)}}) {
         const std::vector<Position> window = between(positions, from + kSettleUs, to);
-        EXPECT_TRUE(window.empty() || stillIn(window))
-            << "the seat moved while it should stand still: " << describe(window, from);
+        EXPECT_TRUE(stillIn(window)) << "the seat moved while it should stand still: " << describe(window, from);
     }
     // The second movie has no motion path: nothing moves and everything stays at rest.
-    for (const Position& p : between(positions, plain->localUs + kSettleUs, plainEndUs)) {
+    for (const Position& p : between(positions, writtenUs(*plain) + kSettleUs, plainEndUs)) {
         const SDK::TelemetryRecord& r = p.record;
         EXPECT_TRUE(r.downUpMovement == 0 && r.rearFrontRotation == 0 && r.leftRightRotation == 0 &&
                     r.leftRightHorizontalRotation == 0 && r.leftRightMovement == 0 && r.rearFrontMovement == 0 &&
                     r.triggers == 0);
     }
     // The seek reached the seat.
-    const std::vector<Position> afterSeek = between(positions, sought->localUs + kSettleUs, faster->localUs);
+    const std::vector<Position> afterSeek = between(positions, writtenUs(*sought) + kSettleUs, writtenUs(*faster));
     ASSERT_FALSE(afterSeek.empty());
     EXPECT_GE(+afterSeek.front().record.downUpMovement, 600.0f);
 
     // The samples follow the movie. VLC's own clock is coarse and the machine may pause, so
     // only the bulk is held to a bound; the bench gives the real figures.
     std::vector<double> errors;
-    for (const auto& [from, to] : {std::pair{played->localUs, paused->localUs},
-                                   std::pair{resumed->localUs, faster->localUs},
-                                   std::pair{normal->localUs, stopped->localUs}}) {
+    for (const auto& [from, to] : {std::pair{playUs, writtenUs(*paused)},
+                                   std::pair{writtenUs(*resumed), writtenUs(*faster)},
+                                   std::pair{writtenUs(*normal), writtenUs(*stopped)}}) {
         const std::vector<double> part = sampleErrorsMs(positions, playback, from + kSettleUs, to);
         errors.insert(errors.end(), part.begin(), part.end());
     }
