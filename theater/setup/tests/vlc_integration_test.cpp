@@ -177,6 +177,9 @@ TEST_F(VlcIntegrationTest, RunningVlcMustBeClosedOrTheInstallIsCancelled)
 // with the edited configuration and the test's plug-in folder, loads the installed plug-in.
 TEST_F(VlcIntegrationTest, RealVlcLoadsTheInstalledPlugin)
 {
+#ifdef VLC_MODULE_SANITIZED
+    GTEST_SKIP() << "a sanitized module cannot be loaded into the uninstrumented VLC";
+#endif
     const QString plugin = QStringLiteral(VLC_PLUGIN_BUILD_DIR "/libarvenko_control_plugin.so");
     if (!QFile::exists(plugin))
         GTEST_SKIP() << "the VLC plug-in is not built in this tree";
