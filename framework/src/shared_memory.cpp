@@ -87,6 +87,17 @@ bool CoreSharedMemory::ensureOpen()
 bool CoreSharedMemory::read(void* destination, std::uint32_t size, WaitHandle extraHandle,
                             std::uint32_t timeoutMs)
 {
+    return copyOut(destination, size, extraHandle, timeoutMs, true);
+}
+
+bool CoreSharedMemory::peek(void* destination, std::uint32_t size, std::uint32_t timeoutMs)
+{
+    return copyOut(destination, size, nullptr, timeoutMs, false);
+}
+
+bool CoreSharedMemory::copyOut(void* destination, std::uint32_t size, WaitHandle extraHandle,
+                               std::uint32_t timeoutMs, bool lowerSignal)
+{
     if (!ensureOpen())
         return false;
     if (size > d->size) {
@@ -111,7 +122,8 @@ bool CoreSharedMemory::read(void* destination, std::uint32_t size, WaitHandle ex
             return false;
     }
     std::memcpy(destination, d->mapping.view(), size);
-    resetEvent(d->signal.handle());
+    if (lowerSignal)
+        resetEvent(d->signal.handle());
     if (d->useGuard)
         d->guard.unlock();
     return true;

@@ -103,6 +103,26 @@ TEST_F(SharedMemoryTest, TwoWritesLeaveOneRaisedSignalAndTheLatestRecord)
     EXPECT_EQ(reader.waitAndRead(record, nullptr, 20), WaitResult::TimedOut);
 }
 
+TEST_F(SharedMemoryTest, PeekCopiesTheRecordAndLeavesItsSignalToTheReader)
+{
+    SharedMemory<TestRecord> observer(m_name, Ostra::OpenRead);
+    TestRecord record = TestRecord::of(8);
+    EXPECT_FALSE(observer.peek(record, 10)); // nothing there yet
+    EXPECT_EQ(record.value, 8u);
+
+    SharedMemory<TestRecord> reader(m_name, Ostra::CreateOrOpen);
+    PeerProcess writer = peer({"write", "4"});
+    ASSERT_EQ(writer.wait(), 0);
+    ASSERT_TRUE(observer.peek(record, 50));
+    EXPECT_EQ(record.value, 4u);
+    EXPECT_TRUE(record.consistent());
+    ASSERT_TRUE(observer.peek(record, 50));
+    // The reader still gets the record, and its read is what lowers the signal.
+    ASSERT_EQ(reader.waitAndRead(record, nullptr, 1000), WaitResult::DataRead);
+    EXPECT_EQ(record.value, 4u);
+    EXPECT_EQ(reader.waitAndRead(record, nullptr, 20), WaitResult::TimedOut);
+}
+
 TEST_F(SharedMemoryTest, StopEventEndsABlockedWaitWithoutCopying)
 {
     SharedMemory<TestRecord> reader(m_name, Ostra::CreateOrOpen);

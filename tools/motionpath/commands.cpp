@@ -184,6 +184,25 @@ int runNew(const QStringList& args)
     return save(options.out, *storage);
 }
 
+int runRamp(const QStringList& args)
+{
+    CreateOptions options;
+    options.tracks = {SDK::DownUpMovement};
+    const QString error = parseCreateOptions(args, false, options);
+    if (!error.isEmpty())
+        return usageError(error);
+    if (options.durationMs / options.intervalMs > 0x7FFFFFFF)
+        return usageError(QStringLiteral("too many samples for a ramp of sample indices"));
+    auto storage = createEmpty(options);
+    // Each sample holds its own index: a position record then tells which sample was sent.
+    std::vector<int> indices(storage->sampleCount());
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<int>(i);
+    storage->applyTransformation(SDK::SetTrackDataTransformation(std::move(indices), {}),
+                                 SDK::DownUpMovement);
+    return save(options.out, *storage);
+}
+
 int runDemo(const QStringList& args)
 {
     CreateOptions options;

@@ -7,3 +7,4 @@ int runConvert(const QStringList& args);
 int runExportCsv(const QStringList& args);
 int runNew(const QStringList& args);
 int runDemo(const QStringList& args);
+int runRamp(const QStringList& args);

@@ -14,7 +14,9 @@ const char* const Usage =
     "  new OUT --duration MS [--interval MS] [--tracks 0,1,2,6]\n"
     "                                 write an empty motion path\n"
     "  demo OUT --duration MS [--interval MS]\n"
-    "                                 write a gentle motion on all six tracks with triggers\n";
+    "                                 write a gentle motion on all six tracks with triggers\n"
+    "  ramp OUT --duration MS [--interval MS]\n"
+    "                                 write track 0 only, each sample holding its own index\n";
 
 } // namespace
 
@@ -37,6 +39,8 @@ int main(int argc, char** argv)
         return runNew(args);
     if (command == QLatin1String("demo"))
         return runDemo(args);
+    if (command == QLatin1String("ramp"))
+        return runRamp(args);
     if (command == QLatin1String("--help") || command == QLatin1String("help")) {
         std::fputs(Usage, stdout);
         return 0;

@@ -6,6 +6,7 @@
 #include "ostra/shared_memory.h"
 
 #include "peer_process.h"
+#include "ride_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -48,14 +47,7 @@ bool isValidUtf8(const std::string& text)
     return true;
 }
 
-void makeClip(const fs::path& path, int seconds)
-{
-    const std::string command =
-        "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i "
-        "sine=frequency=440:sample_rate=48000 -t " +
-        std::to_string(seconds) + " -c:v libx264 -pix_fmt yuv420p -c:a aac '" + path.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+void makeClip(const fs::path& path, int seconds) { ASSERT_TRUE(Ride::makeClip(path, seconds)); }
 
 // Every record written into the playback block while the test runs.
 class RecordLog
@@ -119,42 +111,6 @@ private:
     std::thread m_thread;
 };
 
-// VLC's remote-control interface on a Unix socket.
-class RemoteControl
-{
-public:
-    explicit RemoteControl(const fs::path& socketPath)
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            m_socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-                return;
-            close(m_socket);
-            m_socket = -1;
-            std::this_thread::sleep_for(50ms);
-        }
-    }
-    ~RemoteControl()
-    {
-        if (m_socket >= 0)
-            close(m_socket);
-    }
-    bool connected() const { return m_socket >= 0; }
-    void send(const std::string& command)
-    {
-        const std::string line = command + "\n";
-        ASSERT_EQ(::send(m_socket, line.data(), line.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(line.size()))
-            << command;
-    }
-
-private:
-    int m_socket = -1;
-};
-
 class VlcSessionTest : public ::testing::Test
 {
 protected:
@@ -201,14 +157,10 @@ protected:
 
     void startVlc()
     {
-        m_vlc = std::make_unique<TestSupport::PeerProcess>(
-            VLC_RUNNER, std::vector<std::string>{"vlc", "-I", "dummy", "--extraintf=Rivelle:oldrc",
-                                                 "--rc-unix=" + (m_root / "rc.sock").string(),
-                                                 "--rc-fake-tty", "--vout=dummy", "--aout=dummy",
-                                                 "--no-video-title-show"});
+        m_vlc = std::make_unique<TestSupport::PeerProcess>(VLC_RUNNER, Ride::headlessVlcArguments(m_root / "rc.sock"));
         ASSERT_TRUE(m_vlc->started());
         m_pid = static_cast<std::uint32_t>(m_vlc->pid());
-        m_control = std::make_unique<RemoteControl>(m_root / "rc.sock");
+        m_control = std::make_unique<Ride::VlcRemoteControl>(m_root / "rc.sock");
         ASSERT_TRUE(m_control->connected()) << "VLC's remote control did not come up";
     }
 
@@ -221,7 +173,7 @@ protected:
     fs::path m_root;
     RecordLog m_records;
     std::unique_ptr<TestSupport::PeerProcess> m_vlc;
-    std::unique_ptr<RemoteControl> m_control;
+    std::unique_ptr<Ride::VlcRemoteControl> m_control;
     std::uint32_t m_pid = 0;
     std::size_t m_index = 0;
 };
@@ -261,7 +213,7 @@ TEST_F(VlcSessionTest, PublishesPlaybackFromStartToQuit)
     EXPECT_EQ(m_records.recordsOf(m_pid).size(), 1u);
 
     // Play: the first input is picked up at once and its time runs.
-    m_control->send("add file://" + first.string());
+    ASSERT_TRUE(m_control->send("add file://" + first.string()));
     auto playing = waitFor([](const MediaData& r) { return r.state == PlayerPlaying && r.time > 200000; });
     ASSERT_TRUE(playing) << "no playing record";
     const std::string uri = mediaText(playing->uri);
@@ -273,42 +225,42 @@ TEST_F(VlcSessionTest, PublishesPlaybackFromStartToQuit)
     EXPECT_EQ(+playing->rate, 1.0f); // unary plus: a copy, gtest cannot bind packed fields
 
     // A queued file that VLC looks at meanwhile does not replace the playing one.
-    m_control->send("enqueue " + second.string());
+    ASSERT_TRUE(m_control->send("enqueue " + second.string()));
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(waitFor([](const MediaData&) { return true; }));
     EXPECT_EQ(mediaText(m_records.recordsOf(m_pid).back().uri), uri);
 
     // Pause holds the time, resuming runs it again.
-    m_control->send("pause");
+    ASSERT_TRUE(m_control->send("pause"));
     const auto paused = waitFor(inState(PlayerPaused));
     ASSERT_TRUE(paused);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(m_records.recordsOf(m_pid).back().state, PlayerPaused);
     EXPECT_LE(m_records.recordsOf(m_pid).back().time - paused->time, 100000);
-    m_control->send("pause");
+    ASSERT_TRUE(m_control->send("pause"));
     ASSERT_TRUE(waitFor([&](const MediaData& r) {
         return r.state == PlayerPlaying && r.time > paused->time + 100000;
     })) << "did not resume";
 
     // Speed changes travel with the record.
-    m_control->send("faster");
+    ASSERT_TRUE(m_control->send("faster"));
     ASSERT_TRUE(waitFor([](const MediaData& r) { return r.rate > 1.1f; })) << "no faster rate";
-    m_control->send("normal");
+    ASSERT_TRUE(m_control->send("normal"));
     ASSERT_TRUE(waitFor([](const MediaData& r) { return r.rate == 1.0f; })) << "no normal rate";
 
     // Seek, then a stop by the user in the middle of the movie.
-    m_control->send("seek 5");
+    ASSERT_TRUE(m_control->send("seek 5"));
     ASSERT_TRUE(waitFor([](const MediaData& r) { return r.time >= 5000000; })) << "seek not seen";
-    m_control->send("stop");
+    ASSERT_TRUE(m_control->send("stop"));
     ASSERT_TRUE(waitFor(inState(PlayerStopped))) << "stop not published as stopped";
 
     // Play again to the end; VLC moves on to the queued file and plays it to its end.
     // The playlist lets go of the stopped input just after it published its end; a play
     // command before that would resume the dying input.
     std::this_thread::sleep_for(500ms);
-    m_control->send("play");
+    ASSERT_TRUE(m_control->send("play"));
     ASSERT_TRUE(waitFor(inState(PlayerPlaying)));
-    m_control->send("seek 9");
+    ASSERT_TRUE(m_control->send("seek 9"));
     const auto second_ = waitFor([](const MediaData& r) {
         return r.state == PlayerPlaying && mediaText(r.name) == "second.mp4";
     });
@@ -320,7 +272,7 @@ TEST_F(VlcSessionTest, PublishesPlaybackFromStartToQuit)
     EXPECT_GE(+ended->time, 2000000);
 
     // Quitting says goodbye last.
-    m_control->send("quit");
+    ASSERT_TRUE(m_control->send("quit"));
     ASSERT_TRUE(waitFor(inState(PlayerPluginClosing)));
     EXPECT_EQ(m_vlc->wait(), 0);
     std::this_thread::sleep_for(100ms);

@@ -37,6 +37,9 @@ public:
     // Copies size bytes out of the block under the guard and lowers the signal. False when the
     // block is not open, the guard is not obtained within timeoutMs, or extraHandle fires first.
     bool read(void* destination, std::uint32_t size, WaitHandle extraHandle, std::uint32_t timeoutMs);
+    // Copies size bytes out of the block under the guard and leaves the signal as it is: an
+    // observer that polls this never takes a record away from the block's real reader.
+    bool peek(void* destination, std::uint32_t size, std::uint32_t timeoutMs);
     // Waits for the signal (or stop), then reads with stop as extra handle.
     WaitResult waitAndRead(void* destination, std::uint32_t size, IWaitable* stop,
                            std::uint32_t timeoutMs);
@@ -61,6 +64,9 @@ protected:
                      bool useGuard, bool useSignal);
 
 private:
+    bool copyOut(void* destination, std::uint32_t size, WaitHandle extraHandle, std::uint32_t timeoutMs,
+                 bool lowerSignal);
+
     std::unique_ptr<__Ostra_Private::SharedMemoryState> d;
 };
 
@@ -84,6 +90,7 @@ public:
         : BaseSharedMemory(name, access, sizeof(T), useGuard, useSignal)
     {
     }
+    using CoreSharedMemory::peek;
     using CoreSharedMemory::read;
     using CoreSharedMemory::waitAndRead;
     using CoreSharedMemory::write;
@@ -91,6 +98,10 @@ public:
     bool read(T& record, WaitHandle extraHandle, std::uint32_t timeoutMs)
     {
         return CoreSharedMemory::read(&record, sizeof(T), extraHandle, timeoutMs);
+    }
+    bool peek(T& record, std::uint32_t timeoutMs)
+    {
+        return CoreSharedMemory::peek(&record, sizeof(T), timeoutMs);
     }
     WaitResult waitAndRead(T& record, IWaitable* stop, std::uint32_t timeoutMs)
     {

@@ -6,6 +6,7 @@
 #include "vlc_configuration_dialog.h"
 
 #include "ostra/application_ex.h"
+#include "ostra/log.h"
 #include "ostra/simple_about_box.h"
 #include "ostra/widget_placement.h"
 #include "sdk/track_storage_bare.h"
@@ -116,7 +117,10 @@ void AppContext::onPlayerPluginClosing()
 
 void AppContext::onMotionLoaded(MotionAsyncLoader::FinishResult result, QString motionFile)
 {
-    m_throttle.setPending(motionLoadedNotification(result, motionFile));
+    const QString text = motionLoadedNotification(result, motionFile);
+    // The notification may never show (no tray): the log tells what became of the motion path.
+    Ostra::logDebug("Motion path: %s", text.toUtf8().constData());
+    m_throttle.setPending(text);
 }
 
 void AppContext::onNotificationTick()

@@ -177,12 +177,12 @@ TEST_F(VlcIntegrationTest, RunningVlcMustBeClosedOrTheInstallIsCancelled)
 // with the edited configuration and the test's plug-in folder, loads the installed plug-in.
 TEST_F(VlcIntegrationTest, RealVlcLoadsTheInstalledPlugin)
 {
+#ifdef VLC_MODULE_SANITIZED
+    GTEST_SKIP() << "a sanitized module cannot be loaded into the uninstrumented VLC";
+#endif
     const QString plugin = QStringLiteral(VLC_PLUGIN_BUILD_DIR "/libarvenko_control_plugin.so");
     if (!QFile::exists(plugin))
         GTEST_SKIP() << "the VLC plug-in is not built in this tree";
-#ifdef VLC_MODULE_SANITIZED
-    GTEST_SKIP() << "a sanitized plug-in cannot be loaded into the uninstrumented VLC";
-#endif
     if (!::getpwnam(VLC_TEST_USER))
         GTEST_SKIP() << "no user " VLC_TEST_USER " to run VLC as (scripts/setup creates it)";
     QFile::remove(source());

@@ -26,6 +26,11 @@ check "csv header names tracks" grep -q '^time_ms,Down-Up Movement,.*,Triggers$'
 check "csv has one line per sample" test "$(wc -l <<<"$csv")" -eq 301
 check "csv times step by the interval" grep -q '^2990,' <<<"$csv"
 
+"$mp" ramp "$work/r.sph" --duration 2000 --interval 20 >/dev/null
+ramp="$("$mp" export-csv "$work/r.sph")"
+check "ramp holds track 0 only" grep -q '^time_ms,Down-Up Movement$' <<<"$ramp"
+check "ramp sample holds its index" grep -q '^1980,99$' <<<"$ramp"
+
 printf 'garbage' >"$work/bad.sph"
 "$mp" info "$work/bad.sph" >/dev/null 2>"$work/err"
 check "bad file exits 1" test $? -eq 1

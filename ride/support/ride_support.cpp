@@ -1,0 +1,261 @@
+#include "ride_support.h"
+
+#include "ostra/clock.h"
+#include "ostra/shared_memory.h"
+#include "sdk/telemetry_sender.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Ride {
+
+namespace fs = std::filesystem;
+
+Sandbox::Sandbox(const std::string& rivellePath, const std::string& vlcPluginDir)
+{
+    char pattern[] = "/tmp/ride_XXXXXX";
+    if (!mkdtemp(pattern))
+        return;
+    m_root = pattern;
+    // VLC, and the Rivelle it starts, run as another user and write here too.
+    for (const char* folder : {"", "home", "data", "config", "tmp", "registry", "media", "runtime"}) {
+        fs::create_directories(m_root / folder);
+        fs::permissions(m_root / folder, fs::perms::all);
+    }
+    // The runtime folder must belong to the user who runs VLC and Rivelle, and to nobody else.
+    const passwd* vlcUser = getuid() == 0 ? getpwnam("arvenko-vlc") : nullptr;
+    if (vlcUser && chown((m_root / "runtime").c_str(), vlcUser->pw_uid, vlcUser->pw_gid) == 0)
+        fs::permissions(m_root / "runtime", fs::perms::owner_all);
+    std::ofstream(m_root / "registry" / "registry.ini")
+        << "[SOFTWARE\\Arvenko\\Rivelle]\nInstallationPath=" << fs::path(rivellePath).parent_path().string()
+        << "\n[Software\\Arvenko\\Rivelle_PlayerAssistant]\nLogLevel=dword:00000003\n";
+    setenv("HOME", (m_root / "home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+    setenv("TMPDIR", (m_root / "tmp").c_str(), 1); // Rivelle's single-instance marker
+    setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
+    setenv("ARVENKO_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
+    setenv("VLC_PLUGIN_PATH", vlcPluginDir.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+Sandbox::~Sandbox()
+{
+    std::error_code ignored;
+    if (ok())
+        fs::remove_all(m_root, ignored);
+}
+
+fs::path Sandbox::rivelleLog() const { return m_root / "data/Arvenko/Logs/Rivelle_PlayerAssistant.log"; }
+
+fs::path Sandbox::pluginLog() const { return m_root / "data/Arvenko/Logs/Rivelle_VLC_Plugin.log"; }
+
+bool Sandbox::waitForRivelleLog(const std::string& text, int timeoutMs) const
+{
+    for (int waitedMs = 0; readFile(rivelleLog()).find(text) == std::string::npos; waitedMs += 20) {
+        if (waitedMs > timeoutMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+int Sandbox::rivellePid() const
+{
+    const std::string log = readFile(rivelleLog());
+    static const std::regex pidLine("PID: (\\d+)");
+    int pid = -1;
+    for (std::sregex_iterator it(log.begin(), log.end(), pidLine), end; it != end; ++it)
+        pid = std::stoi((*it)[1]);
+    return pid;
+}
+
+void Sandbox::shareMedia() const
+{
+    for (const fs::path& file : fs::directory_iterator(mediaFolder()))
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::others_read);
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool makeRamp(const std::string& motionpathTool, const fs::path& path, int durationMs)
+{
+    return runCommand(shellQuoted(motionpathTool) + " ramp " + shellQuoted(path.string()) + " --duration " +
+                      std::to_string(durationMs)) == 0;
+}
+
+PlaybackObserver::PlaybackObserver(std::uint32_t pollUs) : m_pollUs(pollUs), m_thread([this] { run(); }) {}
+
+PlaybackObserver::~PlaybackObserver()
+{
+    m_running = false;
+    m_thread.join();
+}
+
+std::vector<Seen<MediaData>> PlaybackObserver::records() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_records;
+}
+
+void PlaybackObserver::run()
+{
+    Ostra::TimerResolutionGuard timerResolution;
+    Ostra::SharedMemory<MediaData> block(kMediaDataBlockName, Ostra::OpenRead);
+    // What the block holds now was left by an earlier player.
+    MediaData last{};
+    bool haveLast = block.peek(last, 50);
+    while (m_running) {
+        MediaData record;
+        if (block.peek(record, 50) && (!haveLast || std::memcmp(&record, &last, sizeof record) != 0)) {
+            const std::uint64_t seenUs = Ostra::now(true);
+            last = record;
+            haveLast = true;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_records.push_back({seenUs, record});
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(m_pollUs));
+    }
+}
+
+PositionRecorder::PositionRecorder() : m_thread([this] { run(); }) {}
+
+PositionRecorder::~PositionRecorder()
+{
+    m_stop.set();
+    m_thread.join();
+}
+
+std::vector<Seen<SDK::TelemetryRecord>> PositionRecorder::records() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_records;
+}
+
+void PositionRecorder::run()
+{
+    Ostra::SharedMemory<SDK::TelemetryRecord> block(SDK::kTelemetryBlockName, Ostra::OpenRead);
+    // A record an earlier run left raised is not this run's.
+    SDK::TelemetryRecord stale;
+    block.read(stale, nullptr, 50);
+    for (;;) {
+        SDK::TelemetryRecord record;
+        const Ostra::WaitResult result = block.waitAndRead(record, &m_stop, 100);
+        if (result == Ostra::WaitResult::Stopped)
+            return;
+        if (result == Ostra::WaitResult::NotOpen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (result != Ostra::WaitResult::DataRead)
+            continue;
+        const std::uint64_t seenUs = Ostra::now(true);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_records.push_back({seenUs, record});
+    }
+}
+
+VlcRemoteControl::VlcRemoteControl(const std::filesystem::path& socketPath, int timeoutMs)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    for (int waitedMs = 0; waitedMs <= timeoutMs; waitedMs += 50) {
+        m_socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return;
+        close(m_socket);
+        m_socket = -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+VlcRemoteControl::~VlcRemoteControl()
+{
+    if (m_socket >= 0)
+        close(m_socket);
+}
+
+bool VlcRemoteControl::send(const std::string& command)
+{
+    const std::string line = command + "\n";
+    return m_socket >= 0 &&
+           ::send(m_socket, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+}
+
+std::vector<std::string> headlessVlcArguments(const std::filesystem::path& socketPath, bool withPlugin)
+{
+    return {"vlc",
+            "-I",
+            "dummy",
+            withPlugin ? "--extraintf=Rivelle:oldrc" : "--extraintf=oldrc",
+            "--rc-unix=" + socketPath.string(),
+            "--rc-fake-tty",
+            "--vout=dummy",
+            "--aout=dummy",
+            "--no-video-title-show"};
+}
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+int runCommand(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool makeClip(const std::filesystem::path& path, int seconds, const std::string& size)
+{
+    const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + size +
+                                ":rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t " +
+                                std::to_string(seconds) + " -c:v libx264 -pix_fmt yuv420p -c:a aac " +
+                                shellQuoted(path.string());
+    if (runCommand(command) == 0)
+        return true;
+    std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return false;
+}
+
+double processCpuSeconds(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return -1;
+    // Fields after the command name (which may hold blanks) start at field 3; utime and stime
+    // are fields 14 and 15, in clock ticks.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+        if (index >= 14)
+            ticks += std::strtod(field.c_str(), nullptr);
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace Ride

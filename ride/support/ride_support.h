@@ -1,0 +1,131 @@
+#pragma once
+// Pieces shared by the end-to-end ride test and the ride bench: the real VLC driven through its
+// remote-control socket, a passive observer of the playback record block, a recorder of the
+// position block, and clips made with ffmpeg.
+#include "media/media_data.h"
+#include "ostra/local_event.h"
+#include "sdk/telemetry_record.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Ride {
+
+// A private world for one ride: folders that VLC's user may write, a registry whose
+// "InstallationPath" is Rivelle's folder (debug log lines on), and the environment that VLC and
+// the Rivelle it starts inherit (XDG folders, TMPDIR, Qt's offscreen platform). Removed again
+// on destruction.
+class Sandbox
+{
+public:
+    Sandbox(const std::string& rivellePath, const std::string& vlcPluginDir);
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    bool ok() const { return !m_root.empty(); }
+    const std::filesystem::path& root() const { return m_root; }
+    std::filesystem::path mediaFolder() const { return m_root / "media"; }
+    std::filesystem::path rivelleLog() const;
+    std::filesystem::path pluginLog() const;
+    // Waits until Rivelle's log holds text.
+    bool waitForRivelleLog(const std::string& text, int timeoutMs = 15000) const;
+    // The process id the running Rivelle logged (-1 when none).
+    int rivellePid() const;
+    // Lets VLC's user read everything in the media folder.
+    void shareMedia() const;
+
+private:
+    std::filesystem::path m_root;
+};
+
+std::string readFile(const std::filesystem::path& path);
+
+// A record and the local monotonic time (us) at which it was seen.
+template <typename Record>
+struct Seen
+{
+    std::uint64_t localUs;
+    Record record;
+};
+
+// Polls the playback block under its guard every pollUs without lowering its signal, so Rivelle
+// (the block's reader) misses nothing. Keeps every record that differs from the one before.
+class PlaybackObserver
+{
+public:
+    explicit PlaybackObserver(std::uint32_t pollUs = 500);
+    ~PlaybackObserver();
+    std::vector<Seen<MediaData>> records() const;
+
+private:
+    void run();
+
+    const std::uint32_t m_pollUs;
+    std::atomic<bool> m_running{true};
+    mutable std::mutex m_mutex;
+    std::vector<Seen<MediaData>> m_records;
+    std::thread m_thread;
+};
+
+// Reads the position block the way the platform manager does (waits for its signal, reads,
+// lowers it) and keeps every record.
+class PositionRecorder
+{
+public:
+    PositionRecorder();
+    ~PositionRecorder();
+    std::vector<Seen<SDK::TelemetryRecord>> records() const;
+
+private:
+    void run();
+
+    Ostra::LocalEvent m_stop;
+    mutable std::mutex m_mutex;
+    std::vector<Seen<SDK::TelemetryRecord>> m_records;
+    std::thread m_thread;
+};
+
+// VLC's remote-control interface ("oldrc") on a Unix socket.
+class VlcRemoteControl
+{
+public:
+    // Connects, retrying for up to timeoutMs while VLC comes up.
+    explicit VlcRemoteControl(const std::filesystem::path& socketPath, int timeoutMs = 10000);
+    ~VlcRemoteControl();
+    VlcRemoteControl(const VlcRemoteControl&) = delete;
+    VlcRemoteControl& operator=(const VlcRemoteControl&) = delete;
+
+    bool connected() const { return m_socket >= 0; }
+    bool send(const std::string& command);
+
+private:
+    int m_socket = -1;
+};
+
+// Arguments for a headless VLC (dummy outputs) controlled through socketPath; the Rivelle
+// interface is added unless withPlugin is false.
+std::vector<std::string> headlessVlcArguments(const std::filesystem::path& socketPath, bool withPlugin = true);
+
+// A ramp motion path (track 0 holds each sample's index) of durationMs, made with the
+// motionpath tool.
+bool makeRamp(const std::string& motionpathTool, const std::filesystem::path& path, int durationMs);
+
+// A test clip with picture and sound; false (and the command on stderr) when ffmpeg fails.
+bool makeClip(const std::filesystem::path& path, int seconds, const std::string& size = "160x120");
+
+// The command's exit code (-1 when it could not run).
+int runCommand(const std::string& command);
+
+// Text in single quotes for the shell.
+std::string shellQuoted(const std::string& text);
+
+// User and system CPU seconds a process has used so far (-1 when it is gone).
+double processCpuSeconds(int pid);
+
+} // namespace Ride
