@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,16 @@ bool copyFileNoOverwrite(const std::string& from, const std::string& to)
 bool linkFileNoOverwrite(const std::string& from, const std::string& to)
 {
     return link(from.c_str(), to.c_str()) == 0;
+}
+
+void adviseLargeBuffer(void* buffer, std::size_t bytes)
+{
+    // Only whole huge pages inside the buffer can be backed by them.
+    constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + HugePage - 1) & ~(HugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + bytes) & ~(HugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 bool replaceFile(const std::string& from, const std::string& to)

@@ -1,8 +1,14 @@
 #include "sdk/track.h"
 
+#include "sdk/file_ops.h"
+
 #include <algorithm>
 
 namespace SDK {
+
+namespace {
+constexpr std::int64_t LargeBufferBytes = std::int64_t{4} << 20;
+}
 
 template <typename T> bool Track<T>::serialize(IODevice& device) const
 {
@@ -26,6 +32,13 @@ template <typename T> bool Track<T>::deserialize(IIDevice& device, std::uint32_t
         return false;
     }
     if (remaining >= 0 || bytes <= (std::int64_t{1} << 20)) {
+        if (bytes >= LargeBufferBytes) {
+            // Fresh memory for a long track: let the system back it with large pages before the
+            // first write touches it.
+            std::vector<T>().swap(m_samples);
+            m_samples.reserve(count);
+            adviseLargeBuffer(m_samples.data(), static_cast<std::size_t>(bytes));
+        }
         m_samples.assign(count, T{});
         if (count == 0 || !countRead)
             return countRead;
