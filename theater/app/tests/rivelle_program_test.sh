@@ -5,7 +5,7 @@
 set -euo pipefail
 rivelle="$1"
 home="$(mktemp -d)"
-trap 'kill "${first:-0}" 2>/dev/null || true; rm -rf "$home"' EXIT
+trap '[[ -z "${first:-}" ]] || kill "$first" 2>/dev/null || true; rm -rf "$home"' EXIT
 export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" ARVENKO_REGISTRY_DIR="$home"
 export XDG_RUNTIME_DIR="$home"
 # Qt keeps the single-instance marker and socket under the temporary folder: a private one keeps
