@@ -8,19 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_application_fixture.h"
+
 #include <atomic>
 #include <vector>
 
 namespace {
 
-class QtTest : public ::testing::Test
-{
-protected:
-    int m_argc = 1;
-    char m_program[8] = "test";
-    char* m_argv[1] = {m_program};
-    QCoreApplication m_application{m_argc, m_argv};
-};
+using QtTest = TestSupport::QtApplicationFixture;
 
 // A worker like the media data receiver: exec() blocks until stopAsync().
 class BlockingWorker : public QObject

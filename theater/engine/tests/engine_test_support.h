@@ -22,20 +22,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include "qt_application_fixture.h"
+
 #include <vector>
 
 #include <unistd.h>
 
 namespace EngineTest {
 
-class QtFixture : public ::testing::Test
-{
-protected:
-    int m_argc = 1;
-    char m_program[8] = "test";
-    char* m_argv[1] = {m_program};
-    QCoreApplication m_application{m_argc, m_argv};
-};
+using QtFixture = TestSupport::QtApplicationFixture;
 
 // Runs the event loop until condition holds; false after timeoutMs.
 inline bool waitUntil(const std::function<bool()>& condition, std::uint32_t timeoutMs = 5000)
