@@ -37,8 +37,14 @@ Sandbox::Sandbox(const std::string& rivellePath, const std::string& vlcPluginDir
     const passwd* vlcUser = getuid() == 0 ? getpwnam("arvenko-vlc") : nullptr;
     if (vlcUser && chown((m_root / "runtime").c_str(), vlcUser->pw_uid, vlcUser->pw_gid) == 0)
         fs::permissions(m_root / "runtime", fs::perms::owner_all);
+    const fs::path install = m_root / "install";
+    fs::create_directories(install);
+    fs::permissions(install, fs::perms::all);
+    fs::copy_file(rivellePath, install / "Rivelle", fs::copy_options::overwrite_existing);
+    fs::permissions(install / "Rivelle", fs::perms::all);
+    const fs::path plugins = shareFolderCopy(vlcPluginDir, m_root, "plugins");
     std::ofstream(m_root / "registry" / "registry.ini")
-        << "[SOFTWARE\\Arvenko\\Rivelle]\nInstallationPath=" << fs::path(rivellePath).parent_path().string()
+        << "[SOFTWARE\\Arvenko\\Rivelle]\nInstallationPath=" << install.string()
         << "\n[Software\\Arvenko\\Rivelle_PlayerAssistant]\nLogLevel=dword:00000003\n";
     setenv("HOME", (m_root / "home").c_str(), 1);
     setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
@@ -46,8 +52,25 @@ Sandbox::Sandbox(const std::string& rivellePath, const std::string& vlcPluginDir
     setenv("TMPDIR", (m_root / "tmp").c_str(), 1); // Rivelle's single-instance marker
     setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
     setenv("ARVENKO_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
-    setenv("VLC_PLUGIN_PATH", vlcPluginDir.c_str(), 1);
+    setenv("VLC_PLUGIN_PATH", plugins.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+fs::path shareFolderCopy(const fs::path& source, const fs::path& folder, const std::string& name)
+{
+    const fs::path copy = folder / name;
+    fs::create_directories(copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
+        if (!entry.is_regular_file())
+            continue;
+        const fs::path target = copy / entry.path().filename();
+        fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+        fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    }
+    return copy;
 }
 
 Sandbox::~Sandbox()

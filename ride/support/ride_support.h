@@ -16,8 +16,9 @@
 
 namespace Ride {
 
-// A private world for one ride: folders that VLC's user may write, a registry whose
-// "InstallationPath" is Rivelle's folder (debug log lines on), and the environment that VLC and
+// A private world for one ride: folders that VLC's user may write, copies of Rivelle and of the
+// plug-in that VLC's user may run, a registry whose "InstallationPath" is that Rivelle's folder
+// (debug log lines on), and the environment that VLC and
 // the Rivelle it starts inherit (XDG folders, TMPDIR, Qt's offscreen platform). Removed again
 // on destruction.
 class Sandbox
@@ -45,6 +46,12 @@ private:
 };
 
 std::string readFile(const std::filesystem::path& path);
+
+// Copies every file of a folder (the plug-in folder) into folder/name where VLC's user can read
+// and run it, and returns the copy's folder. The build tree may lie below a folder that user
+// cannot enter (a checkout under root's home).
+std::filesystem::path shareFolderCopy(const std::filesystem::path& source, const std::filesystem::path& folder,
+                                      const std::string& name);
 
 // A record and the local monotonic time (us) at which it was seen.
 template <typename Record>

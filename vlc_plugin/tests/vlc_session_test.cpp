@@ -137,7 +137,7 @@ protected:
 
         setenv("HOME", (m_root / "home").c_str(), 1);
         setenv("ARVENKO_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
-        setenv("VLC_PLUGIN_PATH", VLC_PLUGIN_DIR, 1);
+        setenv("VLC_PLUGIN_PATH", Ride::shareFolderCopy(VLC_PLUGIN_DIR, m_root, "plugins").c_str(), 1);
     }
     void TearDown() override
     {
