@@ -3,6 +3,10 @@
 if(ARVENKO_SANITIZE AND ARVENKO_TSAN)
     message(FATAL_ERROR "ARVENKO_SANITIZE and ARVENKO_TSAN cannot be combined")
 endif()
+if(ARVENKO_SANITIZE OR ARVENKO_TSAN)
+    # Code that hands our libraries to an uninstrumented host program (VLC) checks this.
+    add_compile_definitions(ARVENKO_SANITIZED_BUILD)
+endif()
 if(ARVENKO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
@@ -44,3 +48,17 @@ function(arvenko_add_gtest name)
     endif()
     gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Adds the calling folder's tests/, bench/ and fuzz/ subfolders, each when it exists and its option
+# is on.
+macro(arvenko_add_check_folders)
+    if(ARVENKO_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+        add_subdirectory(tests)
+    endif()
+    if(ARVENKO_BENCH AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench)
+        add_subdirectory(bench)
+    endif()
+    if(ARVENKO_FUZZ AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+        add_subdirectory(fuzz)
+    endif()
+endmacro()

@@ -47,7 +47,7 @@ class RideTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-#ifdef RIDE_SANITIZED
+#ifdef ARVENKO_SANITIZED_BUILD
         // VLC is not instrumented and hangs at start with a sanitizer runtime preloaded.
         GTEST_SKIP() << "a sanitized module cannot be loaded into the uninstrumented VLC";
 #endif

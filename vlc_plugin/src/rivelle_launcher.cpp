@@ -8,7 +8,8 @@ int launchRivelle()
 {
     Ostra::logDebug("Launching Rivelle");
     const Ostra::RegistryValue value =
-        Ostra::Registry::read(Ostra::RegistryRoot::LocalMachine, kRivelleKey, kInstallationPathValue);
+        Ostra::Registry::read(Ostra::RegistryRoot::LocalMachine, Ostra::RivelleInstallationKey,
+                              Ostra::RivelleInstallationPathValue);
     if (!value.found()) {
         Ostra::logError("Failed to read installation dir registry key value");
         return -1;

@@ -3,9 +3,6 @@
 // instance, so starting it while it runs is harmless.
 #include <string>
 
-constexpr const char* kRivelleKey = "SOFTWARE\\Arvenko\\Rivelle";
-constexpr const char* kInstallationPathValue = "InstallationPath";
-
 // Reads the installation path, starts "<path>/Rivelle" there and logs the outcome. Returns the
 // launch result: 0 started, a system error code otherwise, -1 when the path is not configured.
 int launchRivelle();

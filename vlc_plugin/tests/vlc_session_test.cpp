@@ -116,7 +116,7 @@ class VlcSessionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-#ifdef VLC_MODULE_SANITIZED
+#ifdef ARVENKO_SANITIZED_BUILD
         // VLC itself is not instrumented, and with a sanitizer runtime preloaded it hangs at
         // start; the module's logic runs sanitized in vlc_plugin_core_tests.
         GTEST_SKIP() << "a sanitized module cannot be loaded into the uninstrumented VLC";

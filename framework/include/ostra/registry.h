@@ -17,6 +17,10 @@ namespace Ostra {
 
 enum class RegistryRoot { CurrentUser, LocalMachine };
 
+// Where the machine's Rivelle installation folder is recorded (local machine root).
+constexpr const char* RivelleInstallationKey = "SOFTWARE\\Arvenko\\Rivelle";
+constexpr const char* RivelleInstallationPathValue = "InstallationPath";
+
 struct RegistryValue
 {
     enum class Type { Missing, String, DWord, Other };

@@ -186,24 +186,26 @@ void AppContext::exitApp()
     QCoreApplication::quit();
 }
 
+bool AppContext::changeFlag(const char* key, bool enabled, QAction* action)
+{
+    if (enabled == RivelleSettings::flag(key))
+        return false;
+    if (action)
+        action->setChecked(enabled);
+    RivelleSettings::open().setValue(QLatin1String(key), enabled);
+    return true;
+}
+
 void AppContext::enableClosureWithPlayer(bool enabled)
 {
-    if (enabled == RivelleSettings::flag(RivelleSettings::CloseWithPlayer))
-        return;
-    if (m_closeWithPlayerAction)
-        m_closeWithPlayerAction->setChecked(enabled);
-    RivelleSettings::open().setValue(QLatin1String(RivelleSettings::CloseWithPlayer), enabled);
-    emit closureWithPlayerChanged(enabled);
+    if (changeFlag(RivelleSettings::CloseWithPlayer, enabled, m_closeWithPlayerAction))
+        emit closureWithPlayerChanged(enabled);
 }
 
 void AppContext::enableNotifications(bool enabled)
 {
-    if (enabled == RivelleSettings::flag(RivelleSettings::NotificationsEnabled))
-        return;
-    if (m_notificationsAction)
-        m_notificationsAction->setChecked(enabled);
-    RivelleSettings::open().setValue(QLatin1String(RivelleSettings::NotificationsEnabled), enabled);
-    emit notificationsEnabledChanged(enabled);
+    if (changeFlag(RivelleSettings::NotificationsEnabled, enabled, m_notificationsAction))
+        emit notificationsEnabledChanged(enabled);
 }
 
 void AppContext::onLoadMotionPath()

@@ -64,6 +64,8 @@ private:
     void openVlcWizard();
     void runPluginInstallation();
     void onNotificationTick();
+    // Stores a changed flag setting and ticks its menu entry; false when it already had that value.
+    bool changeFlag(const char* key, bool enabled, QAction* action);
 
     QPointer<QSystemTrayIcon> m_trayIcon;
     std::unique_ptr<QMenu> m_trayMenu;

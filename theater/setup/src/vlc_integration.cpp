@@ -15,15 +15,17 @@ const char* const VlcPluginFileName = "libarvenko_control_plugin.so";
 
 namespace {
 
-constexpr const char* InstallationKey = "SOFTWARE\\Arvenko\\Rivelle";
-constexpr const char* InstallationValue = "InstallationPath";
+using Ostra::RivelleInstallationKey;
+using Ostra::RivelleInstallationPathValue;
 
 QString rivelleInstallationFolder()
 {
     std::string folder;
-    if (!Ostra::Registry::readText(Ostra::RegistryRoot::LocalMachine, InstallationKey, InstallationValue, folder)) {
+    if (!Ostra::Registry::readText(Ostra::RegistryRoot::LocalMachine, RivelleInstallationKey, RivelleInstallationPathValue,
+                                   folder)) {
         qCritical().noquote() << QStringLiteral("Failed to read plugin path [%1] %2")
-                                     .arg(QLatin1String(InstallationKey), QLatin1String(InstallationValue));
+                                     .arg(QLatin1String(RivelleInstallationKey),
+                                          QLatin1String(RivelleInstallationPathValue));
         return QString();
     }
     return QString::fromStdString(folder).trimmed();

@@ -177,7 +177,7 @@ TEST_F(VlcIntegrationTest, RunningVlcMustBeClosedOrTheInstallIsCancelled)
 // with the edited configuration and the test's plug-in folder, loads the installed plug-in.
 TEST_F(VlcIntegrationTest, RealVlcLoadsTheInstalledPlugin)
 {
-#ifdef VLC_MODULE_SANITIZED
+#ifdef ARVENKO_SANITIZED_BUILD
     GTEST_SKIP() << "a sanitized module cannot be loaded into the uninstrumented VLC";
 #endif
     const QString plugin = QStringLiteral(VLC_PLUGIN_BUILD_DIR "/libarvenko_control_plugin.so");
