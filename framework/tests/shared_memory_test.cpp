@@ -80,7 +80,7 @@ TEST_F(SharedMemoryTest, BlocksOfDifferentNamespacesStayApart)
     SharedMemory<TestRecord> mine(m_name, Ostra::CreateOrOpen);
     ASSERT_TRUE(mine.write(TestRecord::of(5), 50));
     EXPECT_TRUE(std::filesystem::exists("/dev/shm/" + own + m_name));
-    EXPECT_FALSE(std::filesystem::exists("/dev/shm/" + Ostra::sharedMemoryNamespace() + m_name));
+    EXPECT_FALSE(std::filesystem::exists("/dev/shm/" + m_name));
 
     const std::string variable = Ostra::kSharedMemoryNamespaceVariable;
     const struct
