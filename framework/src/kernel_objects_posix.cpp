@@ -3,6 +3,7 @@
 #include "kernel_objects.h"
 
 #include "ostra/log.h"
+#include "ostra/shared_memory_namespace.h"
 
 #include <atomic>
 #include <cerrno>
@@ -50,7 +51,11 @@ constexpr int kCreatorGraceMs = 100;
 
 EventWord* word(Ostra::WaitHandle handle) { return static_cast<EventWord*>(handle); }
 
-std::string objectPath(const std::string& name) { return "/" + name; }
+// Every object carries the user's namespace: /dev/shm is shared by the whole machine.
+std::string objectPath(const std::string& name)
+{
+    return "/" + Ostra::sharedMemoryNamespace() + name;
+}
 
 timespec toTimespec(std::uint64_t ns)
 {

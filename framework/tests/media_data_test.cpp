@@ -52,6 +52,39 @@ TEST(MediaDataTest, CopyCutsAtACharacterBoundaryAndAlwaysTerminates)
     }
 }
 
+TEST(MediaDataTest, CutTextIsMarkedWhereReadersThatStopAtTheTerminatorDoNotLook)
+{
+    const auto cyrillic = [](std::size_t letters) {
+        std::string text;
+        for (std::size_t i = 0; i < letters; ++i)
+            text += "\xD0\x9F"; // П
+        return text;
+    };
+    struct Case
+    {
+        std::string text;
+        std::string kept;
+        bool cut;
+    } cases[] = {
+        {"file:///films/film.mkv", "file:///films/film.mkv", false},
+        {std::string(259, 'a'), std::string(259, 'a'), false}, // the longest text that fits
+        {std::string(260, 'a'), std::string(255, 'a'), true},
+        {"aa" + cyrillic(150), "aa" + cyrillic(126), true}, // never half a character
+    };
+    for (const Case& c : cases) {
+        MediaData data;
+        std::memset(data.uri, 'z', sizeof data.uri); // left-overs of an earlier, longer text
+        EXPECT_EQ(copyMediaTextMarkingCut(data.uri, c.text), !c.cut) << c.text.size();
+        EXPECT_EQ(mediaText(data.uri), c.kept) << c.text.size();
+        EXPECT_EQ(mediaTextWasCut(data.uri), c.cut) << c.text.size();
+    }
+    // A writer that cuts without marking, and one that wrote nothing, leave no mark.
+    MediaData plain;
+    EXPECT_FALSE(mediaTextWasCut(plain.uri));
+    copyMediaText(plain.uri, std::string(400, 'a'));
+    EXPECT_FALSE(mediaTextWasCut(plain.uri));
+}
+
 TEST(MediaDataTest, ReaderStopsAtTheFieldEndWithoutATerminator)
 {
     MediaData data;

@@ -2,6 +2,7 @@
 //   shm_peer write NAME VALUE...   writes one record per value (50 ms guard time-out)
 //   shm_peer hold NAME             takes the guard, prints "held", keeps it until stdin closes
 //   shm_peer read NAME TIMEOUT_MS  waits for a record and prints its value
+//   shm_peer namespace -            prints the namespace its blocks live in
 #include "kernel_objects.h"
 #include "ostra/shared_memory.h"
 #include "test_record.h"
@@ -38,6 +39,10 @@ int main(int argc, char** argv)
         while (::read(0, &ignored, 1) > 0) {
         }
         guard.unlock();
+        return 0;
+    }
+    if (command == "namespace") {
+        std::printf("%s\n", Ostra::sharedMemoryNamespace().c_str());
         return 0;
     }
     if (command == "read" && argc == 4) {

@@ -106,9 +106,12 @@ int Sandbox::rivellePid() const
 
 void Sandbox::shareMedia() const
 {
-    for (const fs::path& file : fs::directory_iterator(mediaFolder()))
-        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                  fs::perms::others_read);
+    const fs::perms readable = fs::perms::owner_read | fs::perms::owner_write |
+                               fs::perms::group_read | fs::perms::others_read;
+    const fs::perms enterable =
+        fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(mediaFolder()))
+        fs::permissions(entry.path(), entry.is_directory() ? readable | enterable : readable);
 }
 
 std::string readFile(const fs::path& path)

@@ -38,7 +38,7 @@ public:
     bool waitForRivelleLog(const std::string& text, int timeoutMs = 15000) const;
     // The process id the running Rivelle logged (-1 when none).
     int rivellePid() const;
-    // Lets VLC's user read everything in the media folder.
+    // Lets VLC's user read everything in the media folder and its subfolders.
     void shareMedia() const;
 
 private:

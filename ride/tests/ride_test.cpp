@@ -320,4 +320,65 @@ TEST_F(RideTest, SeatFollowsTheMovieInVlcFromPlayToQuit)
     EXPECT_EQ(last->record.state, PlayerPluginClosing);
 }
 
+// VLC percent-encodes every byte of a non-ASCII letter, so a Cyrillic folder name of ordinary
+// length overflows the playback record's URI field unless the plug-in unescapes it. A path that
+// is too long even so is reported as too long, not as a missing motion path.
+TEST_F(RideTest, LongCyrillicPathsFindTheirMotionPathOrAreReportedTooLong)
+{
+    const auto cyrillic = [](int words) {
+        std::string text;
+        for (int i = 0; i < words; ++i)
+            text += "\xD0\x9F\xD1\x83\xD1\x82\xD1\x8C"; // Путь
+        return text;
+    };
+    const auto escapedLength = [](const std::string& path) {
+        std::size_t length = std::string("file://").size();
+        for (const char c : path)
+            length += static_cast<unsigned char>(c) >= 0x80 ? 3 : 1;
+        return length;
+    };
+    const fs::path film = m_sandbox->mediaFolder() / cyrillic(10) / "film.mp4";
+    const fs::path tooLong = m_sandbox->mediaFolder() / cyrillic(20) / cyrillic(20) / "film.mp4";
+    for (const fs::path& clip : {film, tooLong}) {
+        fs::create_directories(clip.parent_path());
+        ASSERT_TRUE(Ride::makeClip(clip, 4));
+        ASSERT_TRUE(Ride::makeRamp(MOTIONPATH_PATH, fs::path(clip).replace_extension("sph"), 4000));
+    }
+    m_sandbox->shareMedia();
+    ASSERT_GT(escapedLength(film.string()), kMediaDataTextSize) << "the escaped URI must not fit";
+    ASSERT_LT(film.string().size() + 7, kMediaDataTextSize) << "the unescaped URI must fit";
+    ASSERT_GT(tooLong.string().size() + 7, kMediaDataTextSize);
+
+    m_vlc = std::make_unique<TestSupport::PeerProcess>(
+        VLC_RUNNER, Ride::headlessVlcArguments(m_sandbox->root() / "rc.sock"));
+    ASSERT_TRUE(m_vlc->started());
+    m_vlcPid = static_cast<std::uint32_t>(m_vlc->pid());
+    m_control = std::make_unique<Ride::VlcRemoteControl>(m_sandbox->root() / "rc.sock");
+    ASSERT_TRUE(m_control->connected()) << "VLC's remote control did not come up";
+    ASSERT_TRUE(m_sandbox->waitForRivelleLog("Rivelle exec"))
+        << "the plug-in did not start Rivelle";
+    m_rivellePid = m_sandbox->rivellePid();
+
+    send("add " + film.string()); // VLC makes the URI, escapes and all
+    const auto playing = waitFor(playingAtNormalRate);
+    ASSERT_TRUE(playing);
+    EXPECT_EQ(mediaText(playing->record.uri), "file://" + film.string());
+    EXPECT_TRUE(m_sandbox->waitForRivelleLog("Motion path: " +
+                                             fs::path(film).replace_extension("sph").string()));
+    send("stop");
+    ASSERT_TRUE(waitFor(inState(PlayerStopped)));
+    std::this_thread::sleep_for(700ms); // the playlist lets go of the stopped input
+
+    send("add " + tooLong.string());
+    ASSERT_TRUE(waitFor(playingAtNormalRate));
+    EXPECT_TRUE(m_sandbox->waitForRivelleLog(
+        "Motion path: Movie path is too long to find its motion track"));
+    EXPECT_NE(Ride::readFile(m_sandbox->pluginLog()).find("Uri too long for the playback record"),
+              std::string::npos);
+
+    send("quit");
+    ASSERT_TRUE(waitFor(inState(PlayerPluginClosing)));
+    EXPECT_EQ(m_vlc->wait(), 0);
+}
+
 } // namespace

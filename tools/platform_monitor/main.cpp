@@ -2,6 +2,8 @@
 // prints one CSV line per record:
 //   monotonic ms (3 decimals), flag, tracks 0..5, triggers
 // Usage: platform_monitor [--seconds S] [--count N] [--out FILE] [--name BLOCK]
+// Like every program here it reads the block of its own user's namespace, or of the one named by
+// ARVENKO_SHM_NAMESPACE (docs/shared-memory.md).
 #include "sdk/telemetry_sender.h"
 
 #include "ostra/clock.h"
@@ -22,7 +24,9 @@ void onSignal(int) { g_stop->set(); } // one atomic store and a wake: safe in a 
 
 int usage()
 {
-    std::fprintf(stderr, "usage: platform_monitor [--seconds S] [--count N] [--out FILE] [--name BLOCK]\n");
+    std::fprintf(stderr, "usage: platform_monitor [--seconds S] [--count N] [--out FILE] [--name BLOCK]\n"
+                         "reads the block in the namespace \"%s\" (set ARVENKO_SHM_NAMESPACE to change it)\n",
+                 Ostra::sharedMemoryNamespace().c_str());
     return 2;
 }
 

@@ -108,7 +108,7 @@ TEST(PlayerSimTest, RefusesBadStepsBeforePublishing)
         PeerProcess player(PLAYER_SIM_PATH, arguments);
         EXPECT_EQ(player.wait(), 2) << steps.front();
     }
-    EXPECT_FALSE(std::filesystem::exists("/dev/shm/" + name));
+    EXPECT_FALSE(std::filesystem::exists("/dev/shm/" + Ostra::sharedMemoryNamespace() + name));
 }
 
 } // namespace

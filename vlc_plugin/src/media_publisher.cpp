@@ -1,5 +1,7 @@
 #include "media_publisher.h"
 
+#include "uri_text.h"
+
 #include "ostra/clock.h"
 #include "ostra/log.h"
 
@@ -64,13 +66,25 @@ void MediaPublisher::close()
 
 void MediaPublisher::setItem(std::int64_t durationUs, const char* name, const char* uri)
 {
+    const std::string published = publishedUri(orEmpty(uri));
+    bool newlyCut = false;
     change(
         [&](MediaData& r) {
             r.duration = durationUs / 1000;
             copyMediaText(r.name, orEmpty(name));
-            copyMediaText(r.uri, orEmpty(uri));
+            // VLC reports the same item several times: say it once per movie.
+            if (!copyMediaTextMarkingCut(r.uri, published) && published != m_lastCutUri) {
+                m_lastCutUri = published;
+                newlyCut = true;
+            }
         },
         false);
+    if (newlyCut) {
+        Ostra::logError(
+            "Uri too long for the playback record (%zu bytes, at most %zu fit); Rivelle "
+            "cannot find its motion path: %s",
+            published.size(), kMediaDataTextSize - 1, published.c_str());
+    }
 }
 
 void MediaPublisher::publishDuration(std::int64_t durationUs)

@@ -2,7 +2,8 @@
 // The plug-in's copy of the playback record and its publication into the shared memory block.
 // VLC calls in from several of its threads; every change and the write that follows it happen
 // under one lock, so a record never mixes two changes and is never sent half updated. Nothing
-// here waits longer than kPublishTimeoutMs in total, and nothing allocates unless a write fails.
+// here waits longer than kPublishTimeoutMs in total, and nothing allocates unless a write fails
+// or a new item comes (its URI is fitted into the record outside the lock).
 #include "media/media_data.h"
 #include "ostra/shared_memory.h"
 
@@ -27,6 +28,8 @@ public:
     void close();
 
     // The current item: kept for the next publication, nothing is sent. Null texts become empty.
+    // A URI too long for the record is published with its non-ASCII characters unescaped, and
+    // when that is still too long, cut, marked as cut and logged.
     void setItem(std::int64_t durationUs, const char* name, const char* uri);
     void publishDuration(std::int64_t durationUs);
     void publishState(PlayerState state);
@@ -44,5 +47,6 @@ private:
     mutable Ostra::TimedMutex m_mutex;
     MediaData m_record;
     bool m_closed = false;
+    std::string m_lastCutUri; // the last URI logged as cut
     Ostra::SharedMemory<MediaData> m_block;
 };

@@ -3,7 +3,10 @@
 #include "media_publisher.h"
 #include "process_launch.h"
 #include "rivelle_launcher.h"
+#include "uri_text.h"
 
+#include "log_fixture.h"
+#include "ostra/log.h"
 #include "peer_process.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -119,11 +123,58 @@ TEST_F(MediaPublisherTest, LongTextsAreCutAtACharacterBoundary)
     std::string name;
     while (name.size() < 400)
         name += "\xC3\xA9"; // é
-    const std::string uri = "file:///" + std::string(300, 'a');
-    m_publisher.setItem(0, name.c_str(), uri.c_str());
-    const MediaData record = m_publisher.record();
-    EXPECT_EQ(mediaText(record.name), name.substr(0, 258));
-    EXPECT_EQ(mediaText(record.uri), uri.substr(0, 259));
+    m_publisher.setItem(0, name.c_str(), "file:///film.mkv");
+    EXPECT_EQ(mediaText(m_publisher.record().name), name.substr(0, 258));
+}
+
+TEST(UriTextTest, UnescapesOnlyValidNonAsciiCharacters)
+{
+    const struct
+    {
+        const char* uri;
+        const char* unescaped;
+    } cases[] = {
+        {"file:///a%20b/%D0%9F%D1%80.mp4", "file:///a%20b/\xD0\x9F\xD1\x80.mp4"},
+        {"file:///%d0%9f", "file:///\xD0\x9F"},             // lower-case hex
+        {"%F0%9F%98%80", "\xF0\x9F\x98\x80"},               // four bytes
+        {"%25D0%9F/%2F", "%25D0%9F/%2F"},                   // escaped ASCII stays escaped
+        {"%C3%28 %E2%82 %C0%AF", "%C3%28 %E2%82 %C0%AF"},   // bad, short, overlong
+        {"%ED%A0%80%F4%90%80%80", "%ED%A0%80%F4%90%80%80"}, // surrogate, past U+10FFFF
+        {"%FF%D0%9F%80", "%FF\xD0\x9F%80"},                 // valid part of a run
+        {"end%", "end%"},
+        {"end%D", "end%D"},
+        {"%GG%D0", "%GG%D0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unescapeNonAscii(c.uri), c.unescaped) << c.uri;
+}
+
+TEST_F(MediaPublisherTest, LongUrisAreUnescapedAndOtherwiseCutMarkedAndLogged)
+{
+    TestSupport::TemporaryLogHome home;
+    Ostra::createLog("uri_test");
+    std::string cyrillicFolder;
+    for (int i = 0; i < 40; ++i)
+        cyrillicFolder += "%D0%9F";
+    // Fits as VLC gives it: published unchanged.
+    const std::string shortUri = "file:///m/%D0%9F%20x/film.mp4";
+    // 250 escaped bytes too many, 130 raw bytes fit.
+    const std::string escaped = "file:///media/" + cyrillicFolder + "/film.mp4";
+    const std::string longUri = "file:///media/" + std::string(300, 'a') + "/film.mp4";
+    for (const auto& [uri, published, cut] : {std::tuple{shortUri, shortUri, false},
+                                              std::tuple{escaped, unescapeNonAscii(escaped), false},
+                                              std::tuple{longUri, longUri.substr(0, 255), true}}) {
+        m_publisher.setItem(0, "film.mp4", uri.c_str());
+        m_publisher.setItem(0, "film.mp4", uri.c_str()); // VLC repeats items
+        const MediaData record = m_publisher.record();
+        EXPECT_EQ(mediaText(record.uri), published);
+        EXPECT_EQ(mediaTextWasCut(record.uri), cut);
+    }
+    Ostra::destroyLog();
+    const std::string log = home.contents(home.logPath("uri_test"));
+    const std::size_t logged = log.find("Uri too long for the playback record");
+    ASSERT_NE(logged, std::string::npos) << log;
+    EXPECT_EQ(log.find("Uri too long", logged + 1), std::string::npos) << "logged twice: " << log;
 }
 
 class RivelleLauncherTest : public ::testing::Test

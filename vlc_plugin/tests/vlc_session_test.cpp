@@ -217,7 +217,9 @@ TEST_F(VlcSessionTest, PublishesPlaybackFromStartToQuit)
     auto playing = waitFor([](const MediaData& r) { return r.state == PlayerPlaying && r.time > 200000; });
     ASSERT_TRUE(playing) << "no playing record";
     const std::string uri = mediaText(playing->uri);
-    EXPECT_EQ(uri.size(), 258u) << uri; // 259 would end inside an é
+    // Too long even unescaped: cut where the cut mark leaves room, and marked.
+    EXPECT_EQ(uri.size(), 254u) << uri; // 255 would end inside an é
+    EXPECT_TRUE(mediaTextWasCut(playing->uri));
     EXPECT_TRUE(isValidUtf8(uri)) << uri;
     EXPECT_EQ(("file://" + first.string()).compare(0, uri.size(), uri), 0) << uri;
     EXPECT_EQ(mediaText(playing->name), "first.mp4");

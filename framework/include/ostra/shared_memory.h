@@ -3,6 +3,7 @@
 // serialises readers and writers) and an optional signal (a manual-reset event that a write
 // raises and the first successful read lowers). The on-machine layout is an external interface,
 // described in docs/shared-memory.md.
+#include "ostra/shared_memory_namespace.h"
 #include "ostra/waitable.h"
 
 #include <cstdint>

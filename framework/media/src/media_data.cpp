@@ -24,12 +24,19 @@ std::string mediaDataText(const MediaData& data)
     return text.str();
 }
 
-bool copyMediaText(char (&field)[kMediaDataTextSize], std::string_view text)
+namespace {
+
+constexpr char kCutMark[] = "\0CUT"; // with its own terminator: the field's last five bytes
+constexpr std::size_t kCutMarkSize = sizeof kCutMark;
+constexpr std::size_t kCutMarkAt = kMediaDataTextSize - kCutMarkSize;
+
+// Copies at most maxLength bytes of text, cut at a character boundary; the rest is zero.
+bool copyCut(char (&field)[kMediaDataTextSize], std::string_view text, std::size_t maxLength)
 {
     std::size_t length = text.size();
-    const bool fits = length < kMediaDataTextSize;
+    const bool fits = length <= maxLength;
     if (!fits) {
-        length = kMediaDataTextSize - 1;
+        length = maxLength;
         // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
         while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
             --length;
@@ -38,6 +45,27 @@ bool copyMediaText(char (&field)[kMediaDataTextSize], std::string_view text)
         std::memcpy(field, text.data(), length);
     std::memset(field + length, 0, kMediaDataTextSize - length);
     return fits;
+}
+
+} // namespace
+
+bool copyMediaText(char (&field)[kMediaDataTextSize], std::string_view text)
+{
+    return copyCut(field, text, kMediaDataTextSize - 1);
+}
+
+bool copyMediaTextMarkingCut(char (&field)[kMediaDataTextSize], std::string_view text)
+{
+    if (copyMediaText(field, text))
+        return true;
+    copyCut(field, text, kCutMarkAt);
+    std::memcpy(field + kCutMarkAt, kCutMark, kCutMarkSize);
+    return false;
+}
+
+bool mediaTextWasCut(const char (&field)[kMediaDataTextSize])
+{
+    return std::memcmp(field + kCutMarkAt, kCutMark, kCutMarkSize) == 0;
 }
 
 std::string mediaText(const char (&field)[kMediaDataTextSize])

@@ -1,5 +1,7 @@
 #include "ostra/single_instance_enforcer.h"
 
+#include "ostra/shared_memory_namespace.h"
+
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -16,11 +18,16 @@ constexpr int ConnectAttempts = 2;
 constexpr int ListenAttempts = 2;
 constexpr int ListenRetryDelayMs = 50;
 
+QString userNamespace()
+{
+    return QString::fromStdString(sharedMemoryNamespace());
+}
+
 } // namespace
 
 SingleInstanceEnforcer::SingleInstanceEnforcer(const QString& key, QObject* parent)
-    : QObject(parent), m_serverName(QStringLiteral("%1_Server").arg(key)),
-      m_memory(QStringLiteral("%1_Mem").arg(key))
+    : QObject(parent), m_serverName(QStringLiteral("%1%2_Server").arg(userNamespace(), key)),
+      m_memory(QStringLiteral("%1%2_Mem").arg(userNamespace(), key))
 {
     if (!createMarker()) {
         m_isPrimary = m_memory.error() != QSharedMemory::AlreadyExists;

@@ -2,6 +2,7 @@
 //                                              messages for up to 5 s, printing each one
 // single_instance_probe KEY send TEXT|@BYTES   sends TEXT (or BYTES 'x' characters); exit 0 if sent
 // single_instance_probe KEY raw LENGTH BYTES   announces LENGTH, sends BYTES bytes, stays 2 s
+#include "ostra/shared_memory_namespace.h"
 #include "ostra/single_instance_enforcer.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,9 @@ int main(int argc, char** argv)
     }
     if (args[2] == QLatin1String("raw") && args.size() == 5) {
         QLocalSocket socket;
-        socket.connectToServer(args[1] + QStringLiteral("_Server"));
+        // The instance's socket, named as the enforcer names it.
+        socket.connectToServer(QString::fromStdString(Ostra::sharedMemoryNamespace()) + args[1] +
+                               QStringLiteral("_Server"));
         if (!socket.waitForConnected(1000))
             return 1;
         uchar length[4];

@@ -128,7 +128,8 @@ TEST(CreatePlatformDriverTest, WritesTheRivelleBlock)
     auto storage = SDK::createBareTrackStorage();
     // The real name: only check that a driver comes back and can send; leave the block alone
     // if a platform manager (or another test run) already has it.
-    const bool existed = std::filesystem::exists("/dev/shm/Rivelle_ShMem");
+    const bool existed = std::filesystem::exists("/dev/shm/" + Ostra::sharedMemoryNamespace() +
+                                                 SDK::kTelemetryBlockName);
     auto platform = SDK::createPlatformDriver(*storage);
     ASSERT_NE(platform, nullptr);
     EXPECT_TRUE(platform->send());

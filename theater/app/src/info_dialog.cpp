@@ -93,6 +93,10 @@ void InfoDialog::onMotionFilePathLoaded(MotionAsyncLoader::FinishResult result, 
         m_fullMotionPath = filePath;
         m_motionStatus->setText(tr("Does not match current movie"));
         break;
+    case MotionAsyncLoader::PathTooLong:
+        m_fullMotionPath = tr("Not loaded");
+        m_motionStatus->setText(tr("Movie path too long"));
+        break;
     default:
         m_fullMotionPath = tr("Not loaded");
         m_motionStatus->setText(tr("Not available"));

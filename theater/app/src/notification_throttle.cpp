@@ -23,6 +23,9 @@ QString motionLoadedNotification(int finishResult, const QString& motionFile)
     case 1: return QCoreApplication::translate("AppContext", "Motion track does not match to current movie");
     case 2: return QCoreApplication::translate("AppContext", "Failed to load motion track");
     case 3: return QCoreApplication::translate("AppContext", "Motion track not found");
+    case 5:
+        return QCoreApplication::translate("AppContext",
+                                           "Movie path is too long to find its motion track");
     default: return QCoreApplication::translate("AppContext", "N/A");
     }
 }

@@ -47,6 +47,8 @@ std::unique_ptr<IControlEngine> ControlEngineFactory::create(IRivelleContext* ap
     QObject::connect(receiver, &IMediaDataReceiver::dataReceived, notifier, &MediaChangeNotifier::onDataChanged);
     QObject::connect(notifier, &MediaChangeNotifier::mediaChanged, loader,
                      &MotionAsyncLoader::onLoadMotionRequest);
+    QObject::connect(notifier, &MediaChangeNotifier::mediaPathTooLong, loader,
+                     &MotionAsyncLoader::onMediaPathTooLong);
     if (appContext) {
         QObject::connect(loader, &MotionAsyncLoader::finished, appContext, &IRivelleContext::onMotionLoaded);
         QObject::connect(appContext, &IRivelleContext::loadMotionPathRequest, loader,

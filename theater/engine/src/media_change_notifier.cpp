@@ -8,5 +8,8 @@ void MediaChangeNotifier::onDataChanged(MediaData data)
     if (uri == m_uri)
         return;
     m_uri = uri;
-    emit mediaChanged(uri, data.duration);
+    if (mediaTextWasCut(data.uri))
+        emit mediaPathTooLong(uri, data.duration);
+    else
+        emit mediaChanged(uri, data.duration);
 }

@@ -42,23 +42,36 @@ bool MotionAsyncLoader::lengthMatches(quint32 sampleCount, quint32 intervalMs, q
 
 void MotionAsyncLoader::onLoadMotionRequest(QString fileUri, qint64 mediaLength)
 {
+    request(fileUri, mediaLength, false);
+}
+
+void MotionAsyncLoader::onMediaPathTooLong(QString cutUri, qint64 mediaLength)
+{
+    request(cutUri, mediaLength, true);
+}
+
+void MotionAsyncLoader::request(const QString& fileUri, qint64 mediaLength, bool pathTooLong)
+{
     emit aboutToLoad(fileUri);
     if (mediaLength != kKeepMediaLength)
         m_mediaLengthMs = mediaLength;
     const qint64 lengthMs = m_mediaLengthMs;
 
     QString path = candidatePath(fileUri, QString::fromLatin1(SDK::NativeMotionPathExtension));
-    const bool found = isFile(path) ||
-                       isFile(path = candidatePath(fileUri, QString::fromLatin1(SDK::LegacyMotionPathExtension)));
+    // A cut path might name some other file that happens to exist: it is never looked up.
+    const bool found =
+        !pathTooLong &&
+        (isFile(path) || isFile(path = candidatePath(
+                                    fileUri, QString::fromLatin1(SDK::LegacyMotionPathExtension))));
     SDK::ITrackStorage& storage = m_storage;
 
     // Everything that touches the storage runs on the runner's thread, one request after the
     // other: a result is judged on the data its own request loaded, and a later request's data
     // is never cleared by an earlier one's verdict.
-    auto task = [&storage, path, found, lengthMs]() -> int {
+    auto task = [&storage, path, found, pathTooLong, lengthMs]() -> int {
         if (!found) {
             SDK::clearTrackStorage(storage);
-            return NotFound;
+            return pathTooLong ? PathTooLong : NotFound;
         }
         if (!SDK::loadMotionPathFile(path, storage)) {
             SDK::clearTrackStorage(storage);

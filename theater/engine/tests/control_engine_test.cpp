@@ -117,6 +117,28 @@ TEST_F(ControlEngineTest, FollowsOneMovieFromLoadThroughPlayPauseAndRatesToClose
     EXPECT_TRUE(status->playerName().isEmpty());
 }
 
+TEST_F(ControlEngineTest, MoviePathCutByThePlayerIsReportedAsTooLong)
+{
+    // The cut text names no movie; even a motion path that happens to lie where it points is not
+    // taken for the movie's.
+    const QString longName = QString(300, QLatin1Char('a'));
+    MediaData data = movie(PlayerOpening, 120000);
+    const std::string uri = (QStringLiteral("file://") + m_folder.path() + QLatin1Char('/') +
+                             longName + QStringLiteral(".mp4"))
+                                .toStdString();
+    ASSERT_FALSE(copyMediaTextMarkingCut(data.uri, uri));
+    const QString cutUri = QString::fromStdString(mediaText(data.uri));
+    ASSERT_TRUE(writeIndexedMotionPath(
+        MotionAsyncLoader::candidatePath(cutUri, QStringLiteral("sph")), 12000));
+
+    publishAndSettle(Publisher::record(kPlayer, PlayerPluginLoading));
+    publishAndSettle(data);
+    ASSERT_TRUE(waitUntil([&] { return m_context.loads.size() == 1; }));
+    EXPECT_EQ(m_context.loads[0].result, MotionAsyncLoader::PathTooLong);
+    EXPECT_EQ(m_engine->status()->loadResult(), MotionAsyncLoader::PathTooLong);
+    EXPECT_EQ(m_storage->sampleCount(), 0u);
+}
+
 TEST_F(ControlEngineTest, SecondPlayerWaitsUntilTheFirstCloses)
 {
     ControlEngineStatus* status = m_engine->status();

@@ -49,5 +49,13 @@ std::string mediaDataText(const MediaData& data);
 // boundary, so the field never ends in half a character. Returns false when it was cut.
 bool copyMediaText(char (&field)[kMediaDataTextSize], std::string_view text);
 
+// Like copyMediaText, but text that does not fit is cut shorter and the field marked as cut: the
+// mark sits after the NUL (the field's last bytes "\0CUT\0"), where readers that stop at the
+// NUL never look, and a field cut by a writer without the mark cannot carry it. Returns false
+// when it was cut.
+bool copyMediaTextMarkingCut(char (&field)[kMediaDataTextSize], std::string_view text);
+// True when the writer had to cut the field's text (copyMediaTextMarkingCut).
+bool mediaTextWasCut(const char (&field)[kMediaDataTextSize]);
+
 // The text of a field, never reading past its end even when the writer left no NUL.
 std::string mediaText(const char (&field)[kMediaDataTextSize]);

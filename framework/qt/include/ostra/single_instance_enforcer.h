@@ -2,9 +2,11 @@
 // Lets one instance of a program run under a key, and lets later instances send it short text
 // messages ("Kill", "BringToFront").
 //
-// The first instance owns a one-byte shared memory segment named "<key>_Mem" and listens on the
-// local socket "<key>_Server". A message is a 4-byte big-endian length n <= 4096, then n bytes
-// of UTF-8; one message per connection.
+// The first instance owns a one-byte shared memory segment named "<ns><key>_Mem" and listens on
+// the local socket "<ns><key>_Server", where <ns> is the user's shared memory namespace: like the
+// session-wide objects on Windows, each user of the machine runs an instance of their own. A
+// message is a 4-byte big-endian length n <= 4096, then n bytes of UTF-8; one message per
+// connection.
 #include <QObject>
 #include <QSharedMemory>
 #include <QString>

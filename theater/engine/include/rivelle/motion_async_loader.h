@@ -18,12 +18,14 @@ class MotionAsyncLoader : public QObject
 {
     Q_OBJECT
 public:
-    enum FinishResult {
+    enum FinishResult
+    {
         Loaded = 0,         // loaded, and the length matches the movie
         LengthMismatch = 1, // loaded, but more than a second longer or shorter than the movie
         LoadFailed = 2,     // the file exists but could not be read
         NotFound = 3,       // no motion path file beside the movie
         NoResult = 4,       // nothing loaded yet
+        PathTooLong = 5,    // the player could only report part of the movie's path
     };
     Q_ENUM(FinishResult)
 
@@ -50,8 +52,12 @@ signals:
 public slots:
     // Each request ends in exactly one finished(); a request during a load waits for it.
     void onLoadMotionRequest(QString fileUri, qint64 mediaLength);
+    // A movie whose location the player had to cut: nothing can be looked up, the storage is
+    // cleared and the request ends in PathTooLong.
+    void onMediaPathTooLong(QString cutUri, qint64 mediaLength);
 
 private:
+    void request(const QString& fileUri, qint64 mediaLength, bool pathTooLong);
     void onLoadFinished(bool loaded, const QString& path);
     void clearStorage();
 

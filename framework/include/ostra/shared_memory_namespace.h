@@ -1,0 +1,21 @@
+#pragma once
+// Which namespace the named shared memory objects live in. Windows keeps them in the logon
+// session's namespace by itself; Linux has one /dev/shm for the whole machine, so each user gets
+// a prefix of their own there (docs/shared-memory.md).
+#include <string>
+
+namespace Ostra {
+
+// Overrides the namespace: a program running as another user on this user's behalf (VLC as a
+// service user, say) sets it to this user's namespace to reach this user's blocks.
+constexpr const char* kSharedMemoryNamespaceVariable = "ARVENKO_SHM_NAMESPACE";
+
+// The prefix put before every block, guard and signal name ("u1000." for user 1000 on Linux,
+// empty where the system separates sessions itself). A value of kSharedMemoryNamespaceVariable
+// that is not a valid prefix is logged once and the default is used.
+std::string sharedMemoryNamespace();
+
+// What a prefix may hold: at most 64 of A-Z a-z 0-9 . _ - (nothing that could leave /dev/shm).
+bool isValidSharedMemoryNamespace(const std::string& prefix);
+
+} // namespace Ostra
