@@ -46,7 +46,11 @@ EditorController::~EditorController()
     m_backupEffect.reset();
     m_effectManager->setListener(nullptr);
     m_effectManager.reset();
+    m_effectProducer.reset();
+    m_platformDriver.reset();
     m_storage->removeListener(this);
+    // The tracks refer to the configuration and the processors: the storage goes first.
+    m_storage.reset();
 }
 
 template <typename Call> void EditorController::notify(Call call)

@@ -1,0 +1,118 @@
+#pragma once
+// Builds the editor's object graph the way the program does, around a given player: routine
+// configuration, processor provider, track storage, recorder, effects and controller.
+#include "editor/editor_controller.h"
+#include "editor/input_recorder.h"
+
+#include "players/player_module.h"
+#include "sdk/routine_dummies.h"
+#include "sdk/track_storage_impl.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace TestSupport {
+
+inline std::unique_ptr<IMediaPlayer2> createHushPlayer()
+{
+    std::string error;
+    const PlayerFactoryFunction factory =
+        PlayerModule::resolveFactory(HUSH_MODULE_PATH, "Create", error);
+    return std::unique_ptr<IMediaPlayer2>(factory ? factory() : nullptr);
+}
+
+inline std::unique_ptr<SDK::ITrackStorage>
+createEditorStorage(TrackRoutineConfiguration& configuration,
+                    MovementTrackInputProcessorProvider& provider)
+{
+    return SDK::createTrackStorage(&configuration, &configuration, &provider,
+                                   std::make_unique<SDK::TrackPainterFactoryDummy<unsigned char>>(),
+                                   std::make_unique<SDK::TrackPainterFactoryDummy<int>>());
+}
+
+struct EditorGraph
+{
+    TrackRoutineConfiguration* configuration = nullptr;
+    MovementTrackInputProcessorProvider* processors = nullptr;
+    std::unique_ptr<EditorController> controller;
+};
+
+inline EditorGraph createEditor(std::unique_ptr<IMediaPlayer2> player, int playerMode,
+                                std::unique_ptr<SDK::IPlatformDriver> driver = nullptr)
+{
+    EditorGraph graph;
+    EditorController::Parts parts;
+    parts.routineConfiguration = std::make_unique<TrackRoutineConfiguration>();
+    parts.processorProvider = std::make_unique<MovementTrackInputProcessorProvider>();
+    parts.storage = createEditorStorage(*parts.routineConfiguration, *parts.processorProvider);
+    parts.recorder = std::make_unique<InputRecorder>(*parts.storage);
+    parts.effectProducer = std::make_unique<EffectProducer>(*parts.storage);
+    parts.effectManager = std::make_unique<EffectManager>();
+    parts.player = std::move(player);
+    parts.platformDriver = std::move(driver);
+    parts.playerMode = playerMode;
+    graph.configuration = parts.routineConfiguration.get();
+    graph.processors = parts.processorProvider.get();
+    graph.controller = std::make_unique<EditorController>(std::move(parts));
+    return graph;
+}
+
+// Runs the event loop until the condition holds or the time is up.
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+inline void spin(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+// Counts what a listener hears, in order.
+struct RecordingListener : IEditorControllerListener
+{
+    std::vector<std::string> events;
+    int errors = 0;
+    void recordingStarting() override { events.push_back("starting"); }
+    void recordingStarted() override { events.push_back("started"); }
+    void recordingError() override
+    {
+        ++errors;
+        events.push_back("error");
+    }
+    void recordingStopping() override { events.push_back("stopping"); }
+    void recordingStopped() override { events.push_back("stopped"); }
+    void onPlaying() override { events.push_back("playing"); }
+    void onPaused() override { events.push_back("paused"); }
+    void onStopped() override { events.push_back("player stopped"); }
+    void onFinished() override { events.push_back("finished"); }
+    void onVideoLoaded(bool ok) override { events.push_back(ok ? "loaded" : "load failed"); }
+    void onTrackStorageLoaded(bool ok) override
+    {
+        events.push_back(ok ? "path loaded" : "path failed");
+    }
+    void onTrackStorageWritten(bool ok) override
+    {
+        events.push_back(ok ? "written" : "write failed");
+    }
+};
+
+} // namespace TestSupport
