@@ -62,6 +62,44 @@ inline EditorGraph createEditor(std::unique_ptr<IMediaPlayer2> player, int playe
     return graph;
 }
 
+// Reads or replaces one track's samples (movement or trigger) through the storage's lock.
+inline std::vector<int> samplesOf(SDK::ITrackStorage& storage, int track)
+{
+    struct Copy : SDK::ITransformation
+    {
+        std::vector<int>* out = nullptr;
+        void transformMovement(std::vector<int>& s) const override { *out = s; }
+        void transformTriggers(std::vector<unsigned char>& s) const override
+        {
+            out->assign(s.begin(), s.end());
+        }
+    } copy;
+    std::vector<int> out;
+    copy.out = &out;
+    storage.applyTransformation(copy, track);
+    return out;
+}
+
+inline void setSamples(SDK::ITrackStorage& storage, int track, const std::vector<int>& values)
+{
+    struct Set : SDK::ITransformation
+    {
+        const std::vector<int>* in = nullptr;
+        void transformMovement(std::vector<int>& s) const override
+        {
+            for (std::size_t i = 0; i < s.size() && i < in->size(); ++i)
+                s[i] = (*in)[i];
+        }
+        void transformTriggers(std::vector<unsigned char>& s) const override
+        {
+            for (std::size_t i = 0; i < s.size() && i < in->size(); ++i)
+                s[i] = static_cast<unsigned char>((*in)[i]);
+        }
+    } set;
+    set.in = &values;
+    storage.applyTransformation(set, track);
+}
+
 // Runs the event loop until the condition holds or the time is up.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
 {

@@ -23,6 +23,8 @@ void EffectManager::push(std::unique_ptr<IEffect> effect)
     if (!effect)
         return;
     effect->apply();
+    // Redoing an older step over this change would overwrite it.
+    m_redo.clear();
     append(m_undo, std::move(effect));
     notify();
 }

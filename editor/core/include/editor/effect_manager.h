@@ -19,7 +19,7 @@ public:
 
     ~EffectManager();
 
-    void push(std::unique_ptr<IEffect> effect); // applies it; the redo history stays
+    void push(std::unique_ptr<IEffect> effect); // applies it and empties the redo history
     void undo();
     void redo();
     void clear();
