@@ -42,8 +42,10 @@ struct EditorGraph
     std::unique_ptr<EditorController> controller;
 };
 
+using DriverFactory = std::function<std::unique_ptr<SDK::IPlatformDriver>(SDK::ITrackStorage&)>;
+
 inline EditorGraph createEditor(std::unique_ptr<IMediaPlayer2> player, int playerMode,
-                                std::unique_ptr<SDK::IPlatformDriver> driver = nullptr)
+                                const DriverFactory& driverFactory = nullptr)
 {
     EditorGraph graph;
     EditorController::Parts parts;
@@ -54,7 +56,8 @@ inline EditorGraph createEditor(std::unique_ptr<IMediaPlayer2> player, int playe
     parts.effectProducer = std::make_unique<EffectProducer>(*parts.storage);
     parts.effectManager = std::make_unique<EffectManager>();
     parts.player = std::move(player);
-    parts.platformDriver = std::move(driver);
+    if (driverFactory)
+        parts.platformDriver = driverFactory(*parts.storage);
     parts.playerMode = playerMode;
     graph.configuration = parts.routineConfiguration.get();
     graph.processors = parts.processorProvider.get();
