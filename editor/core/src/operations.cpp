@@ -41,8 +41,7 @@ void TrackStorageLoader::start()
 
 void TrackStorageLoader::onTrackStorageLoaded(bool success)
 {
-    if (!success)
-        createMatchingMotionPath();
+    // A failed load has left the open motion path as it was: the user's work stays.
     report(success);
 }
 
@@ -56,8 +55,7 @@ void TrackStorageLoaderMotionOnly::onTrackStorageLoaded(bool success)
     if (m_openingPlayer)
         return;
     if (!success) {
-        createMatchingMotionPath();
-        report(false);
+        report(false); // the open motion path stays
         return;
     }
     m_openingPlayer = true;
