@@ -3,6 +3,8 @@
 #include "editor/formula_effect.h"
 #include "editor/input_recorder.h"
 
+#include "stand_in_player.h"
+
 #include "sdk/routine_dummies.h"
 #include "sdk/track_storage_impl.h"
 
@@ -26,39 +28,6 @@ void BM_FormulaEffect(benchmark::State& state)
 }
 BENCHMARK(BM_FormulaEffect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A controller over a null player: only the storage and the histories matter here.
-struct Graph
-{
-    TrackRoutineConfiguration configuration;
-    MovementTrackInputProcessorProvider processors;
-    std::unique_ptr<EditorController> controller;
-};
-
-class StillPlayer : public IMediaPlayer2
-{
-public:
-    void play() override {}
-    void pause() override {}
-    void stop() override {}
-    void setCurrentTime(std::uint64_t) override {}
-    void setVolume(float) override {}
-    void loadVideo(const QString&, std::int64_t) override {}
-    std::int64_t currentTime() override { return 0; }
-    std::int64_t length() override { return 0; }
-    float volume() override { return 0; }
-    QString videoFile() override { return {}; }
-    bool isPlaying() override { return false; }
-    bool isStopped() override { return true; }
-    bool isPaused() override { return false; }
-    int videoWidth() override { return 0; }
-    int videoHeight() override { return 0; }
-    QWidget* videoWidget() override { return nullptr; }
-    void setRenderMode(RenderMode) override {}
-    RenderMode renderMode() override { return Normal; }
-    void addEventHandler(const EventHandler&) override {}
-    FrameStatistics frameStatistics() override { return {}; }
-};
-
 // Time per iteration: one undo and one redo of a fade over six 3-hour tracks.
 void BM_UndoRedoWholePath(benchmark::State& state)
 {
@@ -73,7 +42,7 @@ void BM_UndoRedoWholePath(benchmark::State& state)
     parts.recorder = std::make_unique<InputRecorder>(*parts.storage);
     parts.effectProducer = std::make_unique<EffectProducer>(*parts.storage);
     parts.effectManager = std::make_unique<EffectManager>();
-    parts.player = std::make_unique<StillPlayer>();
+    parts.player = std::make_unique<TestSupport::StandInPlayer>();
     parts.playerMode = 1;
     EditorController controller(std::move(parts));
     const std::vector<int> movement = {0, 1, 2, 3, 4, 5};
