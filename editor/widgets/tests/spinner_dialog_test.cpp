@@ -11,6 +11,8 @@ TEST(SpinnerDialog, BusyBarAndNoWayToCloseIt)
     int argc = 1;
     char name[] = "t";
     char* argv[] = {name};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // no display needed
     QApplication application(argc, argv);
     SpinnerDialog dialog("Loading motion path...");
     EXPECT_EQ(dialog.message(), "Loading motion path...");
