@@ -255,3 +255,20 @@ TEST(SelectionController, DragsAndEdges)
     selection.clear();
     EXPECT_EQ(selection.selection(), QPoint(0, 0));
 }
+
+TEST_F(ControllerTest, ALateLengthSizesAnEmptyMotionPathInVlcModeOnly)
+{
+    for (int mode : {PlayerModeVlc3, 1}) {
+        auto owned = std::make_unique<TestSupport::StandInPlayer>();
+        TestSupport::StandInPlayer* player = owned.get();
+        build(std::move(owned), mode);
+        controller().newMotionPath({0}, 0);
+        player->m_length = 4321;
+        player->raise(IMediaPlayer2::LengthChanged);
+        EXPECT_EQ(controller().sampleCount(), mode == PlayerModeVlc3 ? 432u : 0u) << mode;
+        controller().newMotionPath({0}, 10);
+        player->raise(IMediaPlayer2::Loaded);
+        EXPECT_EQ(controller().sampleCount(), 10u) << "a motion path with samples keeps its size";
+        controller().removeListener(&listener);
+    }
+}

@@ -1,6 +1,9 @@
 #include "editor/input_recorder_worker.h"
 
+#include "thread_priority.h"
+
 #include "ostra/clock.h"
+#include "ostra/log.h"
 
 #include <QThread>
 
@@ -106,6 +109,7 @@ void InputRecorderWorker::onStart()
         emit error();
         return;
     }
+    Ostra::logDebug("InputRecorderWorker: recording at %s priority", raiseCurrentThreadPriority());
     Ostra::TimerResolutionGuard timerGuard;
     Ostra::Stopwatch stopwatch;
     const std::int64_t periodUs =
