@@ -8,12 +8,15 @@
 
 TEST(SpinnerDialog, BusyBarAndNoWayToCloseIt)
 {
-    int argc = 1;
-    char name[] = "t";
-    char* argv[] = {name};
+    static int argc = 1;
+    static char name[] = "t";
+    static char* argv[] = {name};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // no display needed
-    QApplication application(argc, argv);
+    // Kept for the process: the offscreen platform does not free its screen when the
+    // application object goes.
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
     SpinnerDialog dialog("Loading motion path...");
     EXPECT_EQ(dialog.message(), "Loading motion path...");
     dialog.setMessage("Saving...");
