@@ -6,24 +6,13 @@
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The byte of a "%XX" escape at uri[at], or -1 when there is none.
 int escapedByte(std::string_view uri, std::size_t at)
 {
     if (at + 2 >= uri.size() || uri[at] != '%')
         return -1;
-    const int high = hexValue(uri[at + 1]);
-    const int low = hexValue(uri[at + 2]);
+    const int high = hexDigitValue(uri[at + 1]);
+    const int low = hexDigitValue(uri[at + 2]);
     return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
@@ -59,6 +48,17 @@ std::size_t utf8Length(const std::vector<unsigned char>& bytes, std::size_t at)
 }
 
 } // namespace
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 std::string unescapeNonAscii(std::string_view uri)
 {

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// 0..15 for a hexadecimal digit, -1 for anything else.
+int hexDigitValue(char c);
+
 // The URI with every percent-escaped non-ASCII UTF-8 character written as its raw UTF-8 bytes.
 // Escapes of ASCII bytes ("%20", "%25") and escaped bytes that are not valid UTF-8 stay as they
 // are, so decoding the result once more gives the same path as decoding the original.

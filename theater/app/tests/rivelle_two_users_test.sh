@@ -10,6 +10,7 @@ work="$(mktemp -d)"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
     for ns in "${ns_a:-}" "${ns_b:-}"; do
         [[ -n "$ns" ]] && rm -f /dev/shm/"$ns"* 2>/dev/null
     done
@@ -21,13 +22,14 @@ ns_a="twousers$$a." ns_b="twousers$$b."
 export TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen
 mkdir -p "$TMPDIR"
 
-# A user's environment: a home of their own and their namespace.
+# Runs a command in a user's environment (a home of their own and their namespace). It replaces
+# the shell it runs in: started with "&", $! is the command itself, so cleanup can end it.
 as() { # a|b COMMAND...
     local user="$1" ns
     shift
     [[ "$user" == a ]] && ns="$ns_a" || ns="$ns_b"
-    XDG_DATA_HOME="$work/$user/data" XDG_CONFIG_HOME="$work/$user/config" ARVENKO_REGISTRY_DIR="$work/$user" \
-        XDG_RUNTIME_DIR="$work/$user" ARVENKO_SHM_NAMESPACE="$ns" "$@"
+    exec env XDG_DATA_HOME="$work/$user/data" XDG_CONFIG_HOME="$work/$user/config" \
+        ARVENKO_REGISTRY_DIR="$work/$user" XDG_RUNTIME_DIR="$work/$user" ARVENKO_SHM_NAMESPACE="$ns" "$@"
 }
 log() { echo "$work/$1/data/Arvenko/Logs/Rivelle_PlayerAssistant.log"; }
 for u in a b; do
@@ -50,7 +52,7 @@ for u in a b; do
     pids+=($!)
 done
 sleep 0.3
-as a "$player_sim" open "file://$work/media/film.mp4" 10000 wait 200 play wait 2000 stop wait 200 close >/dev/null \
+(as a "$player_sim" open "file://$work/media/film.mp4" 10000 wait 200 play wait 2000 stop wait 200 close >/dev/null) \
     || fail "player_sim failed"
 wait "${pids[2]}" "${pids[3]}" || true
 

@@ -30,7 +30,7 @@ struct MediaData
     std::int64_t time = 0;     // us
     std::uint8_t state = PlayerUnknown;
     char name[kMediaDataTextSize] = {};
-    char uri[kMediaDataTextSize] = {};
+    char uri[kMediaDataTextSize] = {}; // a writer that had to cut it marks it (copyMediaTextMarkingCut)
     char playerName[kMediaDataTextSize] = {};
     std::int64_t timestamp = 0; // writer's monotonic clock, ms
     std::uint32_t processId = 0;
