@@ -53,6 +53,8 @@ std::unique_ptr<IControlEngine> ControlEngineFactory::create(IRivelleContext* ap
                          &MotionAsyncLoader::onLoadMotionRequest);
     }
     QObject::connect(receiver, &IMediaDataReceiver::dataReceived, driver, &IRvPlatformDriver::onDataChanged);
+    QObject::connect(receiver, &IMediaDataReceiver::currentSourceEnded, driver,
+                     &IRvPlatformDriver::onSourceEnded);
     if (appContext)
         QObject::connect(receiver, &IMediaDataReceiver::closingDataSource, appContext,
                          &IRivelleContext::onPlayerPluginClosing);
