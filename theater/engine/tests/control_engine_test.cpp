@@ -293,4 +293,36 @@ TEST_F(ControlEngineTest, LeftOverRecordsOfAGonePlayerAreIgnored)
     }
 }
 
+class ControlEngineLifetime : public QtFixture
+{
+};
+
+TEST_F(ControlEngineLifetime, NoLoadTouchesTheStorageOnceTheEngineIsGone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::uint32_t sampleCount = 200000;
+    ASSERT_TRUE(writeIndexedMotionPath(folder.filePath(QStringLiteral("Long.sph")), sampleCount));
+    const QString movie = folder.filePath(QStringLiteral("Long.mp4"));
+    UniqueBlocks blocks;
+    auto context = std::make_unique<RecordingContext>();
+    auto storage = SDK::createBareTrackStorage();
+    auto engine = ControlEngineFactory(blocks.names).create(context.get(), *storage);
+    engine->start();
+
+    // The program quits during a load: the load is over when the engine is.
+    emit context->loadMotionPathRequest(movie, sampleCount * 10);
+    engine.reset();
+    EXPECT_EQ(storage->sampleCount(), sampleCount);
+
+    // The context lives on a little longer than the storage it owns: nothing it asks for may
+    // reach the storage any more.
+    SDK::clearTrackStorage(*storage);
+    emit context->loadMotionPathRequest(movie, sampleCount * 10);
+    runEventsFor(300);
+    EXPECT_EQ(storage->sampleCount(), 0u) << "a loader outlived the engine";
+    storage.reset();
+    context.reset();
+}
+
 } // namespace
