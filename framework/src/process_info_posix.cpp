@@ -1,9 +1,9 @@
 // Linux: /proc/<pid>/stat tells whether a process runs and when it started.
 #include "ostra/process_info.h"
 
+#include "proc_stat.h"
+
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -23,26 +23,9 @@ bool readStat(std::uint32_t processId, char& state, unsigned long long& startTic
     if (!file)
         return false;
     char text[1024];
-    const std::size_t length = std::fread(text, 1, sizeof(text) - 1, file);
+    const std::size_t length = std::fread(text, 1, sizeof(text), file);
     std::fclose(file);
-    text[length] = '\0';
-    // The command name (field 2) may hold spaces and parentheses: the fields after it begin
-    // behind the last ')'.
-    const char* rest = std::strrchr(text, ')');
-    if (!rest || rest[1] != ' ' || rest[2] == '\0')
-        return false;
-    state = rest[2];
-    // rest + 2 is field 3 (state); the start time is field 22.
-    const char* field = rest + 2;
-    for (int index = 3; index < 22; ++index) {
-        field = std::strchr(field, ' ');
-        if (!field)
-            return false;
-        ++field;
-    }
-    char* end = nullptr;
-    startTicks = std::strtoull(field, &end, 10);
-    return end != field;
+    return __Ostra_Private::parseProcStat(std::string_view(text, length), state, startTicks);
 }
 
 bool running(char state)
@@ -87,3 +70,35 @@ bool processStartMs(std::uint32_t processId, std::uint64_t& startMs)
 }
 
 } // namespace Ostra
+
+namespace __Ostra_Private {
+
+bool parseProcStat(std::string_view text, char& state, unsigned long long& startTicks)
+{
+    // The fields after the command name begin behind the last ')'.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string_view::npos || close + 2 >= text.size() || text[close + 1] != ' ')
+        return false;
+    std::string_view rest = text.substr(close + 2);
+    state = rest[0];
+    for (int field = 3; field < 22; ++field) { // skip fields 3..21
+        const std::size_t space = rest.find(' ');
+        if (space == std::string_view::npos)
+            return false;
+        rest.remove_prefix(space + 1);
+    }
+    unsigned long long value = 0;
+    std::size_t digits = 0;
+    for (; digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9'; ++digits) {
+        const unsigned long long digit = static_cast<unsigned long long>(rest[digits] - '0');
+        if (value > (~0ull - digit) / 10)
+            return false; // no process started that late
+        value = value * 10 + digit;
+    }
+    if (digits == 0)
+        return false;
+    startTicks = value;
+    return true;
+}
+
+} // namespace __Ostra_Private

@@ -1,5 +1,6 @@
 #include "ostra/clock.h"
 #include "ostra/process_info.h"
+#include "proc_stat.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,35 @@ TEST(ProcessInfo, RunningExitedAndReusedIds)
         EXPECT_EQ(Ostra::processAlive(c.pid), c.pid == self) << c.name;
     }
     waitpid(zombie, nullptr, 0);
+}
+
+TEST(ProcessInfo, StatLinesWithAnyCommandName)
+{
+    const std::string tail = " 1 7 7 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 123456 1000 10";
+    const struct
+    {
+        const char* name;
+        std::string line;
+        bool parsed;
+        char state;
+    } cases[] = {
+        {"plain", "7 (vlc) S" + tail, true, 'S'},
+        {"name with spaces and parentheses", "7 (a) b) R c) Z" + tail, true, 'Z'},
+        {"cut before the start time", "7 (vlc) S 1 7 7 0", false, 0},
+        {"no command name", "7 vlc S" + tail, false, 0},
+        {"ends at the name", "7 (vlc)", false, 0},
+        {"start time beyond 64 bits",
+         "7 (vlc) S 1 7 7 0 -1 1 1 0 0 0 1 2 0 0 20 0 1 0 99999999999999999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        char state = 0;
+        unsigned long long ticks = 0;
+        EXPECT_EQ(__Ostra_Private::parseProcStat(c.line, state, ticks), c.parsed) << c.name;
+        if (c.parsed) {
+            EXPECT_EQ(state, c.state) << c.name;
+            EXPECT_EQ(ticks, 123456u) << c.name;
+        }
+    }
 }
 
 } // namespace
