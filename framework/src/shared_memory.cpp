@@ -200,6 +200,14 @@ bool CoreSharedMemory::write(const void* source, std::uint32_t size, std::uint32
     return true;
 }
 
+bool CoreSharedMemory::lock(std::uint32_t timeoutMs)
+{
+    if (!ensureOpen())
+        return false;
+    return !d->useGuard ||
+           d->guard.lockUntil(deadlineAfterMs(timeoutMs)) == NamedGuard::LockResult::Locked;
+}
+
 void CoreSharedMemory::unlock()
 {
     ensureOpen();

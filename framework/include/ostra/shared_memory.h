@@ -47,6 +47,8 @@ public:
                            std::uint32_t timeoutMs);
     // Copies size bytes into the block under the guard and raises the signal.
     bool write(const void* source, std::uint32_t size, std::uint32_t timeoutMs);
+    // Takes the guard and keeps it until unlock() (a writer that holds the block across steps).
+    bool lock(std::uint32_t timeoutMs);
     void unlock();
     void resetSignalAndUnlock();
     void close();
