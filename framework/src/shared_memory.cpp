@@ -3,6 +3,7 @@
 #include "kernel_objects.h"
 #include "ostra/log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -29,6 +30,11 @@ struct SharedMemoryState
 namespace Ostra {
 
 using namespace __Ostra_Private;
+
+namespace {
+// How often a reader waiting for a busy guard looks at its stop object.
+constexpr std::uint64_t kGuardSliceNs = 5000000;
+} // namespace
 
 CoreSharedMemory::CoreSharedMemory(const std::string& name, std::uint32_t access,
                                    std::uint32_t size, bool useGuard, bool useSignal)
@@ -87,46 +93,57 @@ bool CoreSharedMemory::ensureOpen()
 bool CoreSharedMemory::read(void* destination, std::uint32_t size, WaitHandle extraHandle,
                             std::uint32_t timeoutMs)
 {
-    return copyOut(destination, size, extraHandle, timeoutMs, true);
+    return copyOut(destination, size, extraHandle, timeoutMs, true) == CopyResult::Copied;
 }
 
 bool CoreSharedMemory::peek(void* destination, std::uint32_t size, std::uint32_t timeoutMs)
 {
-    return copyOut(destination, size, nullptr, timeoutMs, false);
+    return copyOut(destination, size, nullptr, timeoutMs, false) == CopyResult::Copied;
 }
 
-bool CoreSharedMemory::copyOut(void* destination, std::uint32_t size, WaitHandle extraHandle,
-                               std::uint32_t timeoutMs, bool lowerSignal)
+CoreSharedMemory::CopyResult CoreSharedMemory::copyOut(void* destination, std::uint32_t size,
+                                                       WaitHandle extraHandle,
+                                                       std::uint32_t timeoutMs, bool lowerSignal)
 {
     if (!ensureOpen())
-        return false;
+        return CopyResult::Failed;
     if (size > d->size) {
         logError("SharedMemory: read of %u bytes from the %u-byte block %s", size, d->size,
                  d->name.c_str());
-        return false;
+        return CopyResult::Failed;
     }
     if (d->useGuard) {
-        // The guard is held for one record copy only, so a timed lock that looks at the extra
-        // handle before and after stands in for waiting on both at once. The guard wins a tie.
         NamedGuard::LockResult locked = d->guard.tryLock();
         if (locked == NamedGuard::LockResult::TimedOut) {
-            if (takeIfSignalled(extraHandle))
-                return false;
-            locked = d->guard.lockUntil(deadlineAfterMs(timeoutMs));
+            // Writers hold the guard for one record copy, but a hung one (or any process of the
+            // machine) may hold it for good: the lock is taken in short slices with a look at the
+            // extra handle between them, which stands in for waiting on both at once.
+            const std::uint64_t deadlineNs = deadlineAfterMs(timeoutMs);
+            for (;;) {
+                if (takeIfSignalled(extraHandle))
+                    return CopyResult::Stopped;
+                const std::uint64_t sliceNs =
+                    extraHandle ? std::min(deadlineNs, monotonicNs() + kGuardSliceNs) : deadlineNs;
+                locked = d->guard.lockUntil(sliceNs);
+                if (locked != NamedGuard::LockResult::TimedOut || sliceNs == deadlineNs)
+                    break;
+            }
             if (locked == NamedGuard::LockResult::Locked && takeIfSignalled(extraHandle)) {
                 d->guard.unlock();
-                return false;
+                return CopyResult::Stopped;
             }
         }
+        if (locked == NamedGuard::LockResult::TimedOut)
+            return CopyResult::TimedOut;
         if (locked != NamedGuard::LockResult::Locked)
-            return false;
+            return CopyResult::Failed;
     }
     std::memcpy(destination, d->mapping.view(), size);
     if (lowerSignal)
         resetEvent(d->signal.handle());
     if (d->useGuard)
         d->guard.unlock();
-    return true;
+    return CopyResult::Copied;
 }
 
 WaitResult CoreSharedMemory::waitAndRead(void* destination, std::uint32_t size, IWaitable* stop,
@@ -150,8 +167,16 @@ WaitResult CoreSharedMemory::waitAndRead(void* destination, std::uint32_t size, 
             break;
         }
     }
-    if (read(destination, size, stopHandle, timeoutMs))
+    switch (copyOut(destination, size, stopHandle, timeoutMs, true)) {
+    case CopyResult::Copied:
         return WaitResult::DataRead;
+    case CopyResult::Stopped: // the record stays in the block, signalled, for the next read
+        return WaitResult::Stopped;
+    case CopyResult::TimedOut: // the guard is busy: the same
+        return WaitResult::TimedOut;
+    case CopyResult::Failed:
+        break;
+    }
     resetEvent(d->signal.handle());
     return WaitResult::Error;
 }
@@ -173,6 +198,14 @@ bool CoreSharedMemory::write(const void* source, std::uint32_t size, std::uint32
     if (d->useGuard)
         d->guard.unlock();
     return true;
+}
+
+bool CoreSharedMemory::lock(std::uint32_t timeoutMs)
+{
+    if (!ensureOpen())
+        return false;
+    return !d->useGuard ||
+           d->guard.lockUntil(deadlineAfterMs(timeoutMs)) == NamedGuard::LockResult::Locked;
 }
 
 void CoreSharedMemory::unlock()

@@ -243,6 +243,32 @@ TEST_F(SharedMemoryTest, GuardHeldByAnotherProcessTimesOutAndChangesNothing)
     EXPECT_EQ(record.value, 1u);
 }
 
+TEST_F(SharedMemoryTest, WaitingReaderHonoursAStopWhileAnotherProcessHoldsTheGuard)
+{
+    SharedMemory<TestRecord> memory(m_name, Ostra::CreateOrOpen);
+    ASSERT_TRUE(memory.write(TestRecord::of(1), 50)); // signalled: the reader goes for the guard
+    PeerProcess holder = peer({"hold"});
+    ASSERT_EQ(holder.readLine(), "held");
+
+    TestRecord record{};
+    EXPECT_EQ(memory.waitAndRead(record, nullptr, 30), WaitResult::TimedOut);
+    Ostra::LocalEvent stop;
+    auto waiting = std::async(std::launch::async, [&] {
+        return memory.waitAndRead(record, &stop, Ostra::kInfiniteTimeout);
+    });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(30)), std::future_status::timeout);
+    stop.set();
+    const bool prompt = waiting.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    holder.closeInput(); // lets a reader that missed the stop finish
+    EXPECT_TRUE(prompt) << "the stop was not honoured while the guard was held";
+    EXPECT_EQ(waiting.get(), WaitResult::Stopped);
+    ASSERT_EQ(holder.wait(), 0);
+
+    // Neither the time-out nor the stop took the record away.
+    ASSERT_EQ(memory.waitAndRead(record, &stop, 1000), WaitResult::DataRead);
+    EXPECT_EQ(record.value, 1u);
+}
+
 TEST_F(SharedMemoryTest, PeerKilledWhileHoldingTheGuardBlocksNobody)
 {
     TestSupport::TemporaryLogHome home;

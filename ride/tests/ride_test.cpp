@@ -6,6 +6,7 @@
 #include "ride_support.h"
 
 #include "ostra/clock.h"
+#include "ostra/process_info.h"
 #include "peer_process.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -67,6 +69,7 @@ protected:
     {
         m_control.reset();
         m_vlc.reset();
+        m_rivelle.reset();
         if (processAlive(m_rivellePid))
             kill(m_rivellePid, SIGKILL);
         m_positions.reset();
@@ -96,6 +99,45 @@ protected:
 
     void send(const std::string& command) { ASSERT_TRUE(m_control->send(command)) << command; }
 
+    // A headless VLC with the plug-in, driven through its own socket; waitFor follows it now.
+    void startVlc(const std::string& socketName)
+    {
+        m_control.reset();
+        m_vlc = std::make_unique<TestSupport::PeerProcess>(VLC_RUNNER,
+                                                           Ride::headlessVlcArguments(m_sandbox->root() / socketName));
+        ASSERT_TRUE(m_vlc->started());
+        m_vlcPid = static_cast<std::uint32_t>(m_vlc->pid());
+        m_control = std::make_unique<Ride::VlcRemoteControl>(m_sandbox->root() / socketName);
+        ASSERT_TRUE(m_control->connected()) << "VLC's remote control did not come up";
+        ASSERT_TRUE(waitFor([](const MediaData& r) { return r.state == PlayerPluginLoading; })) << "no state 8 from VLC";
+    }
+    // Rivelle started by the user (or at log-in) rather than by a player. It is this test's child:
+    // once it exits it stays a zombie until reaped, so Ostra::processAlive tells whether it runs.
+    void startRivelle()
+    {
+        m_rivelle = std::make_unique<TestSupport::PeerProcess>(
+            VLC_RUNNER, std::vector<std::string>{(m_sandbox->root() / "install" / "Rivelle").string()});
+        ASSERT_TRUE(m_rivelle->started());
+        ASSERT_TRUE(m_sandbox->waitForRivelleLog("Rivelle exec")) << "Rivelle did not start";
+        m_rivellePid = m_sandbox->rivellePid();
+        ASSERT_GT(m_rivellePid, 0);
+    }
+    // Rivelle's "CloseWithPlayer" setting, read when the last player goes.
+    void setCloseWithPlayer(bool on) const
+    {
+        const fs::path folder = m_sandbox->root() / "config" / "Arvenko";
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::all);
+        std::ofstream(folder / "Rivelle Player.conf") << "[General]\nCloseWithPlayer=" << (on ? "true" : "false") << "\n";
+        fs::permissions(folder / "Rivelle Player.conf", fs::perms::all);
+    }
+    // player_sim publishing on the real block, its records as a player's.
+    std::unique_ptr<TestSupport::PeerProcess> startPlayerSim(std::vector<std::string> steps) const
+    {
+        return std::make_unique<TestSupport::PeerProcess>(PLAYER_SIM_PATH, steps);
+    }
+    std::string rideUri() const { return "file://" + m_ride.string(); }
+
     std::unique_ptr<Ride::Sandbox> m_sandbox;
     fs::path m_ride;
     fs::path m_plain;
@@ -103,6 +145,7 @@ protected:
     std::unique_ptr<Ride::PositionRecorder> m_positions;
     std::unique_ptr<TestSupport::PeerProcess> m_vlc;
     std::unique_ptr<Ride::VlcRemoteControl> m_control;
+    std::unique_ptr<TestSupport::PeerProcess> m_rivelle; // when started without a player
     std::uint32_t m_vlcPid = 0;
     pid_t m_rivellePid = -1;
     std::size_t m_next = 0;
@@ -379,6 +422,115 @@ TEST_F(RideTest, LongCyrillicPathsFindTheirMotionPathOrAreReportedTooLong)
     send("quit");
     ASSERT_TRUE(waitFor(inState(PlayerPluginClosing)));
     EXPECT_EQ(m_vlc->wait(), 0);
+// The seat never follows a player that is gone. Rivelle stays up in these rides unless a case
+// says otherwise, so each shows what the same Rivelle does next.
+TEST_F(RideTest, VlcKilledMidMovieStopsTheSeatAndTheNextVlcIsFollowed)
+{
+    setCloseWithPlayer(false);
+    startVlc("rc.sock");
+    ASSERT_TRUE(m_sandbox->waitForRivelleLog("Rivelle exec")) << "the plug-in did not start Rivelle";
+    m_rivellePid = m_sandbox->rivellePid();
+    send("add file://" + m_ride.string());
+    ASSERT_TRUE(waitFor(playingAtNormalRate)) << "no playing record";
+    ASSERT_TRUE(m_sandbox->waitForRivelleLog("Motion path: " + (m_sandbox->mediaFolder() / "ride.sph").string()));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(firstMove(m_positions->records(), Ostra::now(true) - 1000000)) << "the seat did not follow VLC";
+
+    m_vlc->kill(SIGKILL);
+    const std::uint64_t killedUs = Ostra::now(true);
+    m_vlc->wait();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(processAlive(m_rivellePid));
+
+    startVlc("rc2.sock");
+    send("add file://" + m_ride.string());
+    const auto played = waitFor(playingAtNormalRate);
+    ASSERT_TRUE(played) << "no playing record from the next VLC";
+    std::this_thread::sleep_for(1500ms);
+    send("quit");
+    EXPECT_EQ(m_vlc->wait(), 0);
+
+    const std::vector<Position> positions = m_positions->records();
+    const std::vector<Position> afterKill = between(positions, killedUs + 500000, writtenUs(*played));
+    EXPECT_TRUE(stillIn(afterKill)) << "the seat moved for a dead player: " << describe(afterKill, killedUs);
+    const auto moved = firstMove(positions, writtenUs(*played));
+    ASSERT_TRUE(moved) << "the next VLC was not followed";
+    EXPECT_LE(moved->localUs - writtenUs(*played), 1000000u);
+}
+
+TEST_F(RideTest, LeftOverRecordOfAGonePlayerIsIgnoredAndTheNextVlcIsFollowed)
+{
+    const struct
+    {
+        const char* name;
+        bool killedWhilePlaying; // or closed normally, leaving its closing record
+    } cases[] = {{"playing record of a killed player", true}, {"closing record", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto gone = startPlayerSim({"open", rideUri(), "15000", "play", "wait", c.killedWhilePlaying ? "30000" : "300"});
+            ASSERT_TRUE(gone->started());
+            if (c.killedWhilePlaying) {
+                std::string line;
+                while ((line = gone->readLine()).find("Status: PlayerPlaying") == std::string::npos)
+                    ASSERT_FALSE(line.empty()) << "player_sim did not play";
+                gone->kill(SIGKILL);
+            }
+            gone->wait();
+        }
+        startRivelle();
+        const std::uint64_t startUs = Ostra::now(true);
+        std::this_thread::sleep_for(1000ms);
+        EXPECT_TRUE(Ostra::processAlive(std::uint32_t(m_rivellePid))) << "Rivelle acted on a left-over closing record";
+        const std::vector<Position> idle = between(m_positions->records(), startUs, Ostra::now(true));
+        EXPECT_TRUE(stillIn(idle)) << "the seat moved for a left-over record: " << describe(idle, startUs);
+
+        startVlc("rc.sock");
+        send("add file://" + m_ride.string());
+        const auto played = waitFor(playingAtNormalRate);
+        ASSERT_TRUE(played) << "no playing record";
+        ASSERT_TRUE(m_sandbox->waitForRivelleLog("Motion path: " + (m_sandbox->mediaFolder() / "ride.sph").string()));
+        std::this_thread::sleep_for(1000ms);
+        EXPECT_TRUE(firstMove(m_positions->records(), writtenUs(*played))) << "VLC was not followed";
+
+        // VLC's quit reaches Rivelle, which closes with it (the default).
+        send("quit");
+        EXPECT_EQ(m_vlc->wait(), 0);
+        for (int i = 0; i < 200 && Ostra::processAlive(std::uint32_t(m_rivellePid)); ++i)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(Ostra::processAlive(std::uint32_t(m_rivellePid))) << "Rivelle did not close with VLC";
+        m_rivelle.reset();
+        std::filesystem::remove(m_sandbox->rivelleLog());
+    }
+}
+
+TEST_F(RideTest, ClosingRecordStopsTheSeatWhenRivelleStaysOpen)
+{
+    setCloseWithPlayer(false);
+    startRivelle();
+    auto player = startPlayerSim({"open", rideUri(), "15000", "play", "wait", "2000", "close"});
+    ASSERT_TRUE(player->started());
+    EXPECT_EQ(player->wait(), 0);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(Ostra::processAlive(std::uint32_t(m_rivellePid)));
+
+    const std::uint32_t playerPid = static_cast<std::uint32_t>(player->pid());
+    std::optional<Playback> played;
+    std::optional<Playback> closed;
+    for (const Playback& r : m_playback->records()) {
+        if (r.record.processId != playerPid)
+            continue;
+        if (!played && playingAtNormalRate(r.record))
+            played = r;
+        if (r.record.state == PlayerPluginClosing)
+            closed = r;
+    }
+    ASSERT_TRUE(played && closed);
+    const std::vector<Position> positions = m_positions->records();
+    EXPECT_TRUE(firstMove(positions, writtenUs(*played))) << "the seat did not follow the player";
+    const std::vector<Position> afterClose = between(positions, writtenUs(*closed) + 500000, Ostra::now(true));
+    EXPECT_TRUE(stillIn(afterClose)) << "the seat follows a movie that has closed: "
+                                     << describe(afterClose, writtenUs(*closed));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Publishes playback records the way a media player would, for driving Rivelle without VLC.
 // Usage: player_sim [--name BLOCK] STEP...
-//   open URI DURATION_MS | play | pause | stop | seek MS | rate X | wait MS | close
+//   open URI DURATION_MS | play | pause | stop | seek MS | rate X | wait MS | hang MS | close
+// (hang holds the block's guard for MS, as a writer that hangs would)
 // Steps run in order; each publishes the changed record, and the end publishes the closing one.
 #include "player.h"
 
@@ -14,7 +15,7 @@ namespace {
 int usage(const char* problem)
 {
     std::fprintf(stderr, "player_sim: %s\nusage: player_sim [--name BLOCK] STEP...\n"
-                         "  open URI DURATION_MS | play | pause | stop | seek MS | rate X | wait MS | close\n",
+                         "  open URI DURATION_MS | play | pause | stop | seek MS | rate X | wait MS | hang MS | close\n",
                  problem);
     return 2;
 }
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
             if (i + 2 >= args.size() || !parseInteger(args[i + 2], number))
                 return usage("open needs URI DURATION_MS");
             i += 2;
-        } else if (step == "seek" || step == "wait") {
+        } else if (step == "seek" || step == "wait" || step == "hang") {
             if (++i >= args.size() || !parseInteger(args[i], number) || number > 0xFFFFFFFFll)
                 return usage((step + " needs MS").c_str());
         } else if (step == "rate") {
@@ -75,6 +76,9 @@ int main(int argc, char** argv)
             player.setRate(std::strtof(args[++i].c_str(), nullptr));
         } else if (step == "wait") {
             player.wait(std::uint32_t(std::atoll(args[++i].c_str())));
+        } else if (step == "hang") {
+            if (!player.hang(std::uint32_t(std::atoll(args[++i].c_str()))))
+                std::fprintf(stderr, "player_sim: the guard is not free\n");
         } else if (step == "close") {
             player.close();
         }

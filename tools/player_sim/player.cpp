@@ -87,6 +87,17 @@ void SimulatedPlayer::wait(std::uint32_t ms)
     advance();
 }
 
+bool SimulatedPlayer::hang(std::uint32_t ms)
+{
+    if (!m_block.lock(kWriteTimeoutMs))
+        return false;
+    std::printf("hanging\n");
+    std::fflush(stdout);
+    Ostra::Stopwatch().sleep(ms);
+    m_block.unlock();
+    return true;
+}
+
 void SimulatedPlayer::close()
 {
     if (m_closed)

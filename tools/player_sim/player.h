@@ -19,6 +19,7 @@ public:
     void seek(std::int64_t ms);
     void setRate(float rate);
     void wait(std::uint32_t ms); // playing: a record every 250 ms, as VLC 3 sends them
+    bool hang(std::uint32_t ms); // holds the block's guard for ms, like a writer that hangs
     void close();
 
 private:

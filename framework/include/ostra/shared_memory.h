@@ -41,11 +41,15 @@ public:
     // Copies size bytes out of the block under the guard and leaves the signal as it is: an
     // observer that polls this never takes a record away from the block's real reader.
     bool peek(void* destination, std::uint32_t size, std::uint32_t timeoutMs);
-    // Waits for the signal (or stop), then reads with stop as extra handle.
+    // Waits for the signal (or stop), then for the guard (or stop) and reads. Stopped when stop
+    // fires during either wait, TimedOut when the signal or the guard does not come in time; the
+    // record then stays in the block for the next call.
     WaitResult waitAndRead(void* destination, std::uint32_t size, IWaitable* stop,
                            std::uint32_t timeoutMs);
     // Copies size bytes into the block under the guard and raises the signal.
     bool write(const void* source, std::uint32_t size, std::uint32_t timeoutMs);
+    // Takes the guard and keeps it until unlock() (a writer that holds the block across steps).
+    bool lock(std::uint32_t timeoutMs);
     void unlock();
     void resetSignalAndUnlock();
     void close();
@@ -65,8 +69,9 @@ protected:
                      bool useGuard, bool useSignal);
 
 private:
-    bool copyOut(void* destination, std::uint32_t size, WaitHandle extraHandle, std::uint32_t timeoutMs,
-                 bool lowerSignal);
+    enum class CopyResult { Copied, Stopped, TimedOut, Failed };
+    CopyResult copyOut(void* destination, std::uint32_t size, WaitHandle extraHandle,
+                       std::uint32_t timeoutMs, bool lowerSignal);
 
     std::unique_ptr<__Ostra_Private::SharedMemoryState> d;
 };

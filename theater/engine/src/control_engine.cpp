@@ -1,18 +1,20 @@
 #include "control_engine.h"
 
 #include "media_change_notifier.h"
+#include "rivelle/motion_async_loader.h"
 
 #include <QThread>
 
 ControlEngine::ControlEngine(IMediaDataReceiver* receiver, IRvPlatformDriver* driver,
                              IWatchDog* watchDog, MediaChangeNotifier* notifier,
-                             ControlEngineStatus* status, QObject* parent)
+                             ControlEngineStatus* status, MotionAsyncLoader* loader, QObject* parent)
     : IControlEngine(parent),
       m_notifier(notifier),
       m_watchDogThread(std::make_unique<Ostra::WorkerThread<IWatchDog>>(watchDog)),
       m_driverThread(std::make_unique<Ostra::WorkerThread<IRvPlatformDriver>>(driver)),
       m_receiverThread(std::make_unique<Ostra::WorkerThreadEx<IMediaDataReceiver>>(receiver)),
-      m_status(status)
+      m_status(status),
+      m_loader(loader)
 {
     // The watchdog's timer must be stopped on its own thread: do it as that thread ends.
     connect(m_watchDogThread->thread(), &QThread::finished, watchDog, &IWatchDog::stop,

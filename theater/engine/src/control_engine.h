@@ -7,6 +7,7 @@
 #include <memory>
 
 class MediaChangeNotifier;
+class MotionAsyncLoader;
 
 class ControlEngine : public IControlEngine
 {
@@ -14,7 +15,8 @@ class ControlEngine : public IControlEngine
 public:
     // Takes ownership of every part.
     ControlEngine(IMediaDataReceiver* receiver, IRvPlatformDriver* driver, IWatchDog* watchDog,
-                  MediaChangeNotifier* notifier, ControlEngineStatus* status, QObject* parent);
+                  MediaChangeNotifier* notifier, ControlEngineStatus* status,
+                  MotionAsyncLoader* loader, QObject* parent);
     ~ControlEngine() override;
 
     void start() override;
@@ -27,5 +29,8 @@ private:
     std::unique_ptr<Ostra::WorkerThread<IRvPlatformDriver>> m_driverThread;
     std::unique_ptr<Ostra::WorkerThreadEx<IMediaDataReceiver>> m_receiverThread;
     std::unique_ptr<ControlEngineStatus> m_status;
+    // Goes first: a running load is finished while the track storage it fills still exists
+    // (the storage's owner deletes it after the engine).
+    std::unique_ptr<MotionAsyncLoader> m_loader;
     bool m_started = false;
 };

@@ -28,7 +28,9 @@ std::unique_ptr<IControlEngine> ControlEngineFactory::create(IRivelleContext* ap
                                                              SDK::ITrackStorage& storage)
 {
     registerEngineMetaTypes();
-    auto* loader = new MotionAsyncLoader(storage, appContext);
+    // The engine owns the loader, not the context: the context's Qt children go only after the
+    // storage it owns.
+    auto* loader = new MotionAsyncLoader(storage);
     auto* receiver = new MediaDataReceiver(m_blockNames.mediaData);
     auto* driver = new RvPlatformDriver(storage, m_blockNames.telemetry);
     auto* watchDog = new TimerWatchDog(TimerWatchDog::kTimeoutMs, TimerWatchDog::kCheckIntervalMs);
@@ -55,6 +57,8 @@ std::unique_ptr<IControlEngine> ControlEngineFactory::create(IRivelleContext* ap
                          &MotionAsyncLoader::onLoadMotionRequest);
     }
     QObject::connect(receiver, &IMediaDataReceiver::dataReceived, driver, &IRvPlatformDriver::onDataChanged);
+    QObject::connect(receiver, &IMediaDataReceiver::currentSourceEnded, driver,
+                     &IRvPlatformDriver::onSourceEnded);
     if (appContext)
         QObject::connect(receiver, &IMediaDataReceiver::closingDataSource, appContext,
                          &IRivelleContext::onPlayerPluginClosing);
@@ -64,8 +68,6 @@ std::unique_ptr<IControlEngine> ControlEngineFactory::create(IRivelleContext* ap
     QObject::connect(watchDog, &IWatchDog::timeout, driver, &IRvPlatformDriver::onTimeout);
 
     // The caller owns the engine alone: a Qt parent would delete it a second time.
-    auto engine = std::make_unique<ControlEngine>(receiver, driver, watchDog, notifier, status, nullptr);
-    if (!appContext)
-        loader->setParent(engine.get());
-    return engine;
+    return std::make_unique<ControlEngine>(receiver, driver, watchDog, notifier, status, loader,
+                                           nullptr);
 }

@@ -17,6 +17,8 @@ signals:
     void dataReceived(MediaData data);
     void closingDataSource();
     void dataSourceLaunched(QString name);
+    // The followed player closed or its process is gone: what it started must stop.
+    void currentSourceEnded();
 
 public slots:
     virtual void exec() = 0;
@@ -53,6 +55,7 @@ public slots:
     virtual void onTimeout() = 0;
     virtual void enableDriver() = 0;
     virtual void disableDriver() = 0;
+    virtual void onSourceEnded() = 0;
 };
 
 // Reports once when no playing record has arrived for a while (watchdog thread).

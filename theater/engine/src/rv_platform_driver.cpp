@@ -142,3 +142,9 @@ void RvPlatformDriver::disableDriver()
     onDriverStopped();
     m_last = MediaData();
 }
+
+void RvPlatformDriver::onSourceEnded()
+{
+    emit driverStopped();
+    m_last = MediaData();
+}

@@ -44,6 +44,9 @@ public slots:
     void onTimeout() override;
     void enableDriver() override;
     void disableDriver() override;
+    // The followed player closed or died: the sender stops, and the next player's first
+    // playing record starts it again.
+    void onSourceEnded() override;
 
 private slots:
     void onDriverStarted();

@@ -8,8 +8,9 @@ using namespace EngineTest;
 
 namespace {
 
-constexpr std::uint32_t kPlayer = 4001;
-constexpr std::uint32_t kOtherPlayer = 4002;
+// Players must be live processes that started before their records: this one and its parent.
+const std::uint32_t kPlayer = std::uint32_t(getpid());
+const std::uint32_t kOtherPlayer = std::uint32_t(getppid());
 
 float downUp(const TelemetryReader::Entry& entry) { return entry.record.downUpMovement; }
 
@@ -40,6 +41,40 @@ protected:
         m_publisher.publish(data);
         ASSERT_TRUE(waitUntil([&] { return m_reader.count() > before; }));
         ASSERT_TRUE(m_reader.waitQuiet());
+    }
+
+    // Starts player_sim on this test's block with the given steps.
+    void startPlayer(QProcess& player, const QStringList& steps)
+    {
+        player.start(QStringLiteral(PLAYER_SIM_PATH),
+                     QStringList{QStringLiteral("--name"),
+                                 QString::fromStdString(m_blocks.names.mediaData)} +
+                         steps);
+        ASSERT_TRUE(player.waitForStarted());
+    }
+    // Waits until player_sim has published a record in the given state.
+    static bool waitForOutput(QProcess& player, const QString& text)
+    {
+        QByteArray seen;
+        return waitUntil([&] {
+            seen += player.readAllStandardOutput();
+            return seen.contains(text.toUtf8());
+        });
+    }
+    // True when track 0 changes in a record seen after fromUs.
+    bool movesAfter(std::uint64_t fromUs) const
+    {
+        const std::vector<TelemetryReader::Entry> sent = m_reader.entries();
+        for (std::size_t i = 1; i < sent.size(); ++i)
+            if (sent[i].atUs > fromUs && downUp(sent[i]) != downUp(sent[i - 1]))
+                return true;
+        return false;
+    }
+    QStringList playSteps(int waitMs) const
+    {
+        return {QStringLiteral("open"),   m_uri,
+                QStringLiteral("120500"), QStringLiteral("play"),
+                QStringLiteral("wait"),   QString::number(waitMs)};
     }
 
     UniqueBlocks m_blocks;
@@ -194,6 +229,122 @@ TEST_F(ControlEngineTest, PlayerProcessDrivesTheEngineAcrossProcesses)
     EXPECT_LE(positions.front(), 2030.0f) << "motion starts within 300 ms of play";
     EXPECT_GE(positions.back(), 2030.0f);
     EXPECT_LE(positions.back(), 2080.0f);
+}
+
+TEST_F(ControlEngineTest, ClosingRecordOfTheFollowedPlayerStopsTheSeat)
+{
+    ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip One.sph")), 12000));
+    publishAndSettle(movie(PlayerOpening, 120000));
+    ASSERT_TRUE(waitUntil([&] { return m_context.loads.size() == 1; }));
+    const std::size_t beforePlay = m_reader.count();
+    m_publisher.publish(movie(PlayerPlaying, 120000, 12000000));
+    ASSERT_TRUE(waitUntil([&] { return m_reader.count() >= beforePlay + 10; }));
+
+    MediaData closing = movie(PlayerPluginClosing, 120000, 12100000);
+    m_publisher.publish(closing);
+    ASSERT_TRUE(waitUntil([&] { return m_context.closings == 1; }));
+    ASSERT_TRUE(m_reader.waitQuiet());
+    EXPECT_FALSE(movesAfter(Ostra::now(true) - 100000))
+        << "the seat follows a movie that has closed";
+}
+
+TEST_F(ControlEngineTest, PlayerKilledMidMovieStopsTheSeatAndTheNextPlayerIsFollowed)
+{
+    ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip One.sph")), 12000));
+    QProcess first;
+    startPlayer(first, playSteps(30000));
+    ASSERT_TRUE(waitUntil([&] { return movesAfter(0) && m_reader.count() > 20; }, 10000));
+
+    first.kill(); // SIGKILL: no closing record
+    ASSERT_TRUE(first.waitForFinished(5000));
+    const std::uint64_t killedUs = Ostra::now(true);
+    ASSERT_TRUE(waitUntil([&] { return m_context.closings == 1; }, 2000))
+        << "the dead player was kept";
+    EXPECT_TRUE(m_engine->status()->playerName().isEmpty());
+    runEventsFor(200);
+    EXPECT_FALSE(movesAfter(killedUs + 500000)) << "the seat still moves for a dead player";
+
+    QProcess second;
+    const std::uint64_t secondUs = Ostra::now(true);
+    startPlayer(second, playSteps(800) + QStringList{QStringLiteral("close")});
+    EXPECT_TRUE(waitUntil([&] { return movesAfter(secondUs); }, 5000))
+        << "the next player is not followed";
+    EXPECT_TRUE(waitUntil([&] { return m_context.closings == 2; }, 10000));
+    EXPECT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(5000));
+}
+
+TEST_F(ControlEngineTest, LeftOverRecordsOfAGonePlayerAreIgnored)
+{
+    ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip One.sph")), 12000));
+    const struct
+    {
+        const char* name;
+        bool killed; // killed while playing, or closed normally
+    } cases[] = {{"a playing record of a killed player", true}, {"a closing record", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_engine.reset(); // no Rivelle while the player runs
+        {
+            QProcess gone;
+            startPlayer(gone,
+                        playSteps(c.killed ? 30000 : 100) + QStringList{QStringLiteral("close")});
+            if (c.killed) {
+                ASSERT_TRUE(waitForOutput(gone, QStringLiteral("Status: PlayerPlaying")));
+                gone.kill();
+            }
+            ASSERT_TRUE(gone.waitForFinished(5000));
+        }
+        RecordingContext context;
+        m_engine = ControlEngineFactory(m_blocks.names).create(&context, *m_storage);
+        m_engine->start();
+        const std::uint64_t startUs = Ostra::now(true);
+        runEventsFor(500);
+        EXPECT_EQ(context.closings, 0);
+        EXPECT_TRUE(context.loads.empty());
+        EXPECT_TRUE(m_engine->status()->playerName().isEmpty());
+        EXPECT_FALSE(movesAfter(startUs));
+
+        QProcess next;
+        startPlayer(next, playSteps(600) + QStringList{QStringLiteral("close")});
+        EXPECT_TRUE(waitUntil([&] { return movesAfter(startUs); }, 5000))
+            << "the next player is not followed";
+        EXPECT_TRUE(waitUntil([&] { return context.closings == 1; }, 10000));
+        EXPECT_EQ(context.loads.size(), 1u);
+        EXPECT_TRUE(next.state() == QProcess::NotRunning || next.waitForFinished(5000));
+        m_engine.reset(); // before its context goes
+    }
+}
+
+class ControlEngineLifetime : public QtFixture
+{
+};
+
+TEST_F(ControlEngineLifetime, NoLoadTouchesTheStorageOnceTheEngineIsGone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::uint32_t sampleCount = 200000;
+    ASSERT_TRUE(writeIndexedMotionPath(folder.filePath(QStringLiteral("Long.sph")), sampleCount));
+    const QString movie = folder.filePath(QStringLiteral("Long.mp4"));
+    UniqueBlocks blocks;
+    auto context = std::make_unique<RecordingContext>();
+    auto storage = SDK::createBareTrackStorage();
+    auto engine = ControlEngineFactory(blocks.names).create(context.get(), *storage);
+    engine->start();
+
+    // The program quits during a load: the load is over when the engine is.
+    emit context->loadMotionPathRequest(movie, sampleCount * 10);
+    engine.reset();
+    EXPECT_EQ(storage->sampleCount(), sampleCount);
+
+    // The context lives on a little longer than the storage it owns: nothing it asks for may
+    // reach the storage any more.
+    SDK::clearTrackStorage(*storage);
+    emit context->loadMotionPathRequest(movie, sampleCount * 10);
+    runEventsFor(300);
+    EXPECT_EQ(storage->sampleCount(), 0u) << "a loader outlived the engine";
+    storage.reset();
+    context.reset();
 }
 
 } // namespace

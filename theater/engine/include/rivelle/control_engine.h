@@ -30,8 +30,8 @@ class IControlEngineFactory
 {
 public:
     virtual ~IControlEngineFactory() = default;
-    // The engine and the motion path loader it wires to appContext (which parents both) read
-    // and fill storage, which must outlive them.
+    // The engine and its motion path loader, wired to appContext, read and fill storage, which
+    // must outlive the engine; destroying the engine finishes a running load.
     virtual std::unique_ptr<IControlEngine> create(IRivelleContext* appContext,
                                                    SDK::ITrackStorage& storage) = 0;
 };
