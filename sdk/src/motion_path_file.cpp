@@ -1,7 +1,7 @@
 #include "sdk/motion_path_file.h"
 
-#include "sdk/file_ops.h"
 #include "legacy_motion_path_reader.h"
+#include "sdk/file_ops.h"
 #include "sdk/native_device.h"
 
 #include <QDebug>
@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <new>
 
 namespace SDK {
 namespace {
@@ -75,10 +77,16 @@ bool loadMotionPathFile(const QString& path, ITrackStorage& storage)
     if (suffix.isEmpty())
         return false;
     clearTrackStorage(storage);
-    if (suffix == QLatin1String(NativeMotionPathExtension))
-        return readNativeMotionPath(storage, localPath(path));
-    if (suffix == QLatin1String(LegacyMotionPathExtension))
-        return readLegacyMotionPath(storage, path);
+    try {
+        if (suffix == QLatin1String(NativeMotionPathExtension))
+            return readNativeMotionPath(storage, localPath(path));
+        if (suffix == QLatin1String(LegacyMotionPathExtension))
+            return readLegacyMotionPath(storage, path);
+    } catch (const std::bad_alloc&) {
+        // Too large for this machine's memory: a failed load, with nothing half-loaded left.
+        qWarning().noquote() << "Out of memory loading motion path" << path;
+        clearTrackStorage(storage);
+    }
     return false;
 }
 

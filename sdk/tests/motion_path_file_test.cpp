@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace SDK;
 using namespace SdkTest;
@@ -84,6 +85,25 @@ TEST_F(MotionPathFileTest, LoadsNativeFiles)
     writeFile(path("c.sph"), TriggerExample);
     ASSERT_TRUE(loadMotionPathFile(path("c.sph"), *storage));
     EXPECT_EQ(triggerSamples(*storage), (std::vector<unsigned char>{1, 0, 4}));
+}
+
+// A sparse file as long as its claim of 2^32 - 1 samples: the size check alone would let the
+// load allocate 16 GiB.
+TEST_F(MotionPathFileTest, ClaimBeyondTheLongestPathIsRefusedBeforeAllocating)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t samples;
+    };
+    const Case cases[] = {{"2^32 - 1 samples", 0xFFFFFFFFu}, {"one beyond", MaxSampleCount + 1}};
+    for (const Case& c : cases) {
+        const QString file = path("huge.sph");
+        ASSERT_TRUE(writeFile(file, words({0, 10, c.samples, 1, 0, c.samples})));
+        ASSERT_EQ(truncate(QFile::encodeName(file).constData(), 24 + 4 * off_t(c.samples)), 0);
+        EXPECT_FALSE(loadMotionPathFile(file, *storage)) << c.name;
+        EXPECT_EQ(storage->sampleCount(), 0u) << c.name;
+    }
 }
 
 TEST_F(MotionPathFileTest, SuffixDecidesTheFormat)

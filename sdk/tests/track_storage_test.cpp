@@ -140,13 +140,21 @@ TEST_F(StorageTest, BodyRoundTripAndRejections)
         {"header only, claims tracks", words({10, 2, 1})},
         {"zero interval", words({0, 0, 0})},
         {"huge track count", words({10, 0, 0xFFFFFFFFu})},
+        {"more samples than the longest path", words({10, MaxSampleCount + 1, 0})},
+        {"track longer than the longest path",
+         words({10, MaxSampleCount + 1, 1, 6, MaxSampleCount + 1})},
     };
     for (const Broken& b : broken) {
         auto target = createBareTrackStorage();
         target->createTrack(0);
-        MemoryIDevice device(b.body);
+        RecordingListener removals;
+        target->addListener(&removals);
+        MemoryIDevice device(b.body, false); // size unknown: only the bound stops a huge claim
         EXPECT_FALSE(target->deserialize(device, 0)) << b.name;
         EXPECT_TRUE(target->trackIds().empty()) << b.name;
+        // Whoever keeps per-track state (snapshots, views) hears that the tracks are gone.
+        EXPECT_EQ(removals.events, (std::vector<std::string>{"removed 0"})) << b.name;
+        target->removeListener(&removals);
         // No claim of the broken header survives.
         EXPECT_EQ(target->interval(), 10u) << b.name;
         EXPECT_EQ(target->sampleCount(), 0u) << b.name;
