@@ -204,14 +204,6 @@ bool readBody(LegacyStream& in, ITrackStorage& storage)
 
 } // namespace
 
-bool readLegacyMotionPath(ITrackStorage& storage, const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return readLegacyMotionPath(storage, file);
-}
-
 bool readLegacyMotionPath(ITrackStorage& storage, QIODevice& device)
 {
     const std::uint32_t previousInterval = storage.interval();
