@@ -2,6 +2,7 @@
 // Operating-system objects behind the shared memory classes and the stopwatch. The portable
 // logic (shared_memory.cpp, stopwatch.cpp) only uses this interface; each platform implements
 // it in its own file.
+#include "ostra/repeated_failure_log.h"
 #include "ostra/waitable.h"
 
 #include <atomic>
@@ -17,7 +18,12 @@ constexpr std::uint64_t kNoDeadline = ~std::uint64_t(0);
 std::uint64_t monotonicNs();
 std::uint64_t deadlineAfterMs(std::uint32_t timeoutMs); // kInfiniteTimeout gives kNoDeadline
 
-enum class WaitOutcome { Fired, TimedOut, Failed };
+enum class WaitOutcome
+{
+    Fired,
+    TimedOut,
+    Failed
+};
 
 // Gives the processor to another thread for a moment (the spin at the end of a precise sleep).
 void yieldProcessor();
@@ -38,7 +44,12 @@ void destroyLocalEvent(Ostra::WaitHandle handle);
 class NamedMapping
 {
 public:
-    enum class Mode { CreateOrOpen, OpenRead, OpenWrite };
+    enum class Mode
+    {
+        CreateOrOpen,
+        OpenRead,
+        OpenWrite
+    };
     NamedMapping() = default;
     ~NamedMapping() { close(); }
     NamedMapping(const NamedMapping&) = delete;
@@ -55,21 +66,26 @@ private:
     void* m_view = nullptr;
     std::size_t m_size = 0;
     bool m_writable = false;
-    std::string m_lastProblem;
+    Ostra::RepeatedFailureLog m_problems; // each retry of a broken object is no new line
 };
 
 // The guard: a cross-process mutex. A holder that dies does not block the others.
 class NamedGuard
 {
 public:
-    enum class LockResult { Locked, TimedOut, Failed };
+    enum class LockResult
+    {
+        Locked,
+        TimedOut,
+        Failed
+    };
     NamedGuard() = default;
     ~NamedGuard() { close(); }
     NamedGuard(const NamedGuard&) = delete;
     NamedGuard& operator=(const NamedGuard&) = delete;
 
     bool open(const std::string& name); // creates it if needed
-    void close();                        // releases it if this thread holds it
+    void close();                       // releases it if this thread holds it
     bool isOpen() const { return m_shared != nullptr; }
     LockResult lockUntil(std::uint64_t deadlineNs);
     LockResult tryLock();
@@ -80,7 +96,7 @@ private:
 
     void* m_shared = nullptr;
     std::string m_name;
-    std::string m_lastProblem;
+    Ostra::RepeatedFailureLog m_problems; // each retry of a broken object is no new line
     // The thread of this process that holds it, so that close() and unlock() never release a
     // mutex they do not hold.
     std::atomic<std::thread::id> m_holder{};
@@ -102,7 +118,7 @@ public:
 
 private:
     void* m_shared = nullptr;
-    std::string m_lastProblem;
+    Ostra::RepeatedFailureLog m_problems; // each retry of a broken object is no new line
 };
 
 // Removes the named objects from the machine (no-op where the system does that by itself).

@@ -48,9 +48,15 @@ constexpr mode_t kEveryone = 0666;
 // How long an opener waits for a creator that is still setting an object up.
 constexpr int kCreatorGraceMs = 100;
 
-EventWord* word(Ostra::WaitHandle handle) { return static_cast<EventWord*>(handle); }
+EventWord* word(Ostra::WaitHandle handle)
+{
+    return static_cast<EventWord*>(handle);
+}
 
-std::string objectPath(const std::string& name) { return "/" + name; }
+std::string objectPath(const std::string& name)
+{
+    return "/" + name;
+}
 
 timespec toTimespec(std::uint64_t ns)
 {
@@ -151,13 +157,11 @@ int openObject(const std::string& name, int flags, bool create, std::size_t size
     return -1;
 }
 
-
-// Logs a problem once, not on every retry of a program that keeps trying.
-void report(std::string& lastProblem, const std::string& problem)
+// Logs a problem without a line on every retry of a program that keeps trying.
+void report(Ostra::RepeatedFailureLog& problems, const std::string& problem)
 {
-    if (!problem.empty() && problem != lastProblem)
-        Ostra::logError("SharedMemory: %s", problem.c_str());
-    lastProblem = problem;
+    if (!problem.empty())
+        problems.failed("SharedMemory: " + problem);
 }
 
 void* mapObject(int fd, std::size_t size, int protection)
@@ -176,7 +180,10 @@ std::uint64_t monotonicNs()
     return std::uint64_t(ts.tv_sec) * 1000000000u + std::uint64_t(ts.tv_nsec);
 }
 
-void yieldProcessor() { sched_yield(); }
+void yieldProcessor()
+{
+    sched_yield();
+}
 
 std::uint64_t deadlineAfterMs(std::uint32_t timeoutMs)
 {
@@ -222,7 +229,10 @@ WaitOutcome waitAnyUntil(const Ostra::WaitHandle* handles, int count, std::uint6
     }
 }
 
-bool takeIfSignalled(Ostra::WaitHandle handle) { return handle && take(word(handle)); }
+bool takeIfSignalled(Ostra::WaitHandle handle)
+{
+    return handle && take(word(handle));
+}
 
 void setEvent(Ostra::WaitHandle handle)
 {
@@ -247,7 +257,10 @@ Ostra::WaitHandle createLocalEvent()
     return event;
 }
 
-void destroyLocalEvent(Ostra::WaitHandle handle) { delete word(handle); }
+void destroyLocalEvent(Ostra::WaitHandle handle)
+{
+    delete word(handle);
+}
 
 bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, bool& created)
 {
@@ -256,12 +269,14 @@ bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, bo
     const bool writable = mode != Mode::OpenRead;
     std::string problem;
     const int fd = openObject(name, writable ? O_RDWR : O_RDONLY, create, size, created, problem);
-    report(m_lastProblem, problem);
+    report(m_problems, problem);
     if (fd < 0)
         return false;
     m_view = mapObject(fd, size, writable ? PROT_READ | PROT_WRITE : PROT_READ);
     m_size = size;
     m_writable = writable;
+    if (m_view)
+        m_problems.succeeded();
     return m_view != nullptr;
 }
 
@@ -278,10 +293,11 @@ bool NamedGuard::open(const std::string& name)
     bool created = false;
     std::string problem;
     const int fd = openObject(name, O_RDWR, true, sizeof(GuardBlock), created, problem);
-    report(m_lastProblem, problem);
+    report(m_problems, problem);
     if (fd < 0)
         return false;
-    auto* block = static_cast<GuardBlock*>(mapObject(fd, sizeof(GuardBlock), PROT_READ | PROT_WRITE));
+    auto* block =
+        static_cast<GuardBlock*>(mapObject(fd, sizeof(GuardBlock), PROT_READ | PROT_WRITE));
     if (!block)
         return false;
     if (created) {
@@ -295,7 +311,7 @@ bool NamedGuard::open(const std::string& name)
     }
     for (int waitedMs = 0; block->ready.load(std::memory_order_acquire) != 1; ++waitedMs) {
         if (waitedMs >= kCreatorGraceMs) {
-            report(m_lastProblem, "guard /" + name + " was never set up by its creator");
+            report(m_problems, "guard /" + name + " was never set up by its creator");
             munmap(block, sizeof(GuardBlock));
             return false;
         }
@@ -303,6 +319,7 @@ bool NamedGuard::open(const std::string& name)
     }
     m_shared = block;
     m_name = name;
+    m_problems.succeeded();
     return true;
 }
 
@@ -383,10 +400,12 @@ bool NamedEvent::open(const std::string& name)
     bool created = false;
     std::string problem;
     const int fd = openObject(name, O_RDWR, true, sizeof(EventWord), created, problem);
-    report(m_lastProblem, problem);
+    report(m_problems, problem);
     if (fd < 0)
         return false;
     m_shared = mapObject(fd, sizeof(EventWord), PROT_READ | PROT_WRITE);
+    if (m_shared)
+        m_problems.succeeded();
     return m_shared != nullptr;
 }
 

@@ -2,10 +2,12 @@
 
 #include "kernel_objects.h"
 #include "ostra/log.h"
+#include "ostra/repeated_failure_log.h"
 
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 namespace __Ostra_Private {
 
@@ -22,6 +24,8 @@ struct SharedMemoryState
     std::uint32_t access = 0;
     std::uint32_t size = 0;
     std::mutex openMutex; // two threads opening the same object at once
+    Ostra::RepeatedFailureLog refusedReads;
+    Ostra::RepeatedFailureLog refusedWrites;
 };
 
 } // namespace __Ostra_Private
@@ -44,7 +48,10 @@ CoreSharedMemory::CoreSharedMemory(const std::string& name, std::uint32_t access
     ensureOpen();
 }
 
-CoreSharedMemory::~CoreSharedMemory() { close(); }
+CoreSharedMemory::~CoreSharedMemory()
+{
+    close();
+}
 
 bool CoreSharedMemory::ensureOpen()
 {
@@ -101,10 +108,12 @@ bool CoreSharedMemory::copyOut(void* destination, std::uint32_t size, WaitHandle
     if (!ensureOpen())
         return false;
     if (size > d->size) {
-        logError("SharedMemory: read of %u bytes from the %u-byte block %s", size, d->size,
-                 d->name.c_str());
+        d->refusedReads.failed("SharedMemory: read of " + std::to_string(size) +
+                               " bytes from the " + std::to_string(d->size) + "-byte block " +
+                               d->name);
         return false;
     }
+    d->refusedReads.succeeded();
     if (d->useGuard) {
         // The guard is held for one record copy only, so a timed lock that looks at the extra
         // handle before and after stands in for waiting on both at once. The guard wins a tie.
@@ -161,11 +170,15 @@ bool CoreSharedMemory::write(const void* source, std::uint32_t size, std::uint32
     if (!ensureOpen())
         return false;
     if (size > d->size || !d->mapping.writable()) {
-        logError("SharedMemory: write of %u bytes refused by the %u-byte block %s%s", size,
-                 d->size, d->name.c_str(), d->mapping.writable() ? "" : " (opened for reading)");
+        d->refusedWrites.failed("SharedMemory: write of " + std::to_string(size) +
+                                " bytes refused by the " + std::to_string(d->size) +
+                                "-byte block " + d->name +
+                                (d->mapping.writable() ? "" : " (opened for reading)"));
         return false;
     }
-    if (d->useGuard && d->guard.lockUntil(deadlineAfterMs(timeoutMs)) != NamedGuard::LockResult::Locked)
+    d->refusedWrites.succeeded();
+    if (d->useGuard &&
+        d->guard.lockUntil(deadlineAfterMs(timeoutMs)) != NamedGuard::LockResult::Locked)
         return false;
     std::memcpy(d->mapping.view(), source, size);
     resetEvent(d->signal.handle());
@@ -204,9 +217,15 @@ WaitHandle CoreSharedMemory::handle()
     return d->signal.handle();
 }
 
-const std::string& CoreSharedMemory::name() const { return d->name; }
+const std::string& CoreSharedMemory::name() const
+{
+    return d->name;
+}
 
-std::uint32_t CoreSharedMemory::size() const { return d->size; }
+std::uint32_t CoreSharedMemory::size() const
+{
+    return d->size;
+}
 
 void CoreSharedMemory::removeNamed(const std::string& name)
 {
