@@ -48,10 +48,7 @@ CoreSharedMemory::CoreSharedMemory(const std::string& name, std::uint32_t access
     ensureOpen();
 }
 
-CoreSharedMemory::~CoreSharedMemory()
-{
-    close();
-}
+CoreSharedMemory::~CoreSharedMemory() { close(); }
 
 bool CoreSharedMemory::ensureOpen()
 {
@@ -108,9 +105,8 @@ bool CoreSharedMemory::copyOut(void* destination, std::uint32_t size, WaitHandle
     if (!ensureOpen())
         return false;
     if (size > d->size) {
-        d->refusedReads.failed("SharedMemory: read of " + std::to_string(size) +
-                               " bytes from the " + std::to_string(d->size) + "-byte block " +
-                               d->name);
+        d->refusedReads.failed("SharedMemory: read of " + std::to_string(size) + " bytes from the " +
+                               std::to_string(d->size) + "-byte block " + d->name);
         return false;
     }
     d->refusedReads.succeeded();
@@ -170,15 +166,13 @@ bool CoreSharedMemory::write(const void* source, std::uint32_t size, std::uint32
     if (!ensureOpen())
         return false;
     if (size > d->size || !d->mapping.writable()) {
-        d->refusedWrites.failed("SharedMemory: write of " + std::to_string(size) +
-                                " bytes refused by the " + std::to_string(d->size) +
-                                "-byte block " + d->name +
+        d->refusedWrites.failed("SharedMemory: write of " + std::to_string(size) + " bytes refused by the " +
+                                std::to_string(d->size) + "-byte block " + d->name +
                                 (d->mapping.writable() ? "" : " (opened for reading)"));
         return false;
     }
     d->refusedWrites.succeeded();
-    if (d->useGuard &&
-        d->guard.lockUntil(deadlineAfterMs(timeoutMs)) != NamedGuard::LockResult::Locked)
+    if (d->useGuard && d->guard.lockUntil(deadlineAfterMs(timeoutMs)) != NamedGuard::LockResult::Locked)
         return false;
     std::memcpy(d->mapping.view(), source, size);
     resetEvent(d->signal.handle());
@@ -217,15 +211,9 @@ WaitHandle CoreSharedMemory::handle()
     return d->signal.handle();
 }
 
-const std::string& CoreSharedMemory::name() const
-{
-    return d->name;
-}
+const std::string& CoreSharedMemory::name() const { return d->name; }
 
-std::uint32_t CoreSharedMemory::size() const
-{
-    return d->size;
-}
+std::uint32_t CoreSharedMemory::size() const { return d->size; }
 
 void CoreSharedMemory::removeNamed(const std::string& name)
 {

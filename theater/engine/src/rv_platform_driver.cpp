@@ -9,9 +9,10 @@
 #include <cmath>
 #include <limits>
 
-RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
-                                   const std::string& telemetryBlockName, QObject* parent)
-    : IRvPlatformDriver(parent), m_storage(storage),
+RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage, const std::string& telemetryBlockName,
+                                   QObject* parent)
+    : IRvPlatformDriver(parent),
+      m_storage(storage),
       m_platform(std::make_unique<SDK::PlatformDriver>(
           storage, std::make_unique<SDK::TelemetrySender>(telemetryBlockName)))
 {
@@ -36,15 +37,13 @@ bool RvPlatformDriver::isPlayingAtNormalSpeed(const MediaData& record)
            record.time <= kMaxPlayTimeUs;
 }
 
-bool RvPlatformDriver::sampleIndexAt(double timeMs, double offsetMs, std::uint32_t intervalMs,
-                                     int& index)
+bool RvPlatformDriver::sampleIndexAt(double timeMs, double offsetMs, std::uint32_t intervalMs, int& index)
 {
     if (intervalMs == 0)
         return false; // nothing loaded
     const double sample = std::trunc((timeMs + offsetMs) / double(intervalMs));
     // Outside the int range (or NaN) no track has a sample there.
-    if (!(sample >= double(std::numeric_limits<int>::min()) &&
-          sample <= double(std::numeric_limits<int>::max())))
+    if (!(sample >= double(std::numeric_limits<int>::min()) && sample <= double(std::numeric_limits<int>::max())))
         return false;
     index = int(sample);
     return true;
@@ -134,15 +133,9 @@ void RvPlatformDriver::setTimeOffset(double timeOffsetMs)
     emit timeOffsetChanged(timeOffsetMs);
 }
 
-void RvPlatformDriver::onTimeout()
-{
-    Ostra::logDebug("PlatformDriver: Timeout received");
-}
+void RvPlatformDriver::onTimeout() { Ostra::logDebug("PlatformDriver: Timeout received"); }
 
-void RvPlatformDriver::enableDriver()
-{
-    m_enabled = true;
-}
+void RvPlatformDriver::enableDriver() { m_enabled = true; }
 
 void RvPlatformDriver::disableDriver()
 {

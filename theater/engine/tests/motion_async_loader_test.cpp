@@ -27,9 +27,8 @@ TEST(MotionPathCandidate, SchemeSuffixAndPercentEscapes)
         {"", "sph", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(
-            MotionAsyncLoader::candidatePath(QString::fromUtf8(c.uri), QLatin1String(c.extension)),
-            QString::fromUtf8(c.expected))
+        EXPECT_EQ(MotionAsyncLoader::candidatePath(QString::fromUtf8(c.uri), QLatin1String(c.extension)),
+                  QString::fromUtf8(c.expected))
             << c.uri;
 }
 
@@ -46,7 +45,7 @@ TEST(MotionPathLength, WithinOneSecondIn64Bits)
         {12000, 10, 121000, true},
         {12000, 10, 118999, false},
         {12000, 10, 121001, false},
-        {0, 10, 0, true},                    // a request before any movie compares against 0
+        {0, 10, 0, true}, // a request before any movie compares against 0
         {500000000, 10, 5000000000LL, true}, // 5e9 ms: beyond 32 bits
         {500000000, 10, 705032704LL, false}, // what 5e9 wraps to in 32 bits
         {0xFFFFFFFFu, 0xFFFFFFFFu, 0, false},
@@ -123,14 +122,13 @@ TEST_F(MotionAsyncLoaderTest, ResultsForMatchMismatchFailureAndAbsence)
 }
 
 // Names that are no motion path: a movie without a suffix (once tried as its own motion path)
-// and a FIFO beside the movie (once blocked the loader for ever).
+// and a FIFO beside the movie (no file, so none; never waited for).
 TEST_F(MotionAsyncLoaderTest, MovieWithoutSuffixHasNoMotionPathAndAFifoIsRefused)
 {
     writeGarbage("Movie");
     EXPECT_EQ(load(file("Movie"), 1000).result, MotionAsyncLoader::NotFound);
     ASSERT_EQ(mkfifo(QFile::encodeName(file("Piped.sph")).constData(), 0600), 0);
-    EXPECT_EQ(load(file("Piped.mp4"), 1000).result,
-              MotionAsyncLoader::NotFound); // no file, so none
+    EXPECT_EQ(load(file("Piped.mp4"), 1000).result, MotionAsyncLoader::NotFound);
 }
 
 TEST_F(MotionAsyncLoaderTest, HandPickedMphPrefersSphAndKeepsTheMovieLength)
