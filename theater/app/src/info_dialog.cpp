@@ -15,7 +15,7 @@ constexpr int DialogHeight = 200;
 } // namespace
 
 InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs, const QString& motionFilePath,
-                       MotionAsyncLoader::FinishResult loadResult, int integrationState,
+                       MotionAsyncLoader::FinishResult loadResult, IntegrationState integrationState,
                        const QString& integrationText, bool closeWithPlayer, QWidget* parent)
     : QDialog(parent)
 {
@@ -47,7 +47,7 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs, const QSt
     m_status->setObjectName(QStringLiteral("statusValue"));
     m_status->setTextFormat(Qt::RichText);
     m_install = new QPushButton(tr("Install..."), this);
-    m_install->setVisible(integrationState == 2);
+    m_install->setVisible(integrationState == IntegrationState::PluginNotInstalled);
     statusRow->addWidget(m_status, 1);
     statusRow->addWidget(m_install);
     form->addRow(tr("Status:"), statusRow);

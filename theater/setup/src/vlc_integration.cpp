@@ -132,22 +132,21 @@ IntegrationState vlcIntegrationState(const VlcVersion& vlc, bool playerConnected
     return playerConnected ? IntegrationState::Running : IntegrationState::NotRunning;
 }
 
-QString integrationStateText(int state, const VlcVersion& vlc)
+QString integrationStateText(IntegrationState state, const VlcVersion& vlc)
 {
     switch (state) {
-    case int(IntegrationState::NotRunning):
+    case IntegrationState::NotRunning:
         return QObject::tr("Not running");
-    case int(IntegrationState::Running):
+    case IntegrationState::Running:
         return QObject::tr("Running");
-    case int(IntegrationState::PluginNotInstalled):
+    case IntegrationState::PluginNotInstalled:
         return QObject::tr("<b>Plugin is not installed</b>");
-    case int(IntegrationState::VlcNotInstalled):
+    case IntegrationState::VlcNotInstalled:
         return QObject::tr("<b>VLC is not installed</b>");
-    case int(IntegrationState::VersionNotSupported):
+    case IntegrationState::VersionNotSupported:
         return QObject::tr("<b>VLC %1 is not supported</b>").arg(vlcVersionText(vlc));
-    default:
-        return QStringLiteral("---");
     }
+    return QStringLiteral("---");
 }
 
 QStringList supportedVlcVersionTexts()
