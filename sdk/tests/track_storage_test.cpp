@@ -161,22 +161,35 @@ TEST_F(StorageTest, BodyRoundTripAndRejections)
     }
 }
 
-// Listeners run under the storage's lock; a storage used from several threads must stay
-// consistent (checked under ThreadSanitizer in CI's tsan leg).
-TEST_F(StorageTest, ConcurrentRecordingAndTelemetry)
+// An editor shortens, lengthens and rewrites the tracks while the driver reads positions from
+// another thread: each read sees a whole state (the sample, a zero of a lengthened track, or
+// nothing when the index lies past the end), never a freed or half-moved array. ThreadSanitizer
+// checks the same run in CI's tsan leg.
+TEST_F(StorageTest, ConcurrentEditingAndTelemetry)
 {
     for (int id = 0; id <= 6; ++id)
         storage->createTrack(id);
     storage->setSampleCount(1000);
-    std::thread recorder([&] {
-        for (int i = 1; i < 1000; ++i)
-            storage->record(JoystickData{}, i);
+    std::thread editor([&] {
+        for (int pass = 0; pass < 300; ++pass) {
+            storage->setSampleCount(10);
+            storage->setSampleCount(1000);
+            storage->applyTransformation(SetSamples(std::vector<int>(1000, 7)), 0);
+        }
     });
-    TelemetryRecord record{};
-    for (int i = 0; i < 1000; ++i)
-        storage->updateTelemetry(record, i);
-    recorder.join();
-    EXPECT_EQ(storage->sampleCount(), 1000u);
+    constexpr float NotWritten = -1.0f;
+    int unexpected = 0;
+    for (int i = 0; i < 20000; ++i) {
+        TelemetryRecord record{};
+        record.downUpMovement = NotWritten;
+        storage->updateTelemetry(record, 999);
+        const float value = record.downUpMovement;
+        if (value != NotWritten && value != 0.0f && value != 7.0f)
+            ++unexpected;
+    }
+    editor.join();
+    EXPECT_EQ(unexpected, 0);
+    EXPECT_EQ(movementSamples(*storage, 0), std::vector<int>(1000, 7));
 }
 
 } // namespace
