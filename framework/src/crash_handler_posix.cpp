@@ -10,6 +10,7 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,12 +73,18 @@ void writeNumber(int fd, unsigned long value, unsigned base)
 const char* signalName(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    default: return "none";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "none";
     }
 }
 
@@ -157,18 +164,59 @@ void onTerminate()
     onFatalFailure(CrashKind::PureVirtualCall, 0, nullptr);
 }
 
+// A stack of its own for one thread's crash handler, released when the thread ends.
+class ThreadCrashStack
+{
+public:
+    ThreadCrashStack()
+    {
+        void* stack = ::mmap(nullptr, AlternateStackBytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (stack == MAP_FAILED)
+            return;
+        stack_t alternate{};
+        alternate.ss_sp = stack;
+        alternate.ss_size = AlternateStackBytes;
+        if (::sigaltstack(&alternate, nullptr) == 0)
+            m_stack = stack;
+        else
+            ::munmap(stack, AlternateStackBytes);
+    }
+    ~ThreadCrashStack()
+    {
+        if (!m_stack)
+            return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+        ::munmap(m_stack, AlternateStackBytes);
+    }
+    ThreadCrashStack(const ThreadCrashStack&) = delete;
+    ThreadCrashStack& operator=(const ThreadCrashStack&) = delete;
+
+private:
+    void* m_stack = nullptr;
+};
+
 } // namespace
+
+void installThreadCrashStack()
+{
+    thread_local ThreadCrashStack stack;
+}
 
 bool installCrashHandlers(const std::string& reportsFolder, const std::string& baseName,
                           const std::string& programPath, const std::string& restartArgument)
 {
     CrashSettings settings{};
-    bool fits = copyText(settings.folder, MaxPathBytes, reportsFolder) &&
-                copyText(settings.program, MaxPathBytes, programPath) &&
-                copyText(settings.restartArgument, sizeof(settings.restartArgument), restartArgument);
+    bool fits =
+        copyText(settings.folder, MaxPathBytes, reportsFolder) &&
+        copyText(settings.program, MaxPathBytes, programPath) &&
+        copyText(settings.restartArgument, sizeof(settings.restartArgument), restartArgument);
     const std::size_t slash = reportsFolder.find_last_of('/');
-    fits = fits && copyText(settings.parentFolder, MaxPathBytes,
-                            slash == std::string::npos ? reportsFolder : reportsFolder.substr(0, slash));
+    fits = fits &&
+           copyText(settings.parentFolder, MaxPathBytes,
+                    slash == std::string::npos ? reportsFolder : reportsFolder.substr(0, slash));
     for (int kind = 0; kind < CrashKindCount && fits; ++kind)
         fits = copyText(settings.reports[kind], MaxPathBytes,
                         crashReportPath(reportsFolder, baseName, static_cast<CrashKind>(kind)));
@@ -187,7 +235,9 @@ bool installCrashHandlers(const std::string& reportsFolder, const std::string& b
     alternate.ss_size = sizeof(g_alternateStack);
     ::sigaltstack(&alternate, nullptr);
 
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace Ostra {
 namespace __Ostra_Private {
 namespace {
-
-constexpr std::streamoff MaxFileBytes = 1 << 20;
 
 std::string trimmed(const std::string& text)
 {
@@ -35,11 +32,13 @@ RegistryValue parseValue(std::string text)
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         text = text.substr(1, text.size() - 2);
     static const std::string DWordPrefix = "dword:";
-    if (text.size() > DWordPrefix.size() && equalIgnoringCase(text.substr(0, DWordPrefix.size()), DWordPrefix)) {
+    if (text.size() > DWordPrefix.size() &&
+        equalIgnoringCase(text.substr(0, DWordPrefix.size()), DWordPrefix)) {
         const std::string digits = text.substr(DWordPrefix.size());
         char* end = nullptr;
         const unsigned long long number = std::strtoull(digits.c_str(), &end, 16);
-        if (digits.size() > 8 || !end || *end != '\0' || digits.find_first_of("+- ") != std::string::npos) {
+        if (digits.size() > 8 || !end || *end != '\0' ||
+            digits.find_first_of("+- ") != std::string::npos) {
             value.type = RegistryValue::Type::Other;
             return value;
         }
@@ -55,13 +54,10 @@ RegistryValue parseValue(std::string text)
 
 } // namespace
 
-RegistryValue readIniRegistryValue(const std::string& filePath, const std::string& keyPath,
-                                   const std::string& name)
+RegistryValue parseIniRegistryValue(const std::string& text, const std::string& keyPath,
+                                    const std::string& name)
 {
-    std::ifstream file(filePath, std::ios::binary | std::ios::ate);
-    if (!file || file.tellg() > MaxFileBytes)
-        return RegistryValue();
-    file.seekg(0);
+    std::istringstream file(text);
     std::string line;
     bool inSection = false;
     while (std::getline(file, line)) {

@@ -2,6 +2,7 @@
 // Operating-system objects behind the shared memory classes and the stopwatch. The portable
 // logic (shared_memory.cpp, stopwatch.cpp) only uses this interface; each platform implements
 // it in its own file.
+#include "ostra/repeated_failure_log.h"
 #include "ostra/waitable.h"
 
 #include <atomic>
@@ -55,7 +56,7 @@ private:
     void* m_view = nullptr;
     std::size_t m_size = 0;
     bool m_writable = false;
-    std::string m_lastProblem;
+    Ostra::RepeatedFailureLog m_problems; // each retry of a broken object is no new line
 };
 
 // The guard: a cross-process mutex. A holder that dies does not block the others.
@@ -80,7 +81,7 @@ private:
 
     void* m_shared = nullptr;
     std::string m_name;
-    std::string m_lastProblem;
+    Ostra::RepeatedFailureLog m_problems; // each retry of a broken object is no new line
     // The thread of this process that holds it, so that close() and unlock() never release a
     // mutex they do not hold.
     std::atomic<std::thread::id> m_holder{};
@@ -102,7 +103,7 @@ public:
 
 private:
     void* m_shared = nullptr;
-    std::string m_lastProblem;
+    Ostra::RepeatedFailureLog m_problems; // each retry of a broken object is no new line
 };
 
 // Removes the named objects from the machine (no-op where the system does that by itself).

@@ -157,12 +157,11 @@ int openObject(const std::string& name, int flags, bool create, std::size_t size
 }
 
 
-// Logs a problem once, not on every retry of a program that keeps trying.
-void report(std::string& lastProblem, const std::string& problem)
+// Logs a problem without a line on every retry of a program that keeps trying.
+void report(Ostra::RepeatedFailureLog& problems, const std::string& problem)
 {
-    if (!problem.empty() && problem != lastProblem)
-        Ostra::logError("SharedMemory: %s", problem.c_str());
-    lastProblem = problem;
+    if (!problem.empty())
+        problems.failed("SharedMemory: " + problem);
 }
 
 void* mapObject(int fd, std::size_t size, int protection)
@@ -261,12 +260,14 @@ bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, bo
     const bool writable = mode != Mode::OpenRead;
     std::string problem;
     const int fd = openObject(name, writable ? O_RDWR : O_RDONLY, create, size, created, problem);
-    report(m_lastProblem, problem);
+    report(m_problems, problem);
     if (fd < 0)
         return false;
     m_view = mapObject(fd, size, writable ? PROT_READ | PROT_WRITE : PROT_READ);
     m_size = size;
     m_writable = writable;
+    if (m_view)
+        m_problems.succeeded();
     return m_view != nullptr;
 }
 
@@ -283,7 +284,7 @@ bool NamedGuard::open(const std::string& name)
     bool created = false;
     std::string problem;
     const int fd = openObject(name, O_RDWR, true, sizeof(GuardBlock), created, problem);
-    report(m_lastProblem, problem);
+    report(m_problems, problem);
     if (fd < 0)
         return false;
     auto* block = static_cast<GuardBlock*>(mapObject(fd, sizeof(GuardBlock), PROT_READ | PROT_WRITE));
@@ -300,7 +301,7 @@ bool NamedGuard::open(const std::string& name)
     }
     for (int waitedMs = 0; block->ready.load(std::memory_order_acquire) != 1; ++waitedMs) {
         if (waitedMs >= kCreatorGraceMs) {
-            report(m_lastProblem, "guard /" + name + " was never set up by its creator");
+            report(m_problems, "guard /" + name + " was never set up by its creator");
             munmap(block, sizeof(GuardBlock));
             return false;
         }
@@ -308,6 +309,7 @@ bool NamedGuard::open(const std::string& name)
     }
     m_shared = block;
     m_name = name;
+    m_problems.succeeded();
     return true;
 }
 
@@ -388,10 +390,12 @@ bool NamedEvent::open(const std::string& name)
     bool created = false;
     std::string problem;
     const int fd = openObject(name, O_RDWR, true, sizeof(EventWord), created, problem);
-    report(m_lastProblem, problem);
+    report(m_problems, problem);
     if (fd < 0)
         return false;
     m_shared = mapObject(fd, sizeof(EventWord), PROT_READ | PROT_WRITE);
+    if (m_shared)
+        m_problems.succeeded();
     return m_shared != nullptr;
 }
 

@@ -1,6 +1,11 @@
 #include "ini_registry.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Ostra {
 namespace {
@@ -18,6 +23,40 @@ std::string registryFile(RegistryRoot root)
     return std::string();
 }
 
+// The whole file, when it is a regular file of at most MaxIniRegistryBytes. Anything else (a
+// FIFO would block the open until a writer came) is refused with a line on stderr: the log
+// cannot say it, as its own level is read from here.
+bool readRegistryFile(const std::string& path, std::string& text)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info
+    {
+    };
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || std::size_t(info.st_size) > __Ostra_Private::MaxIniRegistryBytes) {
+        std::fprintf(stderr, "Registry file %s ignored: %s\n", path.c_str(),
+                     regular ? "larger than 1 MiB" : "not a regular file");
+        close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    text.resize(std::size_t(info.st_size));
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = read(fd, &text[done], text.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += std::size_t(got);
+    }
+    text.resize(done);
+    close(fd);
+    return true;
+}
+
 } // namespace
 
 RegistryValue Registry::read(RegistryRoot root, const std::string& keyPath, const std::string& name)
@@ -25,7 +64,10 @@ RegistryValue Registry::read(RegistryRoot root, const std::string& keyPath, cons
     const std::string file = registryFile(root);
     if (file.empty())
         return RegistryValue();
-    return __Ostra_Private::readIniRegistryValue(file, keyPath, name);
+    std::string text;
+    if (!readRegistryFile(file, text))
+        return RegistryValue();
+    return __Ostra_Private::parseIniRegistryValue(text, keyPath, name);
 }
 
 } // namespace Ostra

@@ -2,11 +2,13 @@
 
 #include "kernel_objects.h"
 #include "ostra/log.h"
+#include "ostra/repeated_failure_log.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 namespace __Ostra_Private {
 
@@ -23,6 +25,8 @@ struct SharedMemoryState
     std::uint32_t access = 0;
     std::uint32_t size = 0;
     std::mutex openMutex; // two threads opening the same object at once
+    Ostra::RepeatedFailureLog refusedReads;
+    Ostra::RepeatedFailureLog refusedWrites;
 };
 
 } // namespace __Ostra_Private
@@ -108,10 +112,11 @@ CoreSharedMemory::CopyResult CoreSharedMemory::copyOut(void* destination, std::u
     if (!ensureOpen())
         return CopyResult::Failed;
     if (size > d->size) {
-        logError("SharedMemory: read of %u bytes from the %u-byte block %s", size, d->size,
-                 d->name.c_str());
+        d->refusedReads.failed("SharedMemory: read of " + std::to_string(size) + " bytes from the " +
+                               std::to_string(d->size) + "-byte block " + d->name);
         return CopyResult::Failed;
     }
+    d->refusedReads.succeeded();
     if (d->useGuard) {
         NamedGuard::LockResult locked = d->guard.tryLock();
         if (locked == NamedGuard::LockResult::TimedOut) {
@@ -186,10 +191,12 @@ bool CoreSharedMemory::write(const void* source, std::uint32_t size, std::uint32
     if (!ensureOpen())
         return false;
     if (size > d->size || !d->mapping.writable()) {
-        logError("SharedMemory: write of %u bytes refused by the %u-byte block %s%s", size,
-                 d->size, d->name.c_str(), d->mapping.writable() ? "" : " (opened for reading)");
+        d->refusedWrites.failed("SharedMemory: write of " + std::to_string(size) + " bytes refused by the " +
+                                std::to_string(d->size) + "-byte block " + d->name +
+                                (d->mapping.writable() ? "" : " (opened for reading)"));
         return false;
     }
+    d->refusedWrites.succeeded();
     if (d->useGuard && d->guard.lockUntil(deadlineAfterMs(timeoutMs)) != NamedGuard::LockResult::Locked)
         return false;
     std::memcpy(d->mapping.view(), source, size);

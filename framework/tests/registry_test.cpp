@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,29 +48,51 @@ TEST_F(RegistryTest, ReadsStringsAndDWordsBySectionIgnoringCase)
     EXPECT_EQ(text, "/opt/arvenko/rivelle");
 
     std::uint32_t level = 0;
-    ASSERT_TRUE(Registry::readDWord(RegistryRoot::CurrentUser, "Software\\Arvenko\\Rivelle_VLC_Plugin",
-                                    "LogLevel", level));
+    ASSERT_TRUE(Registry::readDWord(RegistryRoot::CurrentUser,
+                                    "Software\\Arvenko\\Rivelle_VLC_Plugin", "LogLevel", level));
     EXPECT_EQ(level, 10u);
-    ASSERT_TRUE(Registry::readText(RegistryRoot::CurrentUser, "Software\\Arvenko\\Rivelle_VLC_Plugin",
-                                   "LogLevel", text));
+    ASSERT_TRUE(Registry::readText(RegistryRoot::CurrentUser,
+                                   "Software\\Arvenko\\Rivelle_VLC_Plugin", "LogLevel", text));
     EXPECT_EQ(text, "10");
-    ASSERT_TRUE(Registry::readText(RegistryRoot::CurrentUser, "Software\\Arvenko\\Rivelle_VLC_Plugin",
-                                   "Quoted", text));
+    ASSERT_TRUE(Registry::readText(RegistryRoot::CurrentUser,
+                                   "Software\\Arvenko\\Rivelle_VLC_Plugin", "Quoted", text));
     EXPECT_EQ(text, "  spaced  ");
-    ASSERT_TRUE(Registry::readDWord(RegistryRoot::CurrentUser, "Software\\Arvenko\\Rivelle_VLC_Plugin",
-                                    "Decimal", level));
+    ASSERT_TRUE(Registry::readDWord(RegistryRoot::CurrentUser,
+                                    "Software\\Arvenko\\Rivelle_VLC_Plugin", "Decimal", level));
     EXPECT_EQ(level, 42u);
 
-    EXPECT_EQ(Registry::read(RegistryRoot::CurrentUser, "Software\\Arvenko\\Rivelle_VLC_Plugin", "Broken").type,
-              Ostra::RegistryValue::Type::Other);
-    EXPECT_FALSE(Registry::readDWord(RegistryRoot::CurrentUser, "Software\\Arvenko\\Rivelle", "InstallationPath",
-                                     level));
-    EXPECT_FALSE(Registry::read(RegistryRoot::CurrentUser, "Software\\Arvenko\\Other", "LogLevel").found());
+    EXPECT_EQ(
+        Registry::read(RegistryRoot::CurrentUser, "Software\\Arvenko\\Rivelle_VLC_Plugin", "Broken")
+            .type,
+        Ostra::RegistryValue::Type::Other);
+    EXPECT_FALSE(Registry::readDWord(RegistryRoot::CurrentUser, "Software\\Arvenko\\Rivelle",
+                                     "InstallationPath", level));
+    EXPECT_FALSE(
+        Registry::read(RegistryRoot::CurrentUser, "Software\\Arvenko\\Other", "LogLevel").found());
 }
 
-TEST_F(RegistryTest, MissingFileMeansMissingValue)
+// Missing, a FIFO (once blocked the program's start for ever), a folder, or too large: no value.
+TEST_F(RegistryTest, NoValueFromWhatIsNoReadableFile)
 {
-    EXPECT_FALSE(Ostra::Registry::read(Ostra::RegistryRoot::LocalMachine, "A", "B").found());
+    const std::string file = (m_dir / "registry.ini").string();
+    const std::string bigSection = "[A]\nB=1\n" + std::string(std::size_t(1) << 20, ';');
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"missing", [] {}},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+        {"folder", [&] { std::filesystem::create_directory(file); }},
+        {"over 1 MiB", [&] { write(bigSection); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(file);
+        c.make();
+        EXPECT_FALSE(Ostra::Registry::read(Ostra::RegistryRoot::LocalMachine, "A", "B").found())
+            << c.name;
+    }
 }
 
 } // namespace

@@ -1,13 +1,30 @@
 #include "sdk/file_ops.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace SDK {
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+std::string systemReason(int error)
+{
+    return std::strerror(error);
+}
+
+} // namespace
 
 std::int64_t openFileSize(std::FILE* file)
 {
@@ -88,15 +105,104 @@ bool replaceFile(const std::string& from, const std::string& to)
         return false;
     // The new directory entry must reach the disk too, or a power cut can bring back the old one
     // (or none).
-    const std::size_t slash = to.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(folderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);
     }
     return true;
+}
+
+std::string linkTarget(const std::string& path)
+{
+    std::string current = path;
+    // As many hops as the system itself follows before it gives up with ELOOP.
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), target, sizeof target - 1);
+        if (length < 0)
+            return current;
+        const std::string next(target, static_cast<std::size_t>(length));
+        current = next[0] == '/' ? next : folderOf(current) + '/' + next;
+    }
+    return current;
+}
+
+std::FILE* openRegularFile(const std::string& path, std::string& error)
+{
+    // Non-blocking, or the open itself waits for a writer on a FIFO.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = systemReason(errno);
+        return nullptr;
+    }
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        error = systemReason(errno);
+        close(fd);
+    }
+    return file;
+}
+
+bool saveFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                    std::string& error)
+{
+    const std::string target = linkTarget(path);
+    const std::string temporary = target + ".tmp";
+    struct stat info
+    {
+    };
+    const bool exists = stat(target.c_str(), &info) == 0;
+    // A new file gets the usual permissions (umask applied); an existing one keeps its own, as
+    // a file that may hold a password must not become readable to others.
+    const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
+    // Whatever holds the temporary name is left over from an interrupted save (or planted): it
+    // goes, a link without its target being touched.
+    if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        error = systemReason(errno);
+        return false;
+    }
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        error = systemReason(errno);
+        return false;
+    }
+    if (exists)
+        fchmod(fd, mode);
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        error = systemReason(errno);
+        close(fd);
+        unlink(temporary.c_str());
+        return false;
+    }
+    errno = 0;
+    bool ok = write(file) && !std::ferror(file) && syncFileToDisk(file);
+    int reason = errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        reason = errno;
+    }
+    // Only a file that is completely on disk replaces the old one, in one step.
+    if (ok && !replaceFile(temporary, target)) {
+        ok = false;
+        reason = errno;
+    }
+    if (!ok) {
+        error = reason != 0 ? systemReason(reason) : "write failed";
+        unlink(temporary.c_str());
+    }
+    return ok;
 }
 
 } // namespace SDK

@@ -195,7 +195,7 @@ bool readBody(LegacyStream& in, ITrackStorage& storage)
         return false;
     storage.setInterval(static_cast<std::uint32_t>(intervalMs));
     const qint64 sampleCount = lengthMs / intervalMs;
-    if (sampleCount > std::numeric_limits<std::uint32_t>::max())
+    if (sampleCount > MaxSampleCount)
         return false;
     storage.setSampleCount(static_cast<std::uint32_t>(sampleCount));
 
@@ -204,18 +204,20 @@ bool readBody(LegacyStream& in, ITrackStorage& storage)
 
 } // namespace
 
-bool readLegacyMotionPath(ITrackStorage& storage, const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return readLegacyMotionPath(storage, file);
-}
-
 bool readLegacyMotionPath(ITrackStorage& storage, QIODevice& device)
 {
+    const std::uint32_t previousInterval = storage.interval();
+    const std::uint32_t previousSampleCount = storage.sampleCount();
     LegacyStream in(&device);
     const bool ok = readBody(in, storage);
+    if (!ok) {
+        // Like the native reader: a broken file leaves no tracks and no header claim, or the
+        // next track created would allocate for a sample count read from garbage.
+        for (int id : storage.trackIds())
+            storage.removeTrack(id);
+        storage.setSampleCount(previousSampleCount);
+        storage.setInterval(previousInterval);
+    }
     storage.clearModified();
     return ok;
 }

@@ -1,7 +1,7 @@
 #include "sdk/motion_path_file.h"
 
-#include "sdk/file_ops.h"
 #include "legacy_motion_path_reader.h"
+#include "sdk/file_ops.h"
 #include "sdk/native_device.h"
 
 #include <QDebug>
@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <new>
 
 namespace SDK {
 namespace {
@@ -69,17 +71,43 @@ void makeBackup(const QString& path, BackupKind kind)
 
 } // namespace
 
-bool loadMotionPathFile(const QString& path, ITrackStorage& storage)
+bool loadMotionPathFile(const QString& path, ITrackStorage& storage, QString* error)
 {
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.isEmpty())
-        return false;
+        return fail(QStringLiteral("not a .sph or .mph file"));
     clearTrackStorage(storage);
-    if (suffix == QLatin1String(NativeMotionPathExtension))
-        return readNativeMotionPath(storage, localPath(path));
-    if (suffix == QLatin1String(LegacyMotionPathExtension))
-        return readLegacyMotionPath(storage, path);
-    return false;
+    const bool native = suffix == QLatin1String(NativeMotionPathExtension);
+    if (!native && suffix != QLatin1String(LegacyMotionPathExtension))
+        return fail(QStringLiteral("not a .sph or .mph file"));
+    std::string reason;
+    std::FILE* file = openRegularFile(localPath(path), reason);
+    if (!file)
+        return fail(QString::fromLocal8Bit(reason.c_str()));
+    try {
+        bool ok = false;
+        if (native) {
+            NativeIDevice device(file);
+            ok = readNativeMotionPath(storage, device);
+        } else {
+            QFile device;
+            if (!device.open(file, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                std::fclose(file);
+                return fail(device.errorString());
+            }
+            ok = readLegacyMotionPath(storage, device);
+        }
+        return ok || fail(QStringLiteral("malformed, or longer than a motion path may be"));
+    } catch (const std::bad_alloc&) {
+        // Too large for this machine's memory: a failed load, with nothing half-loaded left.
+        clearTrackStorage(storage);
+        return fail(QStringLiteral("out of memory"));
+    }
 }
 
 bool readNativeMotionPath(ITrackStorage& storage, const std::string& path)
@@ -101,19 +129,25 @@ bool writeNativeMotionPath(const std::string& path, const ITrackStorage& storage
     return writeNative(path, storage, false);
 }
 
-bool saveMotionPathFile(const QString& path, ITrackStorage& storage)
+bool saveMotionPathFile(const QString& path, ITrackStorage& storage, QString* error)
 {
-    const QString temporary = path + QStringLiteral(".tmp");
+    // Through a link, the file it names is saved (and backed up); the link stays.
+    const QString target =
+        QFile::decodeName(QByteArray::fromStdString(linkTarget(localPath(path))));
     // The old file is only ever replaced by a rename, never rewritten, so a second name for it
     // is as good a backup as a copy, and costs nothing.
-    makeBackup(path, BackupKind::LinkIfPossible);
-    if (!writeNative(localPath(temporary), storage, true)) {
-        QFile::remove(temporary);
-        return false;
-    }
-    // Only a file that is completely on disk replaces the old one, in one step.
-    if (!replaceFile(localPath(temporary), localPath(path))) {
-        QFile::remove(temporary);
+    makeBackup(target, BackupKind::LinkIfPossible);
+    std::string reason;
+    const bool saved = saveFileSafely(
+        localPath(target),
+        [&storage](std::FILE* file) {
+            NativeODevice device(file);
+            return device.writeUInt32(0) && storage.serialize(device) && device.close();
+        },
+        reason);
+    if (!saved) {
+        if (error)
+            *error = QString::fromLocal8Bit(reason.c_str());
         return false;
     }
     storage.clearModified();
@@ -122,7 +156,8 @@ bool saveMotionPathFile(const QString& path, ITrackStorage& storage)
 
 void makeBackupCopy(const QString& path)
 {
-    makeBackup(path, BackupKind::Copy);
+    makeBackup(QFile::decodeName(QByteArray::fromStdString(linkTarget(localPath(path)))),
+               BackupKind::Copy);
 }
 
 QString motionPathFileName(const QString& location, const QString& suffix)

@@ -2,6 +2,7 @@
 
 #include "sdk/file_ops.h"
 
+#include <algorithm>
 #include <cstring>
 
 // The native format is little-endian, which is this machine's byte order; the raw sample
@@ -10,12 +11,15 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "native motion paths ar
 
 namespace SDK {
 
-NativeIDevice::NativeIDevice(const std::string& path) : m_file(std::fopen(path.c_str(), "rb"))
+NativeIDevice::NativeIDevice(const std::string& path)
 {
-    if (m_file)
-        m_remaining = openFileSize(m_file);
-    if (m_remaining < 0)
-        m_remaining = 0;
+    m_file = openRegularFile(path, m_openError);
+    m_remaining = m_file ? std::max<std::int64_t>(0, openFileSize(m_file)) : 0;
+}
+
+NativeIDevice::NativeIDevice(std::FILE* file) : m_file(file)
+{
+    m_remaining = m_file ? std::max<std::int64_t>(0, openFileSize(m_file)) : 0;
 }
 
 NativeIDevice::~NativeIDevice()
@@ -59,6 +63,8 @@ std::int64_t NativeIDevice::bytesRemaining() const
 
 NativeODevice::NativeODevice(const std::string& path) : m_file(std::fopen(path.c_str(), "wb")) {}
 
+NativeODevice::NativeODevice(std::FILE* file) : m_file(file), m_owned(false) {}
+
 NativeODevice::~NativeODevice()
 {
     close();
@@ -95,7 +101,7 @@ bool NativeODevice::close()
 {
     if (!m_file)
         return !m_failed;
-    if (std::fclose(m_file) != 0)
+    if ((m_owned ? std::fclose(m_file) : std::fflush(m_file)) != 0)
         m_failed = true;
     m_file = nullptr;
     return !m_failed;

@@ -1,6 +1,7 @@
 #include "sdk/track.h"
 
 #include "sdk/file_ops.h"
+#include "sdk/track_storage.h"
 
 #include <algorithm>
 
@@ -26,8 +27,9 @@ template <typename T> bool Track<T>::deserialize(IIDevice& device, std::uint32_t
     const bool countRead = device.readUInt32(count);
     const std::int64_t bytes = static_cast<std::int64_t>(count) * sizeof(T);
     const std::int64_t remaining = device.bytesRemaining();
-    if (countRead && remaining >= 0 && bytes > remaining) {
-        // The input cannot hold what the count claims: fail before allocating for it.
+    if (countRead && (count > MaxSampleCount || (remaining >= 0 && bytes > remaining))) {
+        // The input cannot hold what the count claims, or no motion path is that long: fail
+        // before allocating for it.
         m_samples.clear();
         return false;
     }

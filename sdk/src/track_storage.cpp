@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <new>
 
 namespace SDK {
 
@@ -76,7 +78,7 @@ bool TrackStorage::deserialize(IIDevice& device, std::uint32_t version)
     ok = ok && device.readUInt32(sampleCount);
     if (ok)
         m_sampleCount = sampleCount;
-    ok = ok && device.readUInt32(trackCount);
+    ok = ok && device.readUInt32(trackCount) && sampleCount <= MaxSampleCount;
 
     // Every track record needs at least 8 bytes, so a short input ends the loop at its first
     // failed read however large the claimed count.
@@ -90,11 +92,17 @@ bool TrackStorage::deserialize(IIDevice& device, std::uint32_t version)
         ITrackFactory* factory = factoryFor(id);
         if (!factory)
             continue; // nothing more is read for it: the next 4 bytes are taken as an identifier
-        std::unique_ptr<ITrack> track = factory->createTrack(id, 0);
-        if (!track || !track->deserialize(device, version) || track->size() != sampleCount) {
+        std::unique_ptr<ITrack> track;
+        try {
+            track = factory->createTrack(id, 0);
+            ok = track && track->deserialize(device, version) && track->size() == sampleCount;
+        } catch (const std::bad_alloc&) {
+            // A long but valid-looking file on a machine short of memory: a failed load, not
+            // the end of the program.
             ok = false;
-            break;
         }
+        if (!ok)
+            break;
         insertTrack(std::move(track));
     }
     // A motion path with a zero interval cannot be played: every consumer divides by it.
@@ -103,7 +111,14 @@ bool TrackStorage::deserialize(IIDevice& device, std::uint32_t version)
     if (!ok) {
         // A broken file leaves no tracks, and no header claim either: a sample count read from
         // garbage would make the next track created allocate for it.
-        m_tracks.clear();
+        // Listeners (snapshots among them) hear of each track before it goes.
+        std::map<int, std::unique_ptr<ITrack>> removed;
+        removed.swap(m_tracks);
+        for (const auto& entry : removed) {
+            const int id = entry.first;
+            notify([id](IStorageChangeListener& l) { l.trackRemoved(id); });
+        }
+        removed.clear();
         m_interval = previousInterval;
         m_sampleCount = previousSampleCount;
     }

@@ -134,7 +134,13 @@ TEST_F(LegacyTest, BrokenFilesFail)
          {}},
         {"length mismatch in the trigger block",
          legacyFile(1, header(30, 10), good, {{6, {}, {1, 2}}}),
-         {0}},
+         {}},
+        {"header claims 4,000,000,000 samples",
+         legacyFile(1, header(qint64(40000000000), 10), good, {}),
+         {}},
+        {"header claims more samples than the longest path",
+         legacyFile(1, header(qint64(MaxSampleCount + 1) * 10, 10), good, {}),
+         {}},
         {"vector count beyond the file", hugeVector, {}},
         {"truncated", legacyFile(0, header(30, 10), good, {}).left(90), {}},
         {"empty", QByteArray(), {}},
@@ -143,6 +149,9 @@ TEST_F(LegacyTest, BrokenFilesFail)
         EXPECT_FALSE(load(c.file)) << c.name;
         EXPECT_EQ(storage->trackIds(), c.tracksLeft) << c.name;
         EXPECT_FALSE(storage->isModified()) << c.name;
+        // No claim of the broken header survives: the next track created allocates nothing.
+        EXPECT_EQ(storage->sampleCount(), 0u) << c.name;
+        EXPECT_EQ(storage->interval(), 10u) << c.name;
     }
 }
 

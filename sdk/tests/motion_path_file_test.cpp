@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace SDK;
 using namespace SdkTest;
@@ -86,6 +88,25 @@ TEST_F(MotionPathFileTest, LoadsNativeFiles)
     EXPECT_EQ(triggerSamples(*storage), (std::vector<unsigned char>{1, 0, 4}));
 }
 
+// A sparse file as long as its claim of 2^32 - 1 samples: the size check alone would let the
+// load allocate 16 GiB.
+TEST_F(MotionPathFileTest, ClaimBeyondTheLongestPathIsRefusedBeforeAllocating)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t samples;
+    };
+    const Case cases[] = {{"2^32 - 1 samples", 0xFFFFFFFFu}, {"one beyond", MaxSampleCount + 1}};
+    for (const Case& c : cases) {
+        const QString file = path("huge.sph");
+        ASSERT_TRUE(writeFile(file, words({0, 10, c.samples, 1, 0, c.samples})));
+        ASSERT_EQ(truncate(QFile::encodeName(file).constData(), 24 + 4 * off_t(c.samples)), 0);
+        EXPECT_FALSE(loadMotionPathFile(file, *storage)) << c.name;
+        EXPECT_EQ(storage->sampleCount(), 0u) << c.name;
+    }
+}
+
 TEST_F(MotionPathFileTest, SuffixDecidesTheFormat)
 {
     writeFile(path("movie.SPH"), TriggerExample);
@@ -131,6 +152,57 @@ TEST_F(MotionPathFileTest, FailedSaveKeepsTheOldFileAndTheModifiedFlag)
     EXPECT_TRUE(storage->isModified());
     EXPECT_EQ(readFile(path("m.sph")), saved);
     EXPECT_FALSE(saveMotionPathFile(path("no/such/folder/m.sph"), *storage));
+}
+
+// Saving onto a link updates the file it names; the saved file keeps its permissions; the
+// temporary name is never followed and what an interrupted save left there goes.
+TEST_F(MotionPathFileTest, SaveThroughLinksKeepsTheModeAndNeverFollowsTheTemporary)
+{
+    storage->createTrack(6);
+    storage->setSampleCount(3);
+    storage->applyTransformation(SetSamplesTriggers({1, 0, 4}), 6);
+    const auto name = [this](const char* n) { return QFile::encodeName(path(n)).toStdString(); };
+    ASSERT_TRUE(writeFile(path("real.sph"), Bytes{9}));
+    ASSERT_EQ(chmod(name("real.sph").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("real.sph", name("link.sph").c_str()), 0);
+    // A link planted at the temporary name, pointing at a file the save must not touch.
+    ASSERT_TRUE(writeFile(path("victim"), Bytes{7}));
+    ASSERT_EQ(symlink(name("victim").c_str(), name("real.sph.tmp").c_str()), 0);
+
+    ASSERT_TRUE(saveMotionPathFile(path("link.sph"), *storage));
+    EXPECT_TRUE(QFileInfo(path("link.sph")).isSymLink());
+    EXPECT_EQ(readFile(path("real.sph")), TriggerExample);
+    EXPECT_EQ(readFile(path("real.sph.bak")), Bytes{9});
+    EXPECT_FALSE(QFileInfo(path("real.sph.bak")).isSymLink());
+    EXPECT_EQ(readFile(path("victim")), Bytes{7});
+    EXPECT_FALSE(QFileInfo::exists(path("real.sph.tmp")));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat(name("real.sph").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A dangling link: the save creates the file it names.
+    ASSERT_EQ(symlink("new.sph", name("dangling.sph").c_str()), 0);
+    ASSERT_TRUE(saveMotionPathFile(path("dangling.sph"), *storage));
+    EXPECT_EQ(readFile(path("new.sph")), TriggerExample);
+}
+
+TEST_F(MotionPathFileTest, FailuresSayWhy)
+{
+    ASSERT_TRUE(writeFile(path("plain"), Bytes{1}));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.sph")).constData(), 0600), 0);
+    QString error;
+    EXPECT_FALSE(saveMotionPathFile(path("plain/m.sph"), *storage, &error));
+    EXPECT_EQ(error, QStringLiteral("Not a directory"));
+    EXPECT_FALSE(loadMotionPathFile(path("missing.sph"), *storage, &error));
+    EXPECT_EQ(error, QStringLiteral("No such file or directory"));
+    // Refused at once, not waited for: a FIFO would block the open until a writer came.
+    ASSERT_TRUE(QFile::link(path("fifo.sph"), path("fifo.mph")));
+    for (const char* name : {"fifo.sph", "fifo.mph"}) {
+        EXPECT_FALSE(loadMotionPathFile(path(name), *storage, &error)) << name;
+        EXPECT_EQ(error, QStringLiteral("not a regular file")) << name;
+    }
 }
 
 TEST_F(MotionPathFileTest, BackupFallsBackToANumberedName)

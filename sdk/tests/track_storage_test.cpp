@@ -140,35 +140,56 @@ TEST_F(StorageTest, BodyRoundTripAndRejections)
         {"header only, claims tracks", words({10, 2, 1})},
         {"zero interval", words({0, 0, 0})},
         {"huge track count", words({10, 0, 0xFFFFFFFFu})},
+        {"more samples than the longest path", words({10, MaxSampleCount + 1, 0})},
+        {"track longer than the longest path",
+         words({10, MaxSampleCount + 1, 1, 6, MaxSampleCount + 1})},
     };
     for (const Broken& b : broken) {
         auto target = createBareTrackStorage();
         target->createTrack(0);
-        MemoryIDevice device(b.body);
+        RecordingListener removals;
+        target->addListener(&removals);
+        MemoryIDevice device(b.body, false); // size unknown: only the bound stops a huge claim
         EXPECT_FALSE(target->deserialize(device, 0)) << b.name;
         EXPECT_TRUE(target->trackIds().empty()) << b.name;
+        // Whoever keeps per-track state (snapshots, views) hears that the tracks are gone.
+        EXPECT_EQ(removals.events, (std::vector<std::string>{"removed 0"})) << b.name;
+        target->removeListener(&removals);
         // No claim of the broken header survives.
         EXPECT_EQ(target->interval(), 10u) << b.name;
         EXPECT_EQ(target->sampleCount(), 0u) << b.name;
     }
 }
 
-// Listeners run under the storage's lock; a storage used from several threads must stay
-// consistent (checked under ThreadSanitizer in CI's tsan leg).
-TEST_F(StorageTest, ConcurrentRecordingAndTelemetry)
+// An editor shortens, lengthens and rewrites the tracks while the driver reads positions from
+// another thread: each read sees a whole state (the sample, a zero of a lengthened track, or
+// nothing when the index lies past the end), never a freed or half-moved array. ThreadSanitizer
+// checks the same run in CI's tsan leg.
+TEST_F(StorageTest, ConcurrentEditingAndTelemetry)
 {
     for (int id = 0; id <= 6; ++id)
         storage->createTrack(id);
     storage->setSampleCount(1000);
-    std::thread recorder([&] {
-        for (int i = 1; i < 1000; ++i)
-            storage->record(JoystickData{}, i);
+    std::thread editor([&] {
+        for (int pass = 0; pass < 300; ++pass) {
+            storage->setSampleCount(10);
+            storage->setSampleCount(1000);
+            storage->applyTransformation(SetSamples(std::vector<int>(1000, 7)), 0);
+        }
     });
-    TelemetryRecord record{};
-    for (int i = 0; i < 1000; ++i)
-        storage->updateTelemetry(record, i);
-    recorder.join();
-    EXPECT_EQ(storage->sampleCount(), 1000u);
+    constexpr float NotWritten = -1.0f;
+    int unexpected = 0;
+    for (int i = 0; i < 20000; ++i) {
+        TelemetryRecord record{};
+        record.downUpMovement = NotWritten;
+        storage->updateTelemetry(record, 999);
+        const float value = record.downUpMovement;
+        if (value != NotWritten && value != 0.0f && value != 7.0f)
+            ++unexpected;
+    }
+    editor.join();
+    EXPECT_EQ(unexpected, 0);
+    EXPECT_EQ(movementSamples(*storage, 0), std::vector<int>(1000, 7));
 }
 
 } // namespace

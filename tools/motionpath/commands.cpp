@@ -8,6 +8,8 @@
 #include "sdk/track_storage_bare.h"
 #include "sdk/transformations.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -26,16 +28,15 @@ int usageError(const QString& message)
     return 2;
 }
 
+// Loads path; on failure says why on stderr.
 bool load(const QString& path, SDK::ITrackStorage& storage)
 {
-    return SDK::loadMotionPathFile(path, storage);
-}
-
-QString loadError(const QString& path)
-{
-    return QStringLiteral("failed to load motion path '%1' (missing, unreadable, malformed, or not "
-                          "a .sph/.mph file)")
-        .arg(path);
+    QString reason;
+    if (SDK::loadMotionPathFile(path, storage, &reason))
+        return true;
+    std::fprintf(stderr, "motionpath: failed to load motion path '%s': %s\n", qPrintable(path),
+                 qPrintable(reason));
+    return false;
 }
 
 // Options of "new" and "demo".
@@ -90,8 +91,9 @@ QString parseCreateOptions(QStringList args, bool tracksAllowed, CreateOptions& 
         return QStringLiteral("an output file is needed");
     if (options.durationMs < 0)
         return QStringLiteral("--duration is needed");
-    if (options.durationMs / options.intervalMs > 0xFFFFFFFFLL)
-        return QStringLiteral("too many samples for that duration and interval");
+    if (options.durationMs / options.intervalMs > SDK::MaxSampleCount)
+        return QStringLiteral("too many samples for that duration and interval (at most %1)")
+            .arg(SDK::MaxSampleCount);
     return QString();
 }
 
@@ -107,8 +109,9 @@ std::unique_ptr<SDK::TrackStorageBare> createEmpty(const CreateOptions& options)
 
 int save(const QString& path, SDK::ITrackStorage& storage)
 {
-    if (!SDK::saveMotionPathFile(path, storage))
-        return fail(QStringLiteral("failed to save '%1'").arg(path));
+    QString reason;
+    if (!SDK::saveMotionPathFile(path, storage, &reason))
+        return fail(QStringLiteral("failed to save '%1': %2").arg(path, reason));
     return 0;
 }
 
@@ -120,7 +123,7 @@ int runInfo(const QStringList& args)
         return usageError(QStringLiteral("usage: motionpath info FILE"));
     auto storage = SDK::createBareTrackStorage();
     if (!load(args[0], *storage))
-        return fail(loadError(args[0]));
+        return 1;
     const std::uint64_t durationMs = std::uint64_t(storage->sampleCount()) * storage->interval();
     std::printf("interval: %u ms\nsamples: %u\nduration: %llu ms\ntracks: %zu\n",
                 storage->interval(), storage->sampleCount(),
@@ -139,9 +142,15 @@ int runConvert(const QStringList& args)
 {
     if (args.size() != 2)
         return usageError(QStringLiteral("usage: motionpath convert IN OUT"));
+    // The loaders read a file by its suffix: any other name would never load again (and an
+    // ".mph" name would hold native bytes).
+    if (QFileInfo(args[1]).suffix() != QLatin1String(SDK::NativeMotionPathExtension))
+        return usageError(QStringLiteral("the output '%1' must end in .%2, the native format's "
+                                         "suffix")
+                              .arg(args[1], QLatin1String(SDK::NativeMotionPathExtension)));
     auto storage = SDK::createBareTrackStorage();
     if (!load(args[0], *storage))
-        return fail(loadError(args[0]));
+        return 1;
     return save(args[1], *storage);
 }
 
@@ -151,7 +160,7 @@ int runExportCsv(const QStringList& args)
         return usageError(QStringLiteral("usage: motionpath export-csv FILE"));
     auto storage = SDK::createBareTrackStorage();
     if (!load(args[0], *storage))
-        return fail(loadError(args[0]));
+        return 1;
     const std::vector<TrackSamples> tracks = copyTrackSamples(*storage);
     std::string out = "time_ms";
     for (const TrackSamples& track : tracks)

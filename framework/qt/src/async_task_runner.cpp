@@ -1,5 +1,7 @@
 #include "ostra/async_task_runner.h"
 
+#include "ostra/crash_handler.h"
+
 namespace Ostra {
 
 AsyncTaskRunner::AsyncTaskRunner(QObject* parent) : QObject(parent)
@@ -25,6 +27,7 @@ void AsyncTaskRunner::run(Task task, StartCallback onStart, FinishCallback onFin
     onAboutToStart();
     // The thread gets its own copy of the task: a later run may replace m_task meanwhile.
     m_thread = std::thread([this, task = m_task] {
+        installThreadCrashStack();
         emit started();
         const bool result = task ? task() : false;
         emit finished(result);

@@ -62,9 +62,13 @@ ApplicationEx::ApplicationEx(int& argc, char** argv, const QString& logName,
     m_crashReportsFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                            QStringLiteral("/Arvenko/CrashReports");
     QDir().mkpath(m_crashReportsFolder);
+    // The instance that shows a report writes one if it fails too, but never starts itself
+    // again: a failure that repeats there would restart it for ever.
+    const bool showsReport = hasArgument(QLatin1String(CrashReportArgument));
     if (!installCrashHandlers(QFile::encodeName(m_crashReportsFolder).toStdString(),
                               QFile::encodeName(m_dumpBaseName).toStdString(),
-                              QFile::encodeName(applicationFilePath()).toStdString(),
+                              showsReport ? std::string()
+                                          : QFile::encodeName(applicationFilePath()).toStdString(),
                               CrashReportArgument))
         qWarning("ApplicationEx: crash handlers not installed, paths too long");
     quitOnTerminationRequests(this);
@@ -89,10 +93,22 @@ bool ApplicationEx::hasArgument(const QString& argument) const
     return m_arguments.indexOf(argument, 1) > 0;
 }
 
+bool ApplicationEx::hasDisplay()
+{
+    const QString platform = platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 bool ApplicationEx::mayRun()
 {
     if (hasArgument(QLatin1String(CrashReportArgument))) {
         logWrite(LogLevel::Error, "Crash dump found");
+        // Without a screen nobody can close the message: the instance would wait for ever.
+        if (!hasDisplay()) {
+            logWrite(LogLevel::Error, "No display to show the crash report in %s",
+                     qUtf8Printable(QDir::toNativeSeparators(m_crashReportsFolder)));
+            return false;
+        }
         const QString text =
             tr("Oops, an unexpected error occurred.\n\nCrash report has been created in:\n%1\n\n"
                "Please contact technical support and deliver us zipped crash report together with "

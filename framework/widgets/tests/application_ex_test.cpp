@@ -28,20 +28,28 @@ protected:
         QDir().mkpath(m_home.filePath(QStringLiteral("bin")));
         QFile script(fakeOpener);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > %1\n").arg(m_home.filePath(QStringLiteral("opened"))).toUtf8());
+        script.write(QStringLiteral("#!/bin/sh\necho \"$@\" > %1\n")
+                         .arg(m_home.filePath(QStringLiteral("opened")))
+                         .toUtf8());
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeUser);
 
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.insert(QStringLiteral("PROBE_KEY"),
-                             QStringLiteral("arvenko_apptest_%1_%2").arg(getpid()).arg(QString::fromLatin1(info->name())));
-        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+                             QStringLiteral("arvenko_apptest_%1_%2")
+                                 .arg(getpid())
+                                 .arg(QString::fromLatin1(info->name())));
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                             m_home.filePath(QStringLiteral("data")));
         m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
-        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-        m_environment.insert(QStringLiteral("PATH"), m_home.filePath(QStringLiteral("bin")) + QLatin1Char(':') +
-                                                         m_environment.value(QStringLiteral("PATH")));
-        m_environment.insert(QStringLiteral("PROBE_OUTPUT"), m_home.filePath(QStringLiteral("message.txt")));
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                             QStringLiteral("unix:path=/nonexistent"));
+        m_environment.insert(QStringLiteral("PATH"),
+                             m_home.filePath(QStringLiteral("bin")) + QLatin1Char(':') +
+                                 m_environment.value(QStringLiteral("PATH")));
+        m_environment.insert(QStringLiteral("PROBE_OUTPUT"),
+                             m_home.filePath(QStringLiteral("message.txt")));
     }
 
     void start(QProcess& process, const QString& mode, const QStringList& arguments = {})
@@ -64,7 +72,8 @@ protected:
         return finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
-    static bool waitForLine(QProcess& process, const QByteArray& line, QByteArray& seen, int timeoutMs = 10000)
+    static bool waitForLine(QProcess& process, const QByteArray& line, QByteArray& seen,
+                            int timeoutMs = 10000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -146,7 +155,8 @@ TEST_F(ApplicationExTest, TerminationRequestsQuitCleanlyWithoutReport)
         EXPECT_EQ(process.exitCode(), 0) << signal;
     }
     EXPECT_TRUE(QDir(m_home.filePath(QStringLiteral("data/Arvenko/CrashReports")))
-                    .entryList(QDir::Files).isEmpty());
+                    .entryList(QDir::Files)
+                    .isEmpty());
 }
 
 TEST_F(ApplicationExTest, CrashWritesOneReportOfItsKindAndRestartsWithTheMessage)
@@ -161,6 +171,7 @@ TEST_F(ApplicationExTest, CrashWritesOneReportOfItsKindAndRestartsWithTheMessage
         {"abort", '3', "Signal: 6 (SIGABRT)"},
         {"terminate", '0', "Signal: 0"},
         {"purevirtual", '0', "Signal: 0"},
+        {"threadoverflow", '1', "Signal: 11 (SIGSEGV)"}, // needs the thread's own handler stack
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -173,7 +184,8 @@ TEST_F(ApplicationExTest, CrashWritesOneReportOfItsKindAndRestartsWithTheMessage
         const QStringList files = QDir(reports).entryList({QStringLiteral("*.dmp")}, QDir::Files);
         ASSERT_EQ(files.size(), 1) << qPrintable(files.join(QLatin1Char(' ')));
         EXPECT_TRUE(files[0].startsWith(QStringLiteral("Probe_1.2.3.4_"))) << qPrintable(files[0]);
-        EXPECT_TRUE(files[0].endsWith(QStringLiteral("_%1.dmp").arg(QLatin1Char(c.kindDigit)))) << qPrintable(files[0]);
+        EXPECT_TRUE(files[0].endsWith(QStringLiteral("_%1.dmp").arg(QLatin1Char(c.kindDigit))))
+            << qPrintable(files[0]);
         QFile report(QDir(reports).filePath(files[0]));
         ASSERT_TRUE(report.open(QIODevice::ReadOnly));
         const QByteArray content = report.readAll();
@@ -190,6 +202,16 @@ TEST_F(ApplicationExTest, CrashWritesOneReportOfItsKindAndRestartsWithTheMessage
         EXPECT_TRUE(text.contains(reports));
         EXPECT_TRUE(text.endsWith(QStringLiteral("Click 'OK' to open crash reports directory.")));
     }
+}
+
+// The instance that shows a report on a platform without a screen: nobody could close the
+// message, so it only logs where the report is and ends.
+TEST_F(ApplicationExTest, CrashReportWithoutADisplayEndsAtOnce)
+{
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QFile::remove(m_home.filePath(QStringLiteral("message.txt")));
+    EXPECT_EQ(run(QStringLiteral("run"), {QStringLiteral("--crash-report")}), 2);
+    EXPECT_FALSE(QFile::exists(m_home.filePath(QStringLiteral("message.txt")))) << "no message box";
 }
 
 } // namespace

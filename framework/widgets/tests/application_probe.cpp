@@ -1,16 +1,21 @@
 // A program built on ApplicationEx, driven by the tests through its environment:
 //   PROBE_KEY     instance key
-//   PROBE_MODE    "run" (serve until killed), "crash:segv|abort|terminate|purevirtual"
+//   PROBE_MODE    "run" (serve until killed),
+//                 "crash:segv|abort|terminate|purevirtual|threadoverflow"
 //   PROBE_OUTPUT  file that receives the text of the crash message box (restarted instance)
 // Prints "primary", "front", "kill", "custom:TEXT" as things happen; exit code 2 when refused.
 #include "ostra/application_ex.h"
 
 #include <QFile>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
+
+#include "ostra/async_task_runner.h"
 
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -33,8 +38,25 @@ void say(const QString& text)
     std::fflush(stdout);
 }
 
+// Deep enough to exhaust any thread's stack; the padding keeps it from becoming a loop.
+int overflow(int depth)
+{
+    volatile char padding[1024];
+    padding[0] = static_cast<char>(depth);
+    if (depth == std::numeric_limits<int>::max())
+        return 0;
+    return overflow(depth + 1) + padding[0];
+}
+
 [[noreturn]] void crash(const QString& how)
 {
+    if (how == QLatin1String("threadoverflow")) {
+        // On a thread the framework started, not on the main thread.
+        static Ostra::AsyncTaskRunner runner;
+        runner.run([] { return overflow(0) != 0; });
+        for (;;)
+            QThread::sleep(1);
+    }
     if (how == QLatin1String("segv"))
         std::raise(SIGSEGV);
     if (how == QLatin1String("abort"))
@@ -66,8 +88,9 @@ void captureMessageBox()
 
 int main(int argc, char** argv)
 {
-    Ostra::ApplicationEx app(argc, argv, QStringLiteral("application_probe"), QStringLiteral("Probe"),
-                             qEnvironmentVariable("PROBE_KEY"), QStringLiteral("1.2.3.4"));
+    Ostra::ApplicationEx app(argc, argv, QStringLiteral("application_probe"),
+                             QStringLiteral("Probe"), qEnvironmentVariable("PROBE_KEY"),
+                             QStringLiteral("1.2.3.4"));
     if (app.hasArgument(QLatin1String(Ostra::ApplicationEx::CrashReportArgument)))
         captureMessageBox();
     if (!app.mayRun()) {
@@ -79,7 +102,8 @@ int main(int argc, char** argv)
     if (mode.startsWith(QLatin1String("crash:")))
         crash(mode.mid(6));
 
-    QObject::connect(&app, &Ostra::ApplicationEx::bringToFrontRequested, [] { say(QStringLiteral("front")); });
+    QObject::connect(&app, &Ostra::ApplicationEx::bringToFrontRequested,
+                     [] { say(QStringLiteral("front")); });
     QObject::connect(&app, &Ostra::ApplicationEx::customMessageReceived,
                      [](const QString& text) { say(QStringLiteral("custom:") + text); });
     QObject::connect(&app, &Ostra::ApplicationEx::killRequested, [&app] {

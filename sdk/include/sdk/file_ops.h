@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace SDK {
@@ -21,5 +22,18 @@ bool linkFileNoOverwrite(const std::string& from, const std::string& to);
 void adviseLargeBuffer(void* buffer, std::size_t bytes);
 // Moves from onto to, replacing an existing file in one step, and makes the rename durable.
 bool replaceFile(const std::string& from, const std::string& to);
+
+// The file that path finally names: symbolic links followed (also a dangling one, which names
+// the file a save creates), path itself when it is no link.
+std::string linkTarget(const std::string& path);
+// Opens a regular file for reading without ever blocking on the open (a FIFO or a device is
+// refused, not waited for). Null with the reason in error on failure.
+std::FILE* openRegularFile(const std::string& path, std::string& error);
+// Replaces the file path names (the target of a link) with what write puts into the stream:
+// written to target + ".tmp" (created exclusively, never through a link; a stale one from an
+// interrupted save is removed first), flushed to disk, then renamed over the target, which
+// keeps its permissions. False with the system's reason in error; the old file is then intact.
+bool saveFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                    std::string& error);
 
 } // namespace SDK

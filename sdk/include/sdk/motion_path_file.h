@@ -12,8 +12,9 @@ constexpr const char* LegacyMotionPathExtension = "mph";
 
 // Resets the storage and loads a "sph" or "mph" file into it (suffix compared case-sensitively).
 // False for a file that cannot be read, is malformed, has an interval of 0, or has another
-// suffix; a path without a suffix leaves the storage untouched.
-bool loadMotionPathFile(const QString& path, ITrackStorage& storage);
+// suffix; a path without a suffix leaves the storage untouched. A FIFO or other file that is not
+// regular is refused without waiting for it. On failure, error (when given) says why.
+bool loadMotionPathFile(const QString& path, ITrackStorage& storage, QString* error = nullptr);
 // The reset a load starts with: no tracks, no snapshots, no samples, unmodified, 10 ms.
 void clearTrackStorage(ITrackStorage& storage);
 
@@ -22,11 +23,13 @@ bool readNativeMotionPath(ITrackStorage& storage, const std::string& path);
 bool readNativeMotionPath(ITrackStorage& storage, IIDevice& device);
 bool writeNativeMotionPath(const std::string& path, const ITrackStorage& storage);
 
-// Writes path + ".tmp", flushes it to disk and moves it over path, after a backup copy of the
-// old file; clears the storage's modified flag on success.
-bool saveMotionPathFile(const QString& path, ITrackStorage& storage);
+// Saves through saveFileSafely (a link's target is saved, its permissions kept), after a backup of
+// the old file; clears the storage's modified flag on success. On failure, error (when given)
+// holds the system's reason.
+bool saveMotionPathFile(const QString& path, ITrackStorage& storage, QString* error = nullptr);
 
-// Copies an existing file to path + ".bak" (or "name(N).bak" when that cannot be replaced).
+// Copies an existing file (a link's target) to its name + ".bak" (or "name(N).bak" when that cannot
+// be replaced).
 void makeBackupCopy(const QString& path);
 
 // The motion path file of a movie: URL scheme removed, suffix replaced, percent-escapes decoded.

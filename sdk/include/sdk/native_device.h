@@ -10,12 +10,16 @@ namespace SDK {
 class NativeIDevice : public IIDevice
 {
 public:
+    // A FIFO or other file that is not regular is refused (isOpen false), never waited for.
     explicit NativeIDevice(const std::string& path);
+    explicit NativeIDevice(std::FILE* file); // takes ownership
     ~NativeIDevice() override;
     NativeIDevice(const NativeIDevice&) = delete;
     NativeIDevice& operator=(const NativeIDevice&) = delete;
 
     bool isOpen() const { return m_file != nullptr; }
+    // Why the open failed (the system's reason), empty otherwise.
+    const std::string& openError() const { return m_openError; }
     bool readUInt32(std::uint32_t& value) override;
     bool readBytes(void* buffer, std::int64_t byteCount) override;
     std::int64_t bytesRemaining() const override;
@@ -23,12 +27,14 @@ public:
 private:
     std::FILE* m_file = nullptr;
     std::int64_t m_remaining = 0;
+    std::string m_openError;
 };
 
 class NativeODevice : public IODevice
 {
 public:
     explicit NativeODevice(const std::string& path); // creates or truncates
+    explicit NativeODevice(std::FILE* file);         // borrowed: close() only flushes it
     ~NativeODevice() override;
     NativeODevice(const NativeODevice&) = delete;
     NativeODevice& operator=(const NativeODevice&) = delete;
@@ -43,6 +49,7 @@ public:
 
 private:
     std::FILE* m_file = nullptr;
+    bool m_owned = true;
     bool m_failed = false;
 };
 

@@ -11,6 +11,10 @@
 
 namespace SDK {
 
+// The most samples a motion path may hold: 186 hours at 10 ms, far beyond any movie, yet small
+// enough that a file claiming more is refused before anything is allocated for it.
+constexpr std::uint32_t MaxSampleCount = std::uint32_t{1} << 26;
+
 class ITrackStorageSnapshotControllerListener
 {
 public:

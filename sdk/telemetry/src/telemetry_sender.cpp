@@ -1,6 +1,6 @@
 #include "sdk/telemetry_sender.h"
 
-#include "ostra/log.h"
+#include <string>
 
 namespace SDK {
 
@@ -11,9 +11,12 @@ TelemetrySender::TelemetrySender(const std::string& blockName)
 
 bool TelemetrySender::send(const TelemetryRecord& record)
 {
-    if (m_memory.write(record, kTelemetryWriteTimeoutMs))
+    if (m_memory.write(record, kTelemetryWriteTimeoutMs)) {
+        m_failures.succeeded();
         return true;
-    Ostra::logErrorCode(kTelemetryWriteFailedCode);
+    }
+    // Once per failure would be a hundred lines a second for as long as the movie plays.
+    m_failures.failed("GEC:" + std::to_string(kTelemetryWriteFailedCode));
     return false;
 }
 

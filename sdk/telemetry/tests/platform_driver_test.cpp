@@ -1,5 +1,6 @@
 #include "sdk/platform_driver.h"
 #include "sdk/set_track_data_transformation.h"
+#include "sdk/telemetry_sender.h"
 #include "sdk/track_storage_bare.h"
 
 #include "ostra/log.h"
@@ -38,7 +39,8 @@ protected:
     {
         if (!m_storage->hasTrack(trackId))
             m_storage->createTrack(trackId);
-        m_storage->applyTransformation(SDK::SetTrackDataTransformation(movement, triggers), trackId);
+        m_storage->applyTransformation(SDK::SetTrackDataTransformation(movement, triggers),
+                                       trackId);
     }
 
     const std::string m_name = TestSupport::uniqueBlockName("sdk_telemetry_test");
@@ -117,10 +119,37 @@ TEST_F(PlatformDriverTest, RecordIsDroppedAndLoggedWhenTheGuardStaysBusy)
     holder.closeInput();
     holder.wait();
     Ostra::destroyLog();
-    EXPECT_NE(home.contents(home.logPath("telemetry_test")).find(" E: GEC:1005\n"), std::string::npos);
+    EXPECT_NE(home.contents(home.logPath("telemetry_test")).find(" E: GEC:1005\n"),
+              std::string::npos);
     TelemetryRecord record{};
     ASSERT_TRUE(m_reader.read(record, nullptr, 50));
     EXPECT_TRUE(isZero(record));
+}
+
+// A block of the wrong size fails every send (a hundred a second while a movie plays): the log
+// gets one line per problem, not one per send.
+TEST(TelemetrySenderTest, RepeatedFailuresAreLoggedOnce)
+{
+    TestSupport::TemporaryLogHome home;
+    Ostra::createLog("telemetry_flood_test");
+    const std::string name = TestSupport::uniqueBlockName("sdk_telemetry_small");
+    {
+        Ostra::BaseSharedMemory small(name, Ostra::CreateOrOpen, 4);
+        SDK::TelemetrySender sender(name);
+        for (int i = 0; i < 200; ++i)
+            EXPECT_FALSE(sender.send(TelemetryRecord{}));
+    }
+    Ostra::CoreSharedMemory::removeNamed(name);
+    Ostra::destroyLog();
+    const std::string log = home.contents(home.logPath("telemetry_flood_test"));
+    const auto count = [&log](const std::string& text) {
+        std::size_t n = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(" E: GEC:1005\n"), 1u) << log;
+    EXPECT_EQ(count("4 bytes, 26 expected"), 1u) << log;
 }
 
 TEST(CreatePlatformDriverTest, WritesTheRivelleBlock)

@@ -1,4 +1,5 @@
 #include "app_context.h"
+#include "rivelle_version.h"
 
 #include "info_dialog.h"
 #include "rivelle/vlc_integration.h"
@@ -25,7 +26,7 @@
 namespace {
 
 std::atomic<bool> g_created{false};
-const QString RivelleVersion = QStringLiteral("1.13.1.0");
+const QString RivelleVersion = QStringLiteral(RIVELLE_VERSION_TEXT);
 
 void claimSingleContext()
 {
@@ -146,7 +147,7 @@ void AppContext::showMainWindow()
     }
     ControlEngineStatus* status = m_engine->status();
     const VlcVersion vlc = discoverInstalledVlc();
-    const int state = int(vlcIntegrationState(vlc, !status->playerName().isEmpty()));
+    const IntegrationState state = vlcIntegrationState(vlc, !status->playerName().isEmpty());
     auto* dialog = new InfoDialog(status->playerName(), status->timeOffset(), status->motionFilePath(),
                                   status->loadResult(), state, integrationStateText(state, vlc),
                                   RivelleSettings::flag(RivelleSettings::CloseWithPlayer));

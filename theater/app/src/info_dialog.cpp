@@ -14,9 +14,10 @@ constexpr int DialogWidth = 440; // 400 cut the longest status texts by a few pi
 constexpr int DialogHeight = 200;
 } // namespace
 
-InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs, const QString& motionFilePath,
-                       MotionAsyncLoader::FinishResult loadResult, int integrationState,
-                       const QString& integrationText, bool closeWithPlayer, QWidget* parent)
+InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
+                       const QString& motionFilePath, MotionAsyncLoader::FinishResult loadResult,
+                       IntegrationState integrationState, const QString& integrationText,
+                       bool closeWithPlayer, QWidget* parent)
     : QDialog(parent)
 {
     Q_UNUSED(playerName) // the status row starts with the integration state
@@ -47,7 +48,7 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs, const QSt
     m_status->setObjectName(QStringLiteral("statusValue"));
     m_status->setTextFormat(Qt::RichText);
     m_install = new QPushButton(tr("Install..."), this);
-    m_install->setVisible(integrationState == 2);
+    m_install->setVisible(integrationState == IntegrationState::PluginNotInstalled);
     statusRow->addWidget(m_status, 1);
     statusRow->addWidget(m_install);
     form->addRow(tr("Status:"), statusRow);
@@ -124,6 +125,6 @@ void InfoDialog::resizeEvent(QResizeEvent* event)
 void InfoDialog::showMotionPath()
 {
     m_motionPath->setText(m_motionPath->fontMetrics().elidedText(m_fullMotionPath, Qt::ElideMiddle,
-                                                                   m_motionPath->width()));
+                                                                 m_motionPath->width()));
     m_motionPath->setToolTip(m_fullMotionPath);
 }

@@ -2,6 +2,7 @@
 // "Settings": the motion path in use, the time offset, the player or VLC integration status,
 // and the close-with-player choice.
 #include "rivelle/motion_async_loader.h"
+#include "rivelle/vlc_integration.h"
 
 #include <QDialog>
 
@@ -15,7 +16,7 @@ class InfoDialog : public QDialog
     Q_OBJECT
 public:
     InfoDialog(const QString& playerName, double timeOffsetMs, const QString& motionFilePath,
-               MotionAsyncLoader::FinishResult loadResult, int integrationState,
+               MotionAsyncLoader::FinishResult loadResult, IntegrationState integrationState,
                const QString& integrationText, bool closeWithPlayer, QWidget* parent = nullptr);
 
 signals:

@@ -1,5 +1,6 @@
 // Rivelle: follows a media player's playback and moves the motion seat in step with it.
 #include "app_context.h"
+#include "rivelle_version.h"
 
 #include "ostra/application_ex.h"
 #include "ostra/clock.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     {
         Ostra::ApplicationEx app(argc, argv, QStringLiteral("Rivelle_PlayerAssistant"), QStringLiteral("Rivelle Player"),
-                                 QStringLiteral("DA870A2D-BF50-41C7-8096-4A399D073C3E"), QStringLiteral("1.13.1.0"));
+                                 QStringLiteral("DA870A2D-BF50-41C7-8096-4A399D073C3E"), QStringLiteral(RIVELLE_VERSION_TEXT));
         Ostra::logDebug("Rivelle start"); // the log exists from here on
         registerEngineMetaTypes();
         ensureRivelleResources();

@@ -69,11 +69,12 @@ TEST(RivelleDialogs, InfoDialogInEveryIntegrationState)
 {
     application();
     const VlcVersion old{3, 0, 17, 0, 1};
-    for (int state = 0; state <= 4; ++state) {
+    for (int number = 0; number <= 4; ++number) {
+        const auto state = IntegrationState(number);
         InfoDialog dialog(QString(), 20.0, QStringLiteral("/home/user/Movies/A rather long folder name/Clip.sph"),
-                          state == 1 ? MotionAsyncLoader::Loaded : MotionAsyncLoader::NotFound, state,
-                          integrationStateText(state, old), true);
-        shoot(&dialog, QStringLiteral("info_dialog_state_%1").arg(state));
+                          state == IntegrationState::Running ? MotionAsyncLoader::Loaded : MotionAsyncLoader::NotFound,
+                          state, integrationStateText(state, old), true);
+        shoot(&dialog, QStringLiteral("info_dialog_state_%1").arg(number));
         EXPECT_EQ(dialog.findChild<QPushButton*>() != nullptr, true);
     }
 }

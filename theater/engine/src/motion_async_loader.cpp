@@ -13,7 +13,13 @@
 
 namespace {
 
-bool isFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+// A motion path file of that extension exists at path. A movie name without a suffix keeps its
+// name as the candidate: that is the movie itself, never its motion path.
+bool isMotionPathFile(const QString& path, const char* extension)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.suffix() == QLatin1String(extension) && info.isFile();
+}
 
 } // namespace
 
@@ -61,8 +67,10 @@ void MotionAsyncLoader::request(const QString& fileUri, qint64 mediaLength, bool
     // A cut path might name some other file that happens to exist: it is never looked up.
     const bool found =
         !pathTooLong &&
-        (isFile(path) || isFile(path = candidatePath(
-                                    fileUri, QString::fromLatin1(SDK::LegacyMotionPathExtension))));
+        (isMotionPathFile(path, SDK::NativeMotionPathExtension) ||
+         isMotionPathFile(path = candidatePath(
+                              fileUri, QString::fromLatin1(SDK::LegacyMotionPathExtension)),
+                          SDK::LegacyMotionPathExtension));
     SDK::ITrackStorage& storage = m_storage;
 
     // Everything that touches the storage runs on the runner's thread, one request after the

@@ -1,6 +1,7 @@
 #include "rv_platform_driver.h"
 
 #include "ostra/clock.h"
+#include "ostra/crash_handler.h"
 #include "ostra/log.h"
 #include "sdk/telemetry_sender.h"
 #include "sdk/track_storage.h"
@@ -93,6 +94,7 @@ void RvPlatformDriver::onDriverStopped()
 
 void RvPlatformDriver::senderLoop()
 {
+    Ostra::installThreadCrashStack();
     Ostra::TimerResolutionGuard timerResolution;
     Ostra::Stopwatch clock;
     // The first pass goes out as soon as the record that started the sender has set the base.

@@ -4,6 +4,11 @@
 #include "ostra/worker_thread.h"
 #include "peer_process.h"
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
 using namespace EngineTest;
 
 namespace {
@@ -153,7 +158,16 @@ TEST_F(MediaDataReceiverTest, StopBeforeExecDoesNotBlockTheThread)
         new MediaDataReceiver(blocks.names.mediaData));
     thread->worker()->stopAsync();
     thread->start();
-    thread.reset(); // would wait for ever if exec() forgot the early stop
+    // The teardown runs on a helper thread, so that a teardown that waits for ever (exec()
+    // forgetting the early stop) fails here instead of at ctest's time-out.
+    auto owned = std::make_shared<decltype(thread)>(std::move(thread));
+    auto stopped = std::make_shared<std::promise<void>>();
+    std::future<void> done = stopped->get_future();
+    std::thread([owned, stopped] {
+        owned->reset();
+        stopped->set_value();
+    }).detach();
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the thread never ended";
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace EngineTest;
 
 namespace {
@@ -117,6 +119,16 @@ TEST_F(MotionAsyncLoaderTest, ResultsForMatchMismatchFailureAndAbsence)
     EXPECT_EQ(missing.motionFile, file("Nothing.mph"));
     EXPECT_EQ(m_storage->sampleCount(), 0u);
     EXPECT_EQ(m_aboutToLoad, 5);
+}
+
+// Names that are no motion path: a movie without a suffix (once tried as its own motion path)
+// and a FIFO beside the movie (no file, so none; never waited for).
+TEST_F(MotionAsyncLoaderTest, MovieWithoutSuffixHasNoMotionPathAndAFifoIsRefused)
+{
+    writeGarbage("Movie");
+    EXPECT_EQ(load(file("Movie"), 1000).result, MotionAsyncLoader::NotFound);
+    ASSERT_EQ(mkfifo(QFile::encodeName(file("Piped.sph")).constData(), 0600), 0);
+    EXPECT_EQ(load(file("Piped.mp4"), 1000).result, MotionAsyncLoader::NotFound);
 }
 
 TEST_F(MotionAsyncLoaderTest, HandPickedMphPrefersSphAndKeepsTheMovieLength)

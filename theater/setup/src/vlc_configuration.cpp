@@ -7,8 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTextStream>
 
+#include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -34,19 +35,82 @@ bool isMainSectionHeader(const QString& line)
     return line.startsWith(MainSection) || line.startsWith(CoreSection);
 }
 
-// Lines of a text file; a UTF-8 byte order mark is not part of the first line.
-bool readLines(const QString& path, QStringList& lines, bool* hasByteOrderMark = nullptr)
+// The configuration as VLC wrote it, byte for byte: each line decoded as Latin-1 (one character
+// per byte, so any encoding survives the round trip), its own line end kept.
+struct ConfigurationText
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray byteOrderMark;
+    QStringList lines;
+    std::vector<QByteArray> ends; // "\r\n", "\n", or empty for a last line without one
+};
+
+bool readConfiguration(const QString& path, ConfigurationText& text)
+{
+    std::string reason;
+    std::FILE* handle = SDK::openRegularFile(QFile::encodeName(path).toStdString(), reason);
+    if (!handle) {
+        qCritical().noquote() << "Cannot read VLC configuration" << path + ":" << reason.c_str();
         return false;
-    if (hasByteOrderMark)
-        *hasByteOrderMark = file.peek(ByteOrderMark.size()) == ByteOrderMark;
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    while (!in.atEnd())
-        lines << in.readLine();
+    }
+    QFile file;
+    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        std::fclose(handle);
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith(ByteOrderMark)) {
+        text.byteOrderMark = ByteOrderMark;
+        bytes.remove(0, ByteOrderMark.size());
+    }
+    int start = 0;
+    while (start < bytes.size()) {
+        int end = bytes.indexOf('\n', start);
+        const bool lastWithoutEnd = end < 0;
+        if (lastWithoutEnd)
+            end = bytes.size();
+        const bool crlf = end > start && bytes[end - 1] == '\r' && !lastWithoutEnd;
+        text.lines << QString::fromLatin1(bytes.mid(start, end - start - (crlf ? 1 : 0)));
+        text.ends.push_back(lastWithoutEnd ? QByteArray()
+                            : crlf         ? QByteArray("\r\n")
+                                           : QByteArray("\n"));
+        start = end + 1;
+    }
     return true;
+}
+
+// The file's bytes with lines replaced by edited, which differs from the original in one place
+// (lines changed, inserted or appended): every other byte stays as it was. New lines take the
+// file's own line end.
+QByteArray editedConfiguration(const ConfigurationText& text, const QStringList& edited)
+{
+    const int before = text.lines.size();
+    const int after = edited.size();
+    int prefix = 0;
+    while (prefix < std::min(before, after) && text.lines[prefix] == edited[prefix])
+        ++prefix;
+    int suffix = 0;
+    while (suffix < std::min(before, after) - prefix &&
+           text.lines[before - 1 - suffix] == edited[after - 1 - suffix])
+        ++suffix;
+    const QByteArray fileEnd =
+        text.ends.empty() || text.ends.front().isEmpty() ? QByteArray("\n") : text.ends.front();
+    QByteArray out = text.byteOrderMark;
+    for (int i = 0; i < after; ++i) {
+        // The line of the original this one stands for: the same place before the edit, the
+        // matching one after it, or the edited stretch (changed lines keep their end).
+        int original = -1;
+        if (i < prefix)
+            original = i;
+        else if (i >= after - suffix)
+            original = i - after + before;
+        else if (i - prefix < before - prefix - suffix)
+            original = i;
+        QByteArray end = original >= 0 ? text.ends[original] : fileEnd;
+        if (end.isEmpty() && i + 1 < after)
+            end = fileEnd; // a last line without an end that is no longer last
+        out += edited[i].toLatin1() + end;
+    }
+    return out;
 }
 
 // The main sections ("[main]", and "[core]" as VLC 3 names it), each from its header to the next
@@ -104,15 +168,17 @@ QString vlcConfigurationFilePath()
 
 bool isVlcConfigured(const QString& configurationPath)
 {
-    QStringList lines;
-    if (!readLines(configurationPath, lines))
+    ConfigurationText text;
+    if (!QFile::exists(configurationPath) || !readConfiguration(configurationPath, text))
         return false;
+    const QStringList& lines = text.lines;
     // Only the line VLC acts on counts; a commented-out one does not start anything.
     const MainSections main = findMainSections(lines);
     if (main.extraInterface < 0)
         return false;
     const QString& line = lines[main.extraInterface];
-    return line.trimmed().startsWith(ExtraInterfaceKey) && line.contains(QLatin1String(VlcPluginModuleName));
+    return line.trimmed().startsWith(ExtraInterfaceKey) &&
+           line.contains(QLatin1String(VlcPluginModuleName));
 }
 
 bool isVlcConfigured()
@@ -146,31 +212,24 @@ bool updateVlcConfiguration(const QString& configurationPath)
         qCritical("Vlc configuration file does not exist, cannot configure");
         return false;
     }
-    SDK::makeBackupCopy(configurationPath);
-    QStringList lines;
-    bool hasByteOrderMark = false;
-    if (!readLines(configurationPath, lines, &hasByteOrderMark))
+    ConfigurationText text;
+    if (!readConfiguration(configurationPath, text))
         return false;
-    lines = addPluginToVlcConfiguration(lines);
-
-    const QString temporary = configurationPath + QStringLiteral(".tmp");
-    bool ok = false;
-    {
-        QFile out(temporary);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            QByteArray text = hasByteOrderMark ? ByteOrderMark : QByteArray();
-            for (const QString& line : lines)
-                text += line.toUtf8() + '\n';
-            ok = out.write(text) == text.size() && out.flush();
-        }
-    }
-    // Replace in one step, so VLC never reads a half-written configuration.
-    if (ok && !SDK::replaceFile(QFile::encodeName(temporary).toStdString(),
-                                QFile::encodeName(configurationPath).toStdString())) {
-        qCritical().noquote() << "Failed to move file: " + temporary + ", to: " + configurationPath;
-        ok = false;
-    }
-    QFile::remove(temporary);
+    SDK::makeBackupCopy(configurationPath);
+    const QByteArray bytes = editedConfiguration(text, addPluginToVlcConfiguration(text.lines));
+    // Replaced in one step, so VLC never reads a half-written configuration; through a link the
+    // file it names is edited, and its permissions (it may hold a password) are kept.
+    std::string reason;
+    const bool ok = SDK::saveFileSafely(
+        QFile::encodeName(configurationPath).toStdString(),
+        [&bytes](std::FILE* file) {
+            return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file) ==
+                   std::size_t(bytes.size());
+        },
+        reason);
+    if (!ok)
+        qCritical().noquote() << "Failed to save VLC configuration" << configurationPath + ":"
+                              << reason.c_str();
     return ok;
 }
 

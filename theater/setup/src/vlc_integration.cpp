@@ -21,8 +21,8 @@ using Ostra::RivelleInstallationPathValue;
 QString rivelleInstallationFolder()
 {
     std::string folder;
-    if (!Ostra::Registry::readText(Ostra::RegistryRoot::LocalMachine, RivelleInstallationKey, RivelleInstallationPathValue,
-                                   folder)) {
+    if (!Ostra::Registry::readText(Ostra::RegistryRoot::LocalMachine, RivelleInstallationKey,
+                                   RivelleInstallationPathValue, folder)) {
         qCritical().noquote() << QStringLiteral("Failed to read plugin path [%1] %2")
                                      .arg(QLatin1String(RivelleInstallationKey),
                                           QLatin1String(RivelleInstallationPathValue));
@@ -64,7 +64,9 @@ QString vlcPluginSourcePath(const VlcVersion& vlc)
     const QString folder = rivelleInstallationFolder();
     if (folder.isEmpty())
         return QString();
-    return QDir(folder).filePath(QStringLiteral("PlayerPlugins/VLC%1/%2").arg(vlc.major).arg(QLatin1String(VlcPluginFileName)));
+    return QDir(folder).filePath(QStringLiteral("PlayerPlugins/VLC%1/%2")
+                                     .arg(vlc.major)
+                                     .arg(QLatin1String(VlcPluginFileName)));
 }
 
 QString vlcPluginDestinationPath(const VlcVersion& vlc)
@@ -72,14 +74,16 @@ QString vlcPluginDestinationPath(const VlcVersion& vlc)
     const VlcDiscovery found = discoverVlcInstallation();
     if (found.folder.isEmpty() || found.version.is64Bit != vlc.is64Bit)
         return QString();
-    return QDir(found.folder).filePath(QStringLiteral("plugins/misc/") + QLatin1String(VlcPluginFileName));
+    return QDir(found.folder)
+        .filePath(QStringLiteral("plugins/misc/") + QLatin1String(VlcPluginFileName));
 }
 
 bool isPluginInstalled(const VlcVersion& vlc)
 {
     const QString source = vlcPluginSourcePath(vlc);
     if (source.isEmpty() || !QFileInfo(source).isFile()) {
-        qCritical().noquote() << QStringLiteral("Source vlc plugin is not available: [%1]").arg(source);
+        qCritical().noquote()
+            << QStringLiteral("Source vlc plugin is not available: [%1]").arg(source);
         return true;
     }
     const QString destination = vlcPluginDestinationPath(vlc);
@@ -96,7 +100,8 @@ InstallResult installPlugin(const AskToCloseVlc& askToCloseVlc, const IsVlcRunni
     const QString destination = vlcPluginDestinationPath(vlc);
     const bool sourceMissing = source.isEmpty() || !QFileInfo(source).isFile();
     if (sourceMissing)
-        qCritical().noquote() << QStringLiteral("Source vlc plugin is not available: [%1]").arg(source);
+        qCritical().noquote()
+            << QStringLiteral("Source vlc plugin is not available: [%1]").arg(source);
     if (!sourceMissing && !(QFileInfo(destination).isFile() && sameContent(source, destination))) {
         while (vlcRunning && vlcRunning()) {
             if (!askToCloseVlc || !askToCloseVlc())
@@ -110,7 +115,9 @@ InstallResult installPlugin(const AskToCloseVlc& askToCloseVlc, const IsVlcRunni
             qCritical("Failed to copy vlc plugin");
             const QString folder = QFileInfo(destination).absolutePath();
             if (!QFileInfo(folder).isDir())
-                qCritical().noquote() << QStringLiteral("Destination plugin directory [%1] does not exist!").arg(folder);
+                qCritical().noquote()
+                    << QStringLiteral("Destination plugin directory [%1] does not exist!")
+                           .arg(folder);
             return InstallResult::Error;
         }
     }
@@ -132,22 +139,21 @@ IntegrationState vlcIntegrationState(const VlcVersion& vlc, bool playerConnected
     return playerConnected ? IntegrationState::Running : IntegrationState::NotRunning;
 }
 
-QString integrationStateText(int state, const VlcVersion& vlc)
+QString integrationStateText(IntegrationState state, const VlcVersion& vlc)
 {
     switch (state) {
-    case int(IntegrationState::NotRunning):
+    case IntegrationState::NotRunning:
         return QObject::tr("Not running");
-    case int(IntegrationState::Running):
+    case IntegrationState::Running:
         return QObject::tr("Running");
-    case int(IntegrationState::PluginNotInstalled):
+    case IntegrationState::PluginNotInstalled:
         return QObject::tr("<b>Plugin is not installed</b>");
-    case int(IntegrationState::VlcNotInstalled):
+    case IntegrationState::VlcNotInstalled:
         return QObject::tr("<b>VLC is not installed</b>");
-    case int(IntegrationState::VersionNotSupported):
+    case IntegrationState::VersionNotSupported:
         return QObject::tr("<b>VLC %1 is not supported</b>").arg(vlcVersionText(vlc));
-    default:
-        return QStringLiteral("---");
     }
+    return QStringLiteral("---");
 }
 
 QStringList supportedVlcVersionTexts()

@@ -114,7 +114,7 @@ TEST_F(VlcIntegrationTest, IntegrationStates)
     useVlc(QStringLiteral(FAKE_VLC_3_0_17_DIR));
     const VlcVersion old = discoverInstalledVlc();
     EXPECT_EQ(vlcIntegrationState(old, false), IntegrationState::VersionNotSupported);
-    EXPECT_EQ(integrationStateText(4, old), QStringLiteral("<b>VLC 3.0.17 (x64) is not supported</b>"));
+    EXPECT_EQ(integrationStateText(IntegrationState::VersionNotSupported, old), QStringLiteral("<b>VLC 3.0.17 (x64) is not supported</b>"));
     EXPECT_EQ(installPlugin(nullptr, noVlc), InstallResult::UnsupportedVersion);
 }
 

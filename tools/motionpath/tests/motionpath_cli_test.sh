@@ -40,4 +40,22 @@ check "zero interval is refused" test $? -eq 2
 "$mp" frobnicate 2>/dev/null
 check "unknown command exits 2" test $? -eq 2
 
+# Hostile and mistaken names: each refused at once with its reason, nothing written.
+mkfifo "$work/fifo.sph"
+timeout 10 "$mp" info "$work/fifo.sph" >/dev/null 2>"$work/err"
+check "a FIFO is refused, not waited for" test $? -eq 1
+check "a FIFO is named as such" grep -q 'not a regular file' "$work/err"
+"$mp" convert "$work/d.sph" "$work/d.mph" 2>"$work/err"
+check "convert to a non-native name is refused" test $? -eq 2
+check "convert says which suffix" grep -q 'must end in .sph' "$work/err"
+check "convert wrote nothing" test ! -e "$work/d.mph"
+for command in new demo ramp; do
+    "$mp" "$command" "$work/huge.sph" --duration 43000000000 2>"$work/err"
+    check "$command refuses a duration beyond the longest path" test $? -eq 2
+done
+check "no huge file written" test ! -e "$work/huge.sph"
+printf 'x' >"$work/plain"
+"$mp" new "$work/plain/a.sph" --duration 100 2>"$work/err"
+check "a failed save gives the system's reason" grep -q "failed to save.*: Not a directory" "$work/err"
+
 exit $((failures > 0))

@@ -3,13 +3,18 @@
 #include <QObject>
 #include <QThread>
 
+#include "ostra/crash_handler.h"
+
 namespace Ostra {
 
-template <typename T>
-class WorkerThread : public QObject
+template <typename T> class WorkerThread : public QObject
 {
 public:
-    explicit WorkerThread(T* worker) : m_worker(worker) {}
+    explicit WorkerThread(T* worker) : m_worker(worker)
+    {
+        // Connected first, so it runs before a worker's blocking exec() starts on the thread.
+        QObject::connect(&m_thread, &QThread::started, [] { installThreadCrashStack(); });
+    }
     ~WorkerThread() override
     {
         if (m_thread.isRunning()) {
@@ -38,8 +43,7 @@ protected:
 
 // For a worker with a blocking exec() loop and a stopAsync() that ends it from another thread:
 // exec() starts with the thread, and destruction stops it before waiting for the thread.
-template <typename T>
-class WorkerThreadEx : public WorkerThread<T>
+template <typename T> class WorkerThreadEx : public WorkerThread<T>
 {
 public:
     using WorkerThread<T>::WorkerThread;

@@ -26,7 +26,8 @@ public:
                   const QString& instanceKey = QString(), const QString& version = QString());
     ~ApplicationEx() override;
 
-    // False when the program should end at once: a crash report was shown, "--kill" was passed
+    // False when the program should end at once: a crash report was shown (or, without a display,
+    // only logged), "--kill" was passed
     // on to the running instance, or another instance runs.
     bool mayRun();
     // After mayRun() said no: asks the running instance to come to the front.
@@ -51,6 +52,8 @@ public slots:
 
 private:
     static int& claimSingleInstance(int& argc);
+    // Whether windows can be seen (not Qt's offscreen or minimal platform).
+    static bool hasDisplay();
 
     QStringList m_arguments;
     QString m_dumpBaseName;

@@ -43,7 +43,7 @@ enum class IntegrationState {
     VersionNotSupported = 4,
 };
 IntegrationState vlcIntegrationState(const VlcVersion& vlc, bool playerConnected);
-QString integrationStateText(int state, const VlcVersion& vlc);
+QString integrationStateText(IntegrationState state, const VlcVersion& vlc);
 
 // The texts of the versions in the fixed table of supported versions.
 QStringList supportedVlcVersionTexts();
