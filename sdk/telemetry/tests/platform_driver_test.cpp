@@ -38,7 +38,8 @@ protected:
     {
         if (!m_storage->hasTrack(trackId))
             m_storage->createTrack(trackId);
-        m_storage->applyTransformation(SDK::SetTrackDataTransformation(movement, triggers), trackId);
+        m_storage->applyTransformation(SDK::SetTrackDataTransformation(movement, triggers),
+                                       trackId);
     }
 
     const std::string m_name = TestSupport::uniqueBlockName("sdk_telemetry_test");
@@ -106,6 +107,30 @@ TEST_F(PlatformDriverTest, FlagSurvivesUpdatesButNotAnEmptyStorage)
     EXPECT_TRUE(isZero(lastRecord()));
 }
 
+TEST_F(PlatformDriverTest, RestZeroesOnlyTheNamedFields)
+{
+    m_storage->setSampleCount(2);
+    for (int id = 0; id <= 5; ++id)
+        setTrack(id, {0, 100 + id});
+    setTrack(6, {}, {0, 0x03});
+    auto platform = driver();
+    ASSERT_TRUE(platform->setFlag(1));
+    ASSERT_TRUE(platform->update(1));
+
+    EXPECT_TRUE(platform->rest({1, 4, 6, 7, -1}));
+    EXPECT_FALSE(platform->rest({1, 4, 6})) << "already at rest";
+    ASSERT_TRUE(platform->send());
+    const TelemetryRecord record = lastRecord();
+    EXPECT_EQ(record.flag, 1);
+    EXPECT_EQ(record.downUpMovement, 100.0f);
+    EXPECT_EQ(record.rearFrontRotation, 0.0f);
+    EXPECT_EQ(record.leftRightRotation, 102.0f);
+    EXPECT_EQ(record.leftRightHorizontalRotation, 103.0f);
+    EXPECT_EQ(record.leftRightMovement, 0.0f);
+    EXPECT_EQ(record.rearFrontMovement, 105.0f);
+    EXPECT_EQ(record.triggers, 0);
+}
+
 TEST_F(PlatformDriverTest, RecordIsDroppedAndLoggedWhenTheGuardStaysBusy)
 {
     TestSupport::TemporaryLogHome home;
@@ -117,7 +142,8 @@ TEST_F(PlatformDriverTest, RecordIsDroppedAndLoggedWhenTheGuardStaysBusy)
     holder.closeInput();
     holder.wait();
     Ostra::destroyLog();
-    EXPECT_NE(home.contents(home.logPath("telemetry_test")).find(" E: GEC:1005\n"), std::string::npos);
+    EXPECT_NE(home.contents(home.logPath("telemetry_test")).find(" E: GEC:1005\n"),
+              std::string::npos);
     TelemetryRecord record{};
     ASSERT_TRUE(m_reader.read(record, nullptr, 50));
     EXPECT_TRUE(isZero(record));

@@ -51,3 +51,11 @@ bool copyMediaText(char (&field)[kMediaDataTextSize], std::string_view text);
 
 // The text of a field, never reading past its end even when the writer left no NUL.
 std::string mediaText(const char (&field)[kMediaDataTextSize]);
+
+// The timestamp for a record published at nowMs after one stamped previousMs. Stamps are whole
+// milliseconds and a player publishes several records back to back; strictly increasing stamps
+// keep every record distinct from the one before it.
+constexpr std::int64_t nextMediaTimestamp(std::int64_t previousMs, std::int64_t nowMs)
+{
+    return nowMs > previousMs ? nowMs : previousMs + 1;
+}
