@@ -238,4 +238,35 @@ TEST_F(ControlEngineTest, PlayerProcessDrivesTheEngineAcrossProcesses)
     EXPECT_LE(positions.back(), 2080.0f);
 }
 
+TEST_F(ControlEngineTest, HundredQuickPlayPauseCyclesNeverMoveThroughAPause)
+{
+    ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip One.sph")), 12000));
+    // Each play is paused within the same millisecond or so, then held: the movie barely
+    // advances, so the seat must stay at sample 2000 however the records share milliseconds.
+    QStringList steps{QStringLiteral("--name"), QString::fromStdString(m_blocks.names.mediaData),
+                      QStringLiteral("open"),   m_uri,
+                      QStringLiteral("120000"), QStringLiteral("seek"),
+                      QStringLiteral("20000"),  QStringLiteral("wait"),
+                      QStringLiteral("300")};
+    for (int i = 0; i < 100; ++i)
+        steps << QStringLiteral("play") << QStringLiteral("pause") << QStringLiteral("wait")
+              << QStringLiteral("30");
+    steps << QStringLiteral("close");
+    QProcess player;
+    player.start(QStringLiteral(PLAYER_SIM_PATH), steps);
+    ASSERT_TRUE(player.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return m_context.closings == 1; }, 30000));
+    ASSERT_TRUE(player.state() == QProcess::NotRunning || player.waitForFinished(5000));
+    ASSERT_EQ(m_context.loads.size(), 1u);
+
+    int moving = 0;
+    float highest = 0;
+    for (const auto& entry : m_reader.entries()) {
+        highest = std::max(highest, downUp(entry));
+        moving += downUp(entry) > 2001.0f;
+    }
+    EXPECT_GE(highest, 2000.0f) << "the plays reached the seat";
+    EXPECT_EQ(moving, 0) << "positions beyond the paused movie; highest " << highest;
+}
+
 } // namespace
