@@ -40,7 +40,8 @@ constexpr int kSampleRate = 48000;
 constexpr int kFirstClickMs = 200;
 constexpr int kClickPeriodMs = 500;
 constexpr int kIntervalMs = 10;
-constexpr double kMatchWindowMs = 250; // half the click period: a farther spike belongs to another click
+constexpr double kMatchWindowMs =
+    250; // half the click period: a farther spike belongs to another click
 
 int fail(const char* what)
 {
@@ -65,12 +66,16 @@ std::string envOr(const char* name, const char* fallback)
 // Picture and a mono PCM sound track (no encoder delay to blur the clicks) in Matroska.
 bool makeClickClip(const fs::path& path)
 {
-    const std::string clicks = "aevalsrc='if(lt(mod(n+" + std::to_string(kClickPeriodMs * 48 - kFirstClickMs * 48) +
-                               "," + std::to_string(kClickPeriodMs * 48) + "),192),0.8*sin(2*PI*3000*t),0)':s=" +
-                               std::to_string(kSampleRate) + ":d=" + std::to_string(kClipSeconds);
-    return Ride::runCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=" +
-                            std::to_string(kClipSeconds) + " -f lavfi -i " + Ride::shellQuoted(clicks) +
-                            " -c:v mjpeg -q:v 8 -c:a pcm_s16le -shortest " + Ride::shellQuoted(path.string())) == 0;
+    const std::string clicks = "aevalsrc='if(lt(mod(n+" +
+                               std::to_string(kClickPeriodMs * 48 - kFirstClickMs * 48) + "," +
+                               std::to_string(kClickPeriodMs * 48) +
+                               "),192),0.8*sin(2*PI*3000*t),0)':s=" + std::to_string(kSampleRate) +
+                               ":d=" + std::to_string(kClipSeconds);
+    return Ride::runCommand(
+               "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=" +
+               std::to_string(kClipSeconds) + " -f lavfi -i " + Ride::shellQuoted(clicks) +
+               " -c:v mjpeg -q:v 8 -c:a pcm_s16le -shortest " + Ride::shellQuoted(path.string())) ==
+           0;
 }
 
 // Track 0 is 0 except for one sample at each click, which holds 1000 plus the click's number.
@@ -82,7 +87,8 @@ bool makeSpikePath(const fs::path& path)
     storage->createTrack(0);
     storage->setSampleCount(count);
     std::vector<int> samples(count, 0);
-    for (int k = 0, i = kFirstClickMs / kIntervalMs; std::uint32_t(i) < count; ++k, i += kClickPeriodMs / kIntervalMs)
+    for (int k = 0, i = kFirstClickMs / kIntervalMs; std::uint32_t(i) < count;
+         ++k, i += kClickPeriodMs / kIntervalMs)
         samples[std::size_t(i)] = 1000 + k;
     storage->applyTransformation(SDK::SetTrackDataTransformation(samples, {}), 0);
     return SDK::saveMotionPathFile(QString::fromStdString(path.string()), *storage);
@@ -94,17 +100,21 @@ class SoundServer
 public:
     explicit SoundServer(const fs::path& runtime)
         : m_socket(runtime / "pulse.sock"),
-          m_process(VLC_RUNNER, {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                 "--disable-shm=yes", "--log-level=error", "-L",
-                                 "module-null-sink sink_name=bench rate=48000", "-L",
-                                 "module-native-protocol-unix socket=" + m_socket.string() + " auth-anonymous=1"})
+          m_process(VLC_RUNNER, {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                 "--use-pid-file=no", "--disable-shm=yes", "--log-level=error",
+                                 "-L", "module-null-sink sink_name=bench rate=48000", "-L",
+                                 "module-native-protocol-unix socket=" + m_socket.string() +
+                                     " auth-anonymous=1"})
     {
         setenv("PULSE_SERVER", ("unix:" + m_socket.string()).c_str(), 1);
         for (int i = 0; i < 100 && !ready(); ++i)
             std::this_thread::sleep_for(50ms);
     }
     ~SoundServer() { m_process.kill(SIGTERM); }
-    bool ready() const { return Ride::runCommand("pactl list short sinks 2>/dev/null | grep -q bench") == 0; }
+    bool ready() const
+    {
+        return Ride::runCommand("pactl list short sinks 2>/dev/null | grep -q bench") == 0;
+    }
 
 private:
     fs::path m_socket;
@@ -127,8 +137,8 @@ public:
             dup2(fds[1], STDOUT_FILENO);
             close(fds[0]);
             close(fds[1]);
-            execlp("parec", "parec", "-d", "bench.monitor", "--raw", "--format=s16le", "--rate=48000",
-                   "--channels=1", "--latency-msec=2", static_cast<char*>(nullptr));
+            execlp("parec", "parec", "-d", "bench.monitor", "--raw", "--format=s16le",
+                   "--rate=48000", "--channels=1", "--latency-msec=2", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -196,7 +206,8 @@ private:
         for (const Read& r : m_reads) {
             if (r.endSample <= n || r.endSample > n + kSampleRate)
                 continue;
-            best = std::min(best, double(r.arrivedUs) - double(r.endSample - n) * 1e6 / kSampleRate);
+            best =
+                std::min(best, double(r.arrivedUs) - double(r.endSample - n) * 1e6 / kSampleRate);
         }
         return std::uint64_t(best);
     }
@@ -215,7 +226,8 @@ private:
 };
 
 // The middle of each spike Rivelle sent (us) and its value.
-std::vector<std::pair<std::uint64_t, int>> spikes(const std::vector<Ride::Seen<SDK::TelemetryRecord>>& positions)
+std::vector<std::pair<std::uint64_t, int>>
+spikes(const std::vector<Ride::Seen<SDK::TelemetryRecord>>& positions)
 {
     std::vector<std::pair<std::uint64_t, int>> found;
     for (std::size_t i = 0; i < positions.size(); ++i) {
@@ -258,7 +270,8 @@ int main(int argc, char** argv)
     Ride::Sandbox sandbox(rivelle, plugins);
     if (!sandbox.ok())
         return fail("no temporary folder");
-    const fs::path clips[2] = {sandbox.mediaFolder() / "clicks-a.mkv", sandbox.mediaFolder() / "clicks-b.mkv"};
+    const fs::path clips[2] = {sandbox.mediaFolder() / "clicks-a.mkv",
+                               sandbox.mediaFolder() / "clicks-b.mkv"};
     for (const fs::path& clip : clips) {
         if (!makeClickClip(clip) || !makeSpikePath(fs::path(clip).replace_extension("sph")))
             return fail("could not make the clip and its motion path");
@@ -274,7 +287,8 @@ int main(int argc, char** argv)
     Ride::PlaybackObserver observer;
     Ride::PositionRecorder recorder;
     std::vector<std::string> arguments = Ride::headlessVlcArguments(sandbox.root() / "rc.sock");
-    std::replace(arguments.begin(), arguments.end(), std::string("--aout=dummy"), std::string("--aout=pulse"));
+    std::replace(arguments.begin(), arguments.end(), std::string("--aout=dummy"),
+                 std::string("--aout=pulse"));
     TestSupport::PeerProcess vlc(VLC_RUNNER, arguments);
     const std::uint32_t vlcPid = std::uint32_t(vlc.pid());
     // Rivelle outlives a VLC that is killed on an early return: end it with the bench.
@@ -297,14 +311,17 @@ int main(int argc, char** argv)
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         do {
             for (const auto& seen : observer.records())
-                if (seen.record.processId == vlcPid && std::uint64_t(seen.record.timestamp + 1) * 1000 > afterUs &&
+                if (seen.record.processId == vlcPid &&
+                    std::uint64_t(seen.record.timestamp + 1) * 1000 > afterUs &&
                     predicate(seen.record))
                     return std::uint64_t(seen.record.timestamp) * 1000;
             std::this_thread::sleep_for(5ms);
         } while (std::chrono::steady_clock::now() < deadline);
         return 0;
     };
-    const auto playing = [](const MediaData& r) { return r.state == PlayerPlaying && r.rate == 1.0f; };
+    const auto playing = [](const MediaData& r) {
+        return r.state == PlayerPlaying && r.rate == 1.0f;
+    };
 
     std::vector<Window> windows;
     for (int round = 0; round < rounds; ++round) {
@@ -319,7 +336,8 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(5000ms);
         const std::uint64_t pauseAskedUs = Ostra::now(true);
         control.send("pause");
-        const std::uint64_t pausedUs = waitFor(pauseAskedUs, [](const MediaData& r) { return r.state == PlayerPaused; });
+        const std::uint64_t pausedUs =
+            waitFor(pauseAskedUs, [](const MediaData& r) { return r.state == PlayerPaused; });
         std::this_thread::sleep_for(1200ms);
         const std::uint64_t resumeAskedUs = Ostra::now(true);
         control.send("pause");
@@ -327,16 +345,18 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(3000ms);
         const std::uint64_t seekAskedUs = Ostra::now(true);
         control.send("seek 12");
-        const std::uint64_t soughtUs =
-            waitFor(seekAskedUs, [](const MediaData& r) { return r.state == PlayerPlaying && r.time >= 12000000; });
+        const std::uint64_t soughtUs = waitFor(seekAskedUs, [](const MediaData& r) {
+            return r.state == PlayerPlaying && r.time >= 12000000;
+        });
         std::this_thread::sleep_for(4000ms);
         control.send("stop");
         std::this_thread::sleep_for(700ms);
         if (!pausedUs || !resumedUs || !soughtUs) {
-            std::fprintf(stderr, "sync_bench: paused %d, resumed %d, sought %d\n", pausedUs != 0, resumedUs != 0,
-                         soughtUs != 0);
+            std::fprintf(stderr, "sync_bench: paused %d, resumed %d, sought %d\n", pausedUs != 0,
+                         resumedUs != 0, soughtUs != 0);
             for (const auto& seen : observer.records())
-                std::fprintf(stderr, "  %lld ms: %s\n", static_cast<long long>(seen.record.timestamp),
+                std::fprintf(stderr, "  %lld ms: %s\n",
+                             static_cast<long long>(seen.record.timestamp),
                              mediaDataText(seen.record).c_str());
             return fail("VLC did not pause, resume or seek");
         }
@@ -355,9 +375,11 @@ int main(int argc, char** argv)
     const std::vector<std::uint64_t> heard = monitor.clicks();
     if (std::getenv("SYNC_BENCH_VERBOSE")) {
         for (const std::uint64_t clickUs : heard)
-            std::printf("click at %+.1f ms\n", (double(clickUs) - double(windows[0].fromUs)) / 1000.0);
+            std::printf("click at %+.1f ms\n",
+                        (double(clickUs) - double(windows[0].fromUs)) / 1000.0);
         for (const auto& spike : spikes(recorder.records()))
-            std::printf("spike %d at %+.1f ms\n", spike.second, (double(spike.first) - double(windows[0].fromUs)) / 1000.0);
+            std::printf("spike %d at %+.1f ms\n", spike.second,
+                        (double(spike.first) - double(windows[0].fromUs)) / 1000.0);
     }
     const auto sent = spikes(recorder.records());
     std::map<std::string, Phase> phases;
@@ -384,17 +406,19 @@ int main(int argc, char** argv)
             ++phase.missed;
     }
 
-    std::printf("\nclicks heard %zu, spikes sent %zu; offset = motion - sound (positive: the seat is behind)\n",
+    std::printf("\nclicks heard %zu, spikes sent %zu; offset = motion - sound (positive: the seat "
+                "is behind)\n",
                 heard.size(), sent.size());
-    std::printf("  %-12s %7s %9s %9s %12s %7s\n", "phase", "events", "median", "p95", "p95 |offset|", "missed");
+    std::printf("  %-12s %7s %9s %9s %12s %7s\n", "phase", "events", "median", "p95",
+                "p95 |offset|", "missed");
     for (const char* name : {"start", "steady", "after pause", "after seek"}) {
         const Phase& phase = phases[name];
         std::vector<double> absolute(phase.offsetsMs.size());
         std::transform(phase.offsetsMs.begin(), phase.offsetsMs.end(), absolute.begin(),
                        [](double o) { return std::fabs(o); });
         std::printf("  %-12s %7zu %+8.1f %+8.1f %10.1f ms %7d\n", name, phase.offsetsMs.size(),
-                    percentile(phase.offsetsMs, 0.5), percentile(phase.offsetsMs, 0.95), percentile(absolute, 0.95),
-                    phase.missed);
+                    percentile(phase.offsetsMs, 0.5), percentile(phase.offsetsMs, 0.95),
+                    percentile(absolute, 0.95), phase.missed);
     }
     return heard.empty() ? 1 : 0;
 }

@@ -32,7 +32,7 @@ struct MediaData
     char name[kMediaDataTextSize] = {};
     char uri[kMediaDataTextSize] = {};
     char playerName[kMediaDataTextSize] = {};
-    std::int64_t timestamp = 0; // writer's monotonic clock, ms
+    std::int64_t timestamp = 0; // writer's monotonic clock (the reader's too), ms; rises with each record
     std::uint32_t processId = 0;
 };
 #pragma pack(pop)
