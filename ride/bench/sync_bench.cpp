@@ -323,6 +323,17 @@ int main(int argc, char** argv)
         return r.state == PlayerPlaying && r.rate == 1.0f;
     };
 
+    // The first sound of a fresh server starts late and drops its first second or so: play a
+    // little before measuring.
+    {
+        const std::uint64_t beginUs = Ostra::now(true);
+        control.send("add file://" + clips[1].string());
+        if (!waitFor(beginUs, playing))
+            return fail("no playing record");
+        std::this_thread::sleep_for(2500ms);
+        control.send("stop");
+        std::this_thread::sleep_for(700ms);
+    }
     std::vector<Window> windows;
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d of %d...\n", round + 1, rounds);

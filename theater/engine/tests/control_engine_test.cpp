@@ -13,10 +13,7 @@ namespace {
 constexpr std::uint32_t kPlayer = 4001;
 constexpr std::uint32_t kOtherPlayer = 4002;
 
-float downUp(const TelemetryReader::Entry& entry)
-{
-    return entry.record.downUpMovement;
-}
+float downUp(const TelemetryReader::Entry& entry) { return entry.record.downUpMovement; }
 
 class ControlEngineTest : public QtFixture
 {
@@ -29,8 +26,7 @@ protected:
     }
     void TearDown() override { m_engine.reset(); }
 
-    MediaData movie(std::uint8_t state, std::int64_t durationMs, std::int64_t timeUs = 0,
-                    float rate = 1.0f)
+    MediaData movie(std::uint8_t state, std::int64_t durationMs, std::int64_t timeUs = 0, float rate = 1.0f)
     {
         MediaData data = Publisher::record(kPlayer, state);
         copyMediaText(data.uri, m_uri.toStdString());
@@ -39,8 +35,7 @@ protected:
         data.rate = rate;
         return data;
     }
-    // Publishes and waits for the driver's answer: a non-playing record sends the last position
-    // again.
+    // Publishes and waits for the driver's answer: a non-playing record sends the last position again.
     void publishAndSettle(const MediaData& data, bool keepTimestamp = false)
     {
         const std::size_t before = m_reader.count();
