@@ -307,8 +307,9 @@ int main(int argc, char** argv)
         return fail("VLC with the plug-in and Rivelle did not come up");
 
     // The first record of VLC's after afterUs that satisfies the predicate, as VLC stamped it (us).
-    const auto waitFor = [&](std::uint64_t afterUs, auto predicate) -> std::uint64_t {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto waitFor = [&](std::uint64_t afterUs, auto predicate,
+                             std::chrono::milliseconds timeout = 10s) -> std::uint64_t {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
         do {
             for (const auto& seen : observer.records())
                 if (seen.record.processId == vlcPid &&
@@ -345,14 +346,21 @@ int main(int argc, char** argv)
         if (!playUs)
             return fail("no playing record");
         std::this_thread::sleep_for(5000ms);
-        const std::uint64_t pauseAskedUs = Ostra::now(true);
-        control.send("pause");
+        // VLC now and then ignores a toggle: ask again (at last plainly) until it answers.
+        const auto ask = [&](const char* command, const char* fallback,
+                             auto predicate) -> std::uint64_t {
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const std::uint64_t askedUs = Ostra::now(true);
+                control.send(attempt < 2 ? command : fallback);
+                if (const std::uint64_t answeredUs = waitFor(askedUs, predicate, 2s))
+                    return answeredUs;
+            }
+            return 0;
+        };
         const std::uint64_t pausedUs =
-            waitFor(pauseAskedUs, [](const MediaData& r) { return r.state == PlayerPaused; });
+            ask("pause", "pause", [](const MediaData& r) { return r.state == PlayerPaused; });
         std::this_thread::sleep_for(1200ms);
-        const std::uint64_t resumeAskedUs = Ostra::now(true);
-        control.send("pause");
-        const std::uint64_t resumedUs = waitFor(resumeAskedUs, playing);
+        const std::uint64_t resumedUs = ask("pause", "play", playing);
         std::this_thread::sleep_for(3000ms);
         const std::uint64_t seekAskedUs = Ostra::now(true);
         control.send("seek 12");
