@@ -33,6 +33,7 @@ struct SentIndices : SDK::IPlatformDriver
     }
     bool send() override { return true; }
     bool setFlag(std::uint8_t) override { return true; }
+    bool rest(const std::vector<int>&) override { return false; }
 };
 
 // A player that raises its events from a thread of its own, as some modules do.

@@ -422,6 +422,8 @@ TEST_F(RideTest, LongCyrillicPathsFindTheirMotionPathOrAreReportedTooLong)
     send("quit");
     ASSERT_TRUE(waitFor(inState(PlayerPluginClosing)));
     EXPECT_EQ(m_vlc->wait(), 0);
+}
+
 // The seat never follows a player that is gone. Rivelle stays up in these rides unless a case
 // says otherwise, so each shows what the same Rivelle does next.
 TEST_F(RideTest, VlcKilledMidMovieStopsTheSeatAndTheNextVlcIsFollowed)
@@ -534,3 +536,58 @@ TEST_F(RideTest, ClosingRecordStopsTheSeatWhenRivelleStaysOpen)
 }
 
 } // namespace
+
+TEST_F(RideTest, MotionFromTheFirstPlayingRecordAndStillThroughQuickPauses)
+{
+    m_vlc = std::make_unique<TestSupport::PeerProcess>(
+        VLC_RUNNER, Ride::headlessVlcArguments(m_sandbox->root() / "rc.sock"));
+    ASSERT_TRUE(m_vlc->started());
+    m_vlcPid = static_cast<std::uint32_t>(m_vlc->pid());
+    m_control = std::make_unique<Ride::VlcRemoteControl>(m_sandbox->root() / "rc.sock");
+    ASSERT_TRUE(m_control->connected()) << "VLC's remote control did not come up";
+    ASSERT_TRUE(waitFor(inState(PlayerPluginLoading))) << "no state 8 from VLC";
+    ASSERT_TRUE(m_sandbox->waitForRivelleLog("Rivelle exec"))
+        << "the plug-in did not start Rivelle";
+    m_rivellePid = m_sandbox->rivellePid();
+
+    // The motion path is looked up on the first playing record; the seat must not wait for
+    // VLC's next one once it has loaded.
+    send("add file://" + m_ride.string());
+    const auto played = waitFor(playingAtNormalRate);
+    ASSERT_TRUE(played) << "no playing record";
+    ASSERT_TRUE(m_sandbox->waitForRivelleLog("Motion path: " +
+                                             (m_sandbox->mediaFolder() / "ride.sph").string()));
+    std::this_thread::sleep_for(1000ms);
+
+    // Quick pauses: VLC folds toggles that come too fast, so each one waits for VLC's record.
+    constexpr std::uint64_t kStopUs = 50000; // a pause reaches the seat within this
+    std::vector<std::pair<Playback, Playback>> pauses;
+    for (int i = 0; i < 40 && pauses.size() < 6; ++i) {
+        send("pause");
+        const auto paused = waitFor(inState(PlayerPaused), 2s);
+        std::this_thread::sleep_for(250ms);
+        send("pause");
+        const auto resumed = waitFor(playingAtNormalRate, 2s);
+        ASSERT_TRUE(resumed) << "VLC did not play again";
+        if (paused)
+            pauses.push_back({*paused, *resumed});
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_GE(pauses.size(), 5u) << "VLC paused too seldom";
+    send("quit");
+    ASSERT_TRUE(waitFor(inState(PlayerPluginClosing)));
+    EXPECT_EQ(m_vlc->wait(), 0);
+
+    const std::vector<Position> positions = m_positions->records();
+    const auto moved = firstMove(positions, writtenUs(*played));
+    ASSERT_TRUE(moved) << "no motion after play";
+    EXPECT_LE(std::int64_t(moved->localUs) - std::int64_t(writtenUs(*played)), 150000)
+        << "motion started late: "
+        << describe(between(positions, writtenUs(*played), moved->localUs + 1), writtenUs(*played));
+    for (const auto& [paused, resumed] : pauses) {
+        const std::vector<Position> window =
+            between(positions, writtenUs(paused) + kStopUs, writtenUs(resumed));
+        EXPECT_TRUE(stillIn(window))
+            << "the seat moved through a pause: " << describe(window, writtenUs(paused));
+    }
+}

@@ -124,7 +124,7 @@ void SimulatedPlayer::advance()
 
 void SimulatedPlayer::publish()
 {
-    m_data.timestamp = static_cast<std::int64_t>(Ostra::now());
+    m_data.timestamp = nextMediaTimestamp(m_data.timestamp, static_cast<std::int64_t>(Ostra::now()));
     const std::string text = mediaDataText(m_data);
     if (m_block.write(m_data, kWriteTimeoutMs))
         std::printf("%s\n", text.c_str());

@@ -44,7 +44,7 @@ void MediaPublisher::change(Change&& apply, bool publish)
 
 void MediaPublisher::writeLocked(std::uint32_t timeoutMs)
 {
-    m_record.timestamp = static_cast<std::int64_t>(Ostra::now());
+    m_record.timestamp = nextMediaTimestamp(m_record.timestamp, static_cast<std::int64_t>(Ostra::now()));
     if (!m_block.write(m_record, timeoutMs))
         Ostra::logError("Failed to send data: %s", mediaDataText(m_record).c_str());
 }

@@ -7,6 +7,7 @@
 
 #include "log_fixture.h"
 #include "ostra/log.h"
+#include "ostra/clock.h"
 #include "peer_process.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,19 @@ TEST_F(MediaPublisherTest, PublishesWholeRecordsFromAnnounceToClose)
     EXPECT_EQ(m_publisher.record().state, PlayerPluginClosing);
 }
 
+TEST_F(MediaPublisherTest, BackToBackRecordsGetStrictlyIncreasingStamps)
+{
+    // Many records within a few milliseconds: a reader must never see two share a stamp.
+    std::int64_t previous = 0;
+    for (int i = 0; i < 50; ++i) {
+        m_publisher.publishState(i % 2 ? PlayerPaused : PlayerPlaying);
+        const std::int64_t stamp = m_publisher.record().timestamp;
+        EXPECT_GT(stamp, previous) << i;
+        previous = stamp;
+    }
+    EXPECT_LE(previous, std::int64_t(Ostra::now()) + 50) << "stamps stay close to the clock";
+}
+
 TEST_F(MediaPublisherTest, LongTextsAreCutAtACharacterBoundary)
 {
     std::string name;
@@ -208,8 +222,9 @@ TEST_F(RivelleLauncherTest, StartsRivelleDetachedInItsFolder)
     {
         // Reports where it runs, its parent and its session, then exits.
         std::ofstream script(installation / "Rivelle");
-        script << "#!/bin/sh\nset -- $(cat /proc/$$/stat | sed 's/^.*) //')\n"
-                  "{ pwd; echo \"$2\"; echo \"$4\"; } > started.tmp && mv started.tmp started.txt\n";
+        script
+            << "#!/bin/sh\nset -- $(cat /proc/$$/stat | sed 's/^.*) //')\n"
+               "{ pwd; echo \"$2\"; echo \"$4\"; } > started.tmp && mv started.tmp started.txt\n";
     }
     fs::permissions(installation / "Rivelle", fs::perms::owner_all);
     setInstallationPath(installation.string() + "/");

@@ -108,6 +108,30 @@ TEST_F(PlatformDriverTest, FlagSurvivesUpdatesButNotAnEmptyStorage)
     EXPECT_TRUE(isZero(lastRecord()));
 }
 
+TEST_F(PlatformDriverTest, RestZeroesOnlyTheNamedFields)
+{
+    m_storage->setSampleCount(2);
+    for (int id = 0; id <= 5; ++id)
+        setTrack(id, {0, 100 + id});
+    setTrack(6, {}, {0, 0x03});
+    auto platform = driver();
+    ASSERT_TRUE(platform->setFlag(1));
+    ASSERT_TRUE(platform->update(1));
+
+    EXPECT_TRUE(platform->rest({1, 4, 6, 7, -1}));
+    EXPECT_FALSE(platform->rest({1, 4, 6})) << "already at rest";
+    ASSERT_TRUE(platform->send());
+    const TelemetryRecord record = lastRecord();
+    EXPECT_EQ(record.flag, 1);
+    EXPECT_EQ(record.downUpMovement, 100.0f);
+    EXPECT_EQ(record.rearFrontRotation, 0.0f);
+    EXPECT_EQ(record.leftRightRotation, 102.0f);
+    EXPECT_EQ(record.leftRightHorizontalRotation, 103.0f);
+    EXPECT_EQ(record.leftRightMovement, 0.0f);
+    EXPECT_EQ(record.rearFrontMovement, 105.0f);
+    EXPECT_EQ(record.triggers, 0);
+}
+
 TEST_F(PlatformDriverTest, RecordIsDroppedAndLoggedWhenTheGuardStaysBusy)
 {
     TestSupport::TemporaryLogHome home;

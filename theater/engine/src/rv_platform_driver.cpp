@@ -4,10 +4,14 @@
 #include "ostra/crash_handler.h"
 #include "ostra/log.h"
 #include "sdk/telemetry_sender.h"
+#include "sdk/track_ids.h"
 #include "sdk/track_storage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage, const std::string& telemetryBlockName,
                                    QObject* parent)
@@ -37,28 +41,54 @@ bool RvPlatformDriver::isPlayingAtNormalSpeed(const MediaData& record)
            record.time <= kMaxPlayTimeUs;
 }
 
-bool RvPlatformDriver::sampleIndexAt(double timeMs, double offsetMs, std::uint32_t intervalMs, int& index)
+bool RvPlatformDriver::sampleIndexAt(double timeMs, double offsetMs, std::uint32_t intervalMs,
+                                     int& index, double* msToTurn)
 {
     if (intervalMs == 0)
         return false; // nothing loaded
-    const double sample = std::trunc((timeMs + offsetMs) / double(intervalMs));
+    // The nearest sample, not the one before: truncating runs up to a whole interval late.
+    const double position = (timeMs + offsetMs) / double(intervalMs);
+    const double sample = std::floor(position + 0.5);
     // Outside the int range (or NaN) no track has a sample there.
     if (!(sample >= double(std::numeric_limits<int>::min()) && sample <= double(std::numeric_limits<int>::max())))
         return false;
     index = int(sample);
+    if (msToTurn)
+        *msToTurn = (sample + 0.5 - position) * double(intervalMs);
     return true;
+}
+
+std::uint64_t RvPlatformDriver::publishedAtUs(const MediaData& record, std::uint64_t nowUs)
+{
+    if (record.timestamp <= 0)
+        return nowUs;
+    // A stamp is a whole millisecond: the record left somewhere within it.
+    const std::uint64_t stampUs = std::uint64_t(record.timestamp) * 1000 + 500;
+    if (stampUs > nowUs + 1000 || nowUs - std::min(stampUs, nowUs) > kMaxRecordAgeUs)
+        return nowUs;
+    return std::min(stampUs, nowUs);
 }
 
 void RvPlatformDriver::onDataChanged(MediaData data)
 {
-    if (!m_enabled || data.timestamp == m_last.timestamp)
+    m_latest = data;
+    // Only the very same record again is a repeat: a player publishes several records within
+    // one millisecond, and a pause among them must not be lost.
+    if (!m_enabled || std::memcmp(&data, &m_last, sizeof data) == 0)
         return;
+    accept(data);
+}
+
+void RvPlatformDriver::accept(const MediaData& data)
+{
     if (isPlayingAtNormalSpeed(data)) {
         if (!isPlayingAtNormalSpeed(m_last))
             emit driverStarted();
         {
             std::lock_guard<std::mutex> lock(m_baseMutex);
-            m_baseStampUs = Ostra::now(true);
+            // Based where the player published it, so neither the trip here nor a motion path
+            // load in between puts the seat behind the movie.
+            m_baseStampUs = publishedAtUs(data, Ostra::now(true));
             m_baseTimeUs = std::uint64_t(data.time);
         }
         m_baseSet.set();
@@ -106,21 +136,23 @@ void RvPlatformDriver::senderLoop()
         }
         clock.sleep(1, &m_baseSet);
     }
-    std::uint64_t deadlineUs = clock.elapsedUs();
     while (m_senderRunning) {
+        std::uint64_t waitUs = kSendPeriodUs;
         double timeMs = 0;
         {
             std::lock_guard<std::mutex> lock(m_baseMutex);
             timeMs = double(m_baseTimeUs + (Ostra::now(true) - m_baseStampUs)) / 1000.0;
         }
+        const std::uint64_t passUs = clock.elapsedUs();
         int index = 0;
-        if (sampleIndexAt(timeMs, m_timeOffsetMs, m_storage.interval(), index))
+        double msToTurn = 0;
+        if (sampleIndexAt(timeMs, m_timeOffsetMs, m_storage.interval(), index, &msToTurn)) {
             m_platform->update(index);
-        deadlineUs += kSendPeriodUs;
-        const std::uint64_t nowUs = clock.elapsedUs();
-        if (nowUs > deadlineUs + kSendPeriodUs)
-            deadlineUs = nowUs; // after a stall, go on from now instead of sending a burst
-        if (!clock.sleepUntilUs(deadlineUs, &m_stopSender))
+            // Wake when the next sample becomes the nearest, but at least every period.
+            waitUs = std::clamp<std::uint64_t>(std::uint64_t(std::ceil(msToTurn * 1000.0)),
+                                               kMinWaitUs, kSendPeriodUs);
+        }
+        if (!clock.sleepUntilUs(passUs + waitUs, &m_stopSender))
             break;
     }
 }
@@ -135,7 +167,26 @@ void RvPlatformDriver::setTimeOffset(double timeOffsetMs)
 
 void RvPlatformDriver::onTimeout() { Ostra::logDebug("PlatformDriver: Timeout received"); }
 
-void RvPlatformDriver::enableDriver() { m_enabled = true; }
+void RvPlatformDriver::enableDriver()
+{
+    m_enabled = true;
+    restMissingTracks();
+    // A load stopped the driver; if the movie plays on meanwhile, follow it now rather than at
+    // its next record, which may be a good part of a second away.
+    if (isPlayingAtNormalSpeed(m_latest))
+        accept(m_latest);
+}
+
+void RvPlatformDriver::restMissingTracks()
+{
+    // A motion path without some tracks must not leave the previous movie's values in them.
+    std::vector<int> missing;
+    for (int id = SDK::FirstMovementTrack; id <= SDK::Triggers; ++id)
+        if (!m_storage.hasTrack(id))
+            missing.push_back(id);
+    if (m_platform->rest(missing))
+        m_platform->send();
+}
 
 void RvPlatformDriver::disableDriver()
 {

@@ -22,6 +22,7 @@ class RvPlatformDriver : public IRvPlatformDriver
     Q_OBJECT
 public:
     static constexpr std::uint32_t kSendPeriodUs = 10000;
+    static constexpr std::uint32_t kMinWaitUs = 200; // between two passes of the sender
     // A playing record further in than this (about 24 days) is not believed.
     static constexpr std::int64_t kMaxPlayTimeUs = std::int64_t(0x7FFFFFFF) * 1000;
 
@@ -31,8 +32,14 @@ public:
 
     // Only a playing record at exactly normal speed with a believable time keeps the sender going.
     static bool isPlayingAtNormalSpeed(const MediaData& record);
-    // The sample sent for playback time timeMs plus offsetMs; false when there is none.
-    static bool sampleIndexAt(double timeMs, double offsetMs, std::uint32_t intervalMs, int& index);
+    // The sample nearest to playback time timeMs plus offsetMs; false when there is none.
+    // msToTurn (if given) receives how long that sample stays the nearest one.
+    static bool sampleIndexAt(double timeMs, double offsetMs, std::uint32_t intervalMs, int& index,
+                              double* msToTurn = nullptr);
+    // The local monotonic moment (us) at which record was published: its own stamp (same clock
+    // on both sides), or nowUs when the stamp cannot be from this clock or is stale.
+    static std::uint64_t publishedAtUs(const MediaData& record, std::uint64_t nowUs);
+    static constexpr std::uint64_t kMaxRecordAgeUs = 10000000;
 
     bool isSending() const { return m_senderRunning; }
 
@@ -53,13 +60,16 @@ private slots:
     void onDriverStopped();
 
 private:
+    void accept(const MediaData& data);
+    void restMissingTracks();
     void senderLoop();
 
     static constexpr std::uint64_t kNoBase = ~std::uint64_t(0);
 
     SDK::ITrackStorage& m_storage;
     std::unique_ptr<SDK::IPlatformDriver> m_platform; // used by the sender, or once it is joined
-    MediaData m_last;
+    MediaData m_last;   // the last record acted on
+    MediaData m_latest; // the latest record of the source, also while disabled
     std::atomic<double> m_timeOffsetMs{0.0};
     bool m_enabled = true;
     std::atomic<bool> m_senderRunning{false};

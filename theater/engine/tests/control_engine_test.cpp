@@ -1,5 +1,7 @@
 #include "engine_test_support.h"
 
+#include "sdk/set_track_data_transformation.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,10 +37,10 @@ protected:
         return data;
     }
     // Publishes and waits for the driver's answer: a non-playing record sends the last position again.
-    void publishAndSettle(const MediaData& data)
+    void publishAndSettle(const MediaData& data, bool keepTimestamp = false)
     {
         const std::size_t before = m_reader.count();
-        m_publisher.publish(data);
+        m_publisher.publish(data, keepTimestamp);
         ASSERT_TRUE(waitUntil([&] { return m_reader.count() > before; }));
         ASSERT_TRUE(m_reader.waitQuiet());
     }
@@ -122,22 +124,20 @@ TEST_F(ControlEngineTest, FollowsOneMovieFromLoadThroughPlayPauseAndRatesToClose
     }
     EXPECT_EQ(downUp(sent[1]), 1251.0f) << "the second sample normally follows 10 ms later";
 
-    // Same timestamp as the playing record: ignored, the sender goes on.
-    MediaData repeated = movie(PlayerPaused, 120000, 12100000);
-    repeated.timestamp = m_publisher.lastTimestamp();
-    m_publisher.publish(repeated, true);
-    runEventsFor(200);
-    const std::size_t afterRepeat = m_reader.count();
-    runEventsFor(100);
-    EXPECT_GT(m_reader.count(), afterRepeat);
-
-    // Pause: the sender stops and the last position goes out once more.
-    publishAndSettle(movie(PlayerPaused, 120000, 12500000));
+    // A pause stamped in the same millisecond as the playing record still stops the sender,
+    // and the last position goes out once more.
+    MediaData paused = movie(PlayerPaused, 120000, 12500000);
+    paused.timestamp = m_publisher.lastTimestamp();
+    publishAndSettle(paused, true);
     sent = m_reader.entries();
     EXPECT_EQ(downUp(sent.back()), downUp(sent[sent.size() - 2]));
-    const std::size_t paused = m_reader.count();
+    const std::size_t pausedCount = m_reader.count();
     runEventsFor(150);
-    EXPECT_EQ(m_reader.count(), paused);
+    EXPECT_EQ(m_reader.count(), pausedCount);
+    // The very same record again is a repeat: nothing is sent.
+    m_publisher.publish(paused, true);
+    runEventsFor(200);
+    EXPECT_EQ(m_reader.count(), pausedCount);
 
     // Double speed does not drive; back at normal speed it does again.
     publishAndSettle(movie(PlayerPlaying, 120000, 12500000, 2.0f));
@@ -348,3 +348,93 @@ TEST_F(ControlEngineLifetime, NoLoadTouchesTheStorageOnceTheEngineIsGone)
 }
 
 } // namespace
+
+TEST_F(ControlEngineTest, MotionStartsWithTheFirstPlayingRecordDespiteTheLoad)
+{
+    ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip One.sph")), 12000));
+    publishAndSettle(Publisher::record(kPlayer, PlayerPluginLoading));
+    // The first record with the movie's length is already a playing one; no other follows.
+    const std::size_t before = m_reader.count();
+    m_publisher.publish(movie(PlayerPlaying, 120000, 12000000));
+    const std::uint64_t publishedUs = std::uint64_t(m_publisher.lastTimestamp()) * 1000;
+    ASSERT_TRUE(waitUntil([&] { return m_context.loads.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return m_reader.count() >= before + 30; }, 3000))
+        << "the driver resumes when the load finishes";
+    for (const auto& entry : m_reader.entries()) {
+        if (downUp(entry) == 0.0f)
+            continue;
+        // Extrapolated from when the record was published, not from when the load ended.
+        const float expected = 1200.0f + float(entry.atUs - publishedUs) / 10000.0f;
+        EXPECT_NEAR(downUp(entry), expected, 3.0f);
+    }
+}
+
+TEST_F(ControlEngineTest, TracksTheNextMotionPathLacksGoToRest)
+{
+    {
+        auto full = SDK::createBareTrackStorage();
+        full->setSampleCount(12000);
+        for (int id = 0; id <= 6; ++id) {
+            full->createTrack(id);
+            full->applyTransformation(SDK::SetTrackDataTransformation(
+                                          std::vector<int>(id < 6 ? 12000 : 0, 900),
+                                          std::vector<unsigned char>(id == 6 ? 12000 : 0, 0x03)),
+                                      id);
+        }
+        ASSERT_TRUE(
+            SDK::saveMotionPathFile(m_folder.filePath(QStringLiteral("Clip One.sph")), *full));
+    }
+    ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip Two.sph")), 12000));
+    publishAndSettle(Publisher::record(kPlayer, PlayerPluginLoading));
+    publishAndSettle(movie(PlayerOpening, 120000));
+    ASSERT_TRUE(waitUntil([&] { return m_context.loads.size() == 1; }));
+    const std::size_t before = m_reader.count();
+    m_publisher.publish(movie(PlayerPlaying, 120000, 5000000));
+    ASSERT_TRUE(waitUntil([&] { return m_reader.count() >= before + 5; }));
+    publishAndSettle(movie(PlayerPaused, 120000, 5100000));
+    EXPECT_EQ(m_reader.entries().back().record.rearFrontMovement, 900.0f);
+
+    m_uri.replace(QStringLiteral("One"), QStringLiteral("Two"));
+    m_publisher.publish(movie(PlayerPaused, 120000, 0));
+    ASSERT_TRUE(waitUntil([&] { return m_context.loads.size() == 2; }));
+    ASSERT_TRUE(m_reader.waitQuiet());
+    const SDK::TelemetryRecord rest = m_reader.entries().back().record;
+    for (float field :
+         {rest.rearFrontRotation, rest.leftRightRotation, rest.leftRightHorizontalRotation,
+          rest.leftRightMovement, rest.rearFrontMovement})
+        EXPECT_EQ(field, 0.0f);
+    EXPECT_EQ(rest.triggers, 0);
+    EXPECT_EQ(rest.downUpMovement, 900.0f)
+        << "the new path's own track holds until the movie moves on";
+}
+
+TEST_F(ControlEngineTest, HundredQuickPlayPauseCyclesNeverMoveThroughAPause)
+{
+    ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip One.sph")), 12000));
+    // Each play is paused within the same millisecond or so, then held: the movie barely
+    // advances, so the seat must stay at sample 2000 however the records share milliseconds.
+    QStringList steps{QStringLiteral("--name"), QString::fromStdString(m_blocks.names.mediaData),
+                      QStringLiteral("open"),   m_uri,
+                      QStringLiteral("120000"), QStringLiteral("seek"),
+                      QStringLiteral("20000"),  QStringLiteral("wait"),
+                      QStringLiteral("300")};
+    for (int i = 0; i < 100; ++i)
+        steps << QStringLiteral("play") << QStringLiteral("pause") << QStringLiteral("wait")
+              << QStringLiteral("30");
+    steps << QStringLiteral("close");
+    QProcess player;
+    player.start(QStringLiteral(PLAYER_SIM_PATH), steps);
+    ASSERT_TRUE(player.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return m_context.closings == 1; }, 30000));
+    ASSERT_TRUE(player.state() == QProcess::NotRunning || player.waitForFinished(5000));
+    ASSERT_EQ(m_context.loads.size(), 1u);
+
+    int moving = 0;
+    float highest = 0;
+    for (const auto& entry : m_reader.entries()) {
+        highest = std::max(highest, downUp(entry));
+        moving += downUp(entry) > 2001.0f;
+    }
+    EXPECT_GE(highest, 2000.0f) << "the plays reached the seat";
+    EXPECT_EQ(moving, 0) << "positions beyond the paused movie; highest " << highest;
+}

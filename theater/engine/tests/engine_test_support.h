@@ -68,7 +68,8 @@ struct UniqueBlocks
     EngineBlockNames names;
 };
 
-// Publishes records the way a player does; each gets a new timestamp unless one is given.
+// Publishes records the way a player does; each gets a new, strictly increasing timestamp of
+// the monotonic clock unless one is given.
 class Publisher
 {
 public:
@@ -84,7 +85,7 @@ public:
     void publish(MediaData data, bool keepTimestamp = false)
     {
         if (!keepTimestamp)
-            data.timestamp = std::int64_t(++m_stamp);
+            data.timestamp = m_stamp = nextMediaTimestamp(m_stamp, std::int64_t(Ostra::now()));
         m_lastTimestamp = data.timestamp;
         ASSERT_TRUE(m_block.write(data, 50));
     }
@@ -92,7 +93,7 @@ public:
 
 private:
     Ostra::SharedMemory<MediaData> m_block;
-    std::uint64_t m_stamp = Ostra::now();
+    std::int64_t m_stamp = 0;
     std::int64_t m_lastTimestamp = 0;
 };
 

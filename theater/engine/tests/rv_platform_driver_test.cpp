@@ -38,7 +38,7 @@ TEST(RvPlatformDriverRecords, OnlyBelievablePlayingAtNormalSpeedDrives)
     }
 }
 
-TEST(RvPlatformDriverRecords, SampleIndexFromTimeOffsetAndInterval)
+TEST(RvPlatformDriverRecords, NearestSampleFromTimeOffsetAndInterval)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const struct
@@ -48,22 +48,50 @@ TEST(RvPlatformDriverRecords, SampleIndexFromTimeOffsetAndInterval)
         std::uint32_t intervalMs;
         bool sends;
         int index;
+        double msToTurn;
     } cases[] = {
-        {12000.0, 500.0, 10, true, 1250},
-        {12009.9, 500.0, 10, true, 1250},
-        {12010.0, 500.0, 10, true, 1251},
-        {100.0, -150.0, 10, true, -5}, // before the start: no track has that sample
-        {12000.0, 0.0, 0, false, 0},   // nothing loaded: never a division by zero
-        {1e12, 0.0, 1, false, 0},
-        {0.0, inf, 10, false, 0},
+        {12000.0, 500.0, 10, true, 1250, 5.0},
+        {12004.9, 500.0, 10, true, 1250, 0.1},
+        {12005.0, 500.0, 10, true, 1251, 10.0}, // nearest, not the one before
+        {12009.9, 500.0, 10, true, 1251, 5.1},
+        {100.0, 0.0, 40, true, 3, 40.0},    // 2.5 intervals: the later sample
+        {100.0, -150.0, 10, true, -5, 5.0}, // before the start: no track has that sample
+        {12000.0, 0.0, 0, false, 0, 0.0},   // nothing loaded: never a division by zero
+        {1e12, 0.0, 1, false, 0, 0.0},
+        {0.0, inf, 10, false, 0, 0.0},
     };
     for (const auto& c : cases) {
         int index = 0;
-        EXPECT_EQ(RvPlatformDriver::sampleIndexAt(c.timeMs, c.offsetMs, c.intervalMs, index), c.sends)
+        double msToTurn = -1;
+        EXPECT_EQ(
+            RvPlatformDriver::sampleIndexAt(c.timeMs, c.offsetMs, c.intervalMs, index, &msToTurn),
+            c.sends)
             << c.timeMs << " " << c.offsetMs << " " << c.intervalMs;
         if (c.sends) {
             EXPECT_EQ(index, c.index) << c.timeMs << " " << c.offsetMs;
+            EXPECT_NEAR(msToTurn, c.msToTurn, 1e-6) << c.timeMs << " " << c.offsetMs;
         }
+    }
+}
+
+TEST(RvPlatformDriverRecords, BaseTimeComesFromTheRecordsOwnStampWhenBelievable)
+{
+    const std::uint64_t nowUs = 50000000000; // 50,000 s
+    const struct
+    {
+        std::int64_t stampMs;
+        std::uint64_t publishedUs;
+    } cases[] = {
+        {49999980, 49999980500}, // 20 ms ago: within its millisecond
+        {50000000, nowUs},       // this millisecond: not later than now
+        {50000002, nowUs},       // from the future: another clock
+        {49990000 - 1, nowUs},   // older than ten seconds: stale
+        {49990000, 49990000500}, {0, nowUs}, {-5, nowUs},
+    };
+    for (const auto& c : cases) {
+        MediaData data;
+        data.timestamp = c.stampMs;
+        EXPECT_EQ(RvPlatformDriver::publishedAtUs(data, nowUs), c.publishedUs) << c.stampMs;
     }
 }
 

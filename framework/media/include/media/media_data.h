@@ -32,7 +32,7 @@ struct MediaData
     char name[kMediaDataTextSize] = {};
     char uri[kMediaDataTextSize] = {}; // a writer that had to cut it marks it (copyMediaTextMarkingCut)
     char playerName[kMediaDataTextSize] = {};
-    std::int64_t timestamp = 0; // writer's monotonic clock, ms
+    std::int64_t timestamp = 0; // writer's monotonic clock (the reader's too), ms; rises with each record
     std::uint32_t processId = 0;
 };
 #pragma pack(pop)
@@ -59,3 +59,11 @@ bool mediaTextWasCut(const char (&field)[kMediaDataTextSize]);
 
 // The text of a field, never reading past its end even when the writer left no NUL.
 std::string mediaText(const char (&field)[kMediaDataTextSize]);
+
+// The timestamp for a record published at nowMs after one stamped previousMs. Stamps are whole
+// milliseconds and a player publishes several records back to back; strictly increasing stamps
+// keep every record distinct from the one before it.
+constexpr std::int64_t nextMediaTimestamp(std::int64_t previousMs, std::int64_t nowMs)
+{
+    return nowMs > previousMs ? nowMs : previousMs + 1;
+}

@@ -5,6 +5,7 @@
 #include "sdk/telemetry_sender.h"
 
 #include <memory>
+#include <vector>
 
 namespace SDK {
 
@@ -15,6 +16,8 @@ public:
     virtual bool update(int sampleIndex) = 0; // fill from the storage, then send
     virtual bool send() = 0;                  // the record as it stands
     virtual bool setFlag(std::uint8_t flag) = 0;
+    // Puts the fields of trackIds to rest (0) without sending; true when a field changed.
+    virtual bool rest(const std::vector<int>& trackIds) = 0;
 };
 
 class PlatformDriver : public IPlatformDriver
@@ -24,6 +27,7 @@ public:
     bool update(int sampleIndex) override;
     bool send() override;
     bool setFlag(std::uint8_t flag) override;
+    bool rest(const std::vector<int>& trackIds) override;
 
 private:
     TelemetryRecord m_record{}; // kept for the driver's life: unfilled fields keep their value

@@ -1,0 +1,443 @@
+// How well the seat keeps time with the sound that VLC really plays. VLC plays its sound into
+// the null sink of a private PulseAudio server; the sink's monitor is recorded with monotonic
+// time stamps. The clip clicks every 500 ms from 0.2 s on, and its motion path holds a one-sample
+// spike at each click. Each click heard is matched with the spike Rivelle sent nearest to it;
+// the offset is the spike's middle (halfway between the record that raised it and the one that
+// lowered it) minus the click's onset, positive when the seat is behind the sound. Offsets are
+// grouped by phase: the start of a movie, steady play, after a pause and after a seek.
+// Usage: sync_bench [ROUNDS]   (default 4; rounds alternate two copies of the clip, so each one
+// starts a movie with a motion path load). RIVELLE and VLC_PLUGIN_DIR in the environment replace
+// the programs under test (to measure another build).
+#include "ride_support.h"
+
+#include "ostra/clock.h"
+#include "peer_process.h"
+#include "sdk/motion_path_file.h"
+#include "sdk/set_track_data_transformation.h"
+#include "sdk/track_storage_bare.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr int kClipSeconds = 20;
+constexpr int kSampleRate = 48000;
+constexpr int kFirstClickMs = 200;
+constexpr int kClickPeriodMs = 500;
+constexpr int kIntervalMs = 10;
+constexpr double kMatchWindowMs =
+    250; // half the click period: a farther spike belongs to another click
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "sync_bench: %s\n", what);
+    return 1;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+std::string envOr(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+// Picture and a mono PCM sound track (no encoder delay to blur the clicks) in Matroska.
+bool makeClickClip(const fs::path& path)
+{
+    const std::string clicks = "aevalsrc='if(lt(mod(n+" +
+                               std::to_string(kClickPeriodMs * 48 - kFirstClickMs * 48) + "," +
+                               std::to_string(kClickPeriodMs * 48) +
+                               "),192),0.8*sin(2*PI*3000*t),0)':s=" + std::to_string(kSampleRate) +
+                               ":d=" + std::to_string(kClipSeconds);
+    return Ride::runCommand(
+               "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=" +
+               std::to_string(kClipSeconds) + " -f lavfi -i " + Ride::shellQuoted(clicks) +
+               " -c:v mjpeg -q:v 8 -c:a pcm_s16le -shortest " + Ride::shellQuoted(path.string())) ==
+           0;
+}
+
+// Track 0 is 0 except for one sample at each click, which holds 1000 plus the click's number.
+bool makeSpikePath(const fs::path& path)
+{
+    const std::uint32_t count = kClipSeconds * 1000 / kIntervalMs;
+    auto storage = SDK::createBareTrackStorage();
+    storage->setInterval(kIntervalMs);
+    storage->createTrack(0);
+    storage->setSampleCount(count);
+    std::vector<int> samples(count, 0);
+    for (int k = 0, i = kFirstClickMs / kIntervalMs; std::uint32_t(i) < count;
+         ++k, i += kClickPeriodMs / kIntervalMs)
+        samples[std::size_t(i)] = 1000 + k;
+    storage->applyTransformation(SDK::SetTrackDataTransformation(samples, {}), 0);
+    return SDK::saveMotionPathFile(QString::fromStdString(path.string()), *storage);
+}
+
+// A private sound server with a null sink, run as VLC's user so that VLC may use it.
+class SoundServer
+{
+public:
+    explicit SoundServer(const fs::path& runtime)
+        : m_socket(runtime / "pulse.sock"),
+          m_process(VLC_RUNNER, {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                 "--use-pid-file=no", "--disable-shm=yes", "--log-level=error",
+                                 "-L", "module-null-sink sink_name=bench rate=48000", "-L",
+                                 "module-native-protocol-unix socket=" + m_socket.string() +
+                                     " auth-anonymous=1"})
+    {
+        setenv("PULSE_SERVER", ("unix:" + m_socket.string()).c_str(), 1);
+        for (int i = 0; i < 100 && !ready(); ++i)
+            std::this_thread::sleep_for(50ms);
+    }
+    ~SoundServer() { m_process.kill(SIGTERM); }
+    bool ready() const
+    {
+        return Ride::runCommand("pactl list short sinks 2>/dev/null | grep -q bench") == 0;
+    }
+
+private:
+    fs::path m_socket;
+    TestSupport::PeerProcess m_process;
+};
+
+// Records the sink's monitor and finds click onsets on the local monotonic clock. The time of
+// sample n is t0 + n / rate, t0 being the lowest (arrival - samples so far / rate) of any read:
+// data only ever arrives late, never early.
+class MonitorRecorder
+{
+public:
+    MonitorRecorder()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_parec = fork();
+        if (m_parec == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            execlp("parec", "parec", "-d", "bench.monitor", "--raw", "--format=s16le",
+                   "--rate=48000", "--channels=1", "--latency-msec=2", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (m_parec < 0) {
+            close(fds[0]);
+            return;
+        }
+        m_pipe = fdopen(fds[0], "r");
+        m_thread = std::thread([this] { run(); });
+    }
+    ~MonitorRecorder()
+    {
+        if (m_parec > 0) {
+            kill(m_parec, SIGTERM);
+            if (m_thread.joinable())
+                m_thread.join();
+            waitpid(m_parec, nullptr, 0);
+        }
+        if (m_pipe)
+            std::fclose(m_pipe);
+    }
+    bool ok() const { return m_pipe != nullptr; }
+    // Click onsets (us, local monotonic clock).
+    std::vector<std::uint64_t> clicks() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::uint64_t> found;
+        std::int64_t lastLoud = -kSampleRate;
+        for (const std::int64_t sample : m_loud) {
+            if (sample - lastLoud > kSampleRate / 10) {
+                found.push_back(sampleTimeUs(sample));
+                if (std::getenv("SYNC_BENCH_VERBOSE"))
+                    std::printf("loud from sample %lld\n", static_cast<long long>(sample));
+            }
+            lastLoud = sample;
+        }
+        return found;
+    }
+
+private:
+    void run()
+    {
+        std::int16_t buffer[256];
+        std::int64_t total = 0;
+        for (;;) {
+            const std::size_t read = std::fread(buffer, sizeof buffer[0], 256, m_pipe);
+            const std::uint64_t arrivedUs = Ostra::now(true);
+            if (read == 0)
+                break;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (std::size_t i = 0; i < read; ++i)
+                if (std::abs(int(buffer[i])) > 6000)
+                    m_loud.push_back(total + std::int64_t(i));
+            total += std::int64_t(read);
+            m_reads.push_back({total, arrivedUs});
+        }
+    }
+
+    // Sample n left the sink at most as long before a read as the samples after it last: the
+    // tightest of those bounds among the reads of the second around it. The stream may pause
+    // (an idle sink), so one origin for the whole recording would not do.
+    std::uint64_t sampleTimeUs(std::int64_t n) const
+    {
+        double best = 1e300;
+        for (const Read& r : m_reads) {
+            if (r.endSample <= n || r.endSample > n + kSampleRate)
+                continue;
+            best =
+                std::min(best, double(r.arrivedUs) - double(r.endSample - n) * 1e6 / kSampleRate);
+        }
+        return std::uint64_t(best);
+    }
+
+    FILE* m_pipe = nullptr;
+    pid_t m_parec = -1;
+    mutable std::mutex m_mutex;
+    struct Read
+    {
+        std::int64_t endSample; // samples received once this read was done
+        std::uint64_t arrivedUs;
+    };
+    std::vector<Read> m_reads;
+    std::vector<std::int64_t> m_loud; // sample numbers above the threshold
+    std::thread m_thread;
+};
+
+// The middle of each spike Rivelle sent (us) and its value.
+std::vector<std::pair<std::uint64_t, int>>
+spikes(const std::vector<Ride::Seen<SDK::TelemetryRecord>>& positions)
+{
+    std::vector<std::pair<std::uint64_t, int>> found;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const float value = positions[i].record.downUpMovement;
+        if (value < 1000.0f || (i > 0 && positions[i - 1].record.downUpMovement == value))
+            continue;
+        std::size_t end = i + 1;
+        while (end < positions.size() && positions[end].record.downUpMovement == value)
+            ++end;
+        if (end == positions.size())
+            continue;
+        found.push_back({(positions[i].localUs + positions[end].localUs) / 2, int(value)});
+    }
+    return found;
+}
+
+struct Phase
+{
+    std::vector<double> offsetsMs;
+    int missed = 0;
+};
+
+struct Window
+{
+    std::string phase;
+    std::uint64_t fromUs;
+    std::uint64_t toUs;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 4;
+    if (rounds < 1)
+        return fail("usage: sync_bench [ROUNDS >= 1]");
+    const std::string rivelle = envOr("RIVELLE", RIVELLE_PATH);
+    const std::string plugins = envOr("VLC_PLUGIN_DIR", VLC_PLUGIN_DIR);
+    std::printf("Rivelle: %s\nplug-in folder: %s\n", rivelle.c_str(), plugins.c_str());
+    Ride::Sandbox sandbox(rivelle, plugins);
+    if (!sandbox.ok())
+        return fail("no temporary folder");
+    const fs::path clips[2] = {sandbox.mediaFolder() / "clicks-a.mkv",
+                               sandbox.mediaFolder() / "clicks-b.mkv"};
+    for (const fs::path& clip : clips) {
+        if (!makeClickClip(clip) || !makeSpikePath(fs::path(clip).replace_extension("sph")))
+            return fail("could not make the clip and its motion path");
+    }
+    sandbox.shareMedia();
+
+    SoundServer sound(sandbox.root() / "runtime");
+    if (!sound.ready())
+        return fail("the sound server did not come up (pulseaudio, pulseaudio-utils)");
+    MonitorRecorder monitor;
+    if (!monitor.ok())
+        return fail("could not record the sink's monitor (parec)");
+    Ride::PlaybackObserver observer;
+    Ride::PositionRecorder recorder;
+    std::vector<std::string> arguments = Ride::headlessVlcArguments(sandbox.root() / "rc.sock");
+    std::replace(arguments.begin(), arguments.end(), std::string("--aout=dummy"),
+                 std::string("--aout=pulse"));
+    TestSupport::PeerProcess vlc(VLC_RUNNER, arguments);
+    const std::uint32_t vlcPid = std::uint32_t(vlc.pid());
+    // Rivelle outlives a VLC that is killed on an early return: end it with the bench.
+    struct RivelleReaper
+    {
+        const Ride::Sandbox& sandbox;
+        ~RivelleReaper()
+        {
+            const int pid = sandbox.rivellePid();
+            if (pid > 0 && Ride::readFile("/proc/" + std::to_string(pid) + "/comm") == "Rivelle\n")
+                kill(pid, SIGKILL);
+        }
+    } reaper{sandbox};
+    Ride::VlcRemoteControl control(sandbox.root() / "rc.sock");
+    if (!control.connected() || !sandbox.waitForRivelleLog("Rivelle exec"))
+        return fail("VLC with the plug-in and Rivelle did not come up");
+
+    // The first record of VLC's after afterUs that satisfies the predicate, as VLC stamped it (us).
+    const auto waitFor = [&](std::uint64_t afterUs, auto predicate,
+                             std::chrono::milliseconds timeout = 10s) -> std::uint64_t {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        do {
+            for (const auto& seen : observer.records())
+                if (seen.record.processId == vlcPid &&
+                    std::uint64_t(seen.record.timestamp + 1) * 1000 > afterUs &&
+                    predicate(seen.record))
+                    return std::uint64_t(seen.record.timestamp) * 1000;
+            std::this_thread::sleep_for(5ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return 0;
+    };
+    const auto playing = [](const MediaData& r) {
+        return r.state == PlayerPlaying && r.rate == 1.0f;
+    };
+
+    // The first sound of a fresh server starts late and drops its first second or so: play a
+    // little before measuring.
+    {
+        const std::uint64_t beginUs = Ostra::now(true);
+        control.send("add file://" + clips[1].string());
+        if (!waitFor(beginUs, playing))
+            return fail("no playing record");
+        std::this_thread::sleep_for(2500ms);
+        control.send("stop");
+        std::this_thread::sleep_for(700ms);
+    }
+    std::vector<Window> windows;
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("round %d of %d...\n", round + 1, rounds);
+        std::fflush(stdout);
+        const std::uint64_t beginUs = Ostra::now(true);
+        control.send("clear");
+        control.send("add file://" + clips[round % 2].string());
+        const std::uint64_t playUs = waitFor(beginUs, playing);
+        if (!playUs)
+            return fail("no playing record");
+        std::this_thread::sleep_for(5000ms);
+        // VLC now and then ignores a toggle: ask again (at last plainly) until it answers.
+        const auto ask = [&](const char* command, const char* fallback,
+                             auto predicate) -> std::uint64_t {
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const std::uint64_t askedUs = Ostra::now(true);
+                control.send(attempt < 2 ? command : fallback);
+                if (const std::uint64_t answeredUs = waitFor(askedUs, predicate, 2s))
+                    return answeredUs;
+            }
+            return 0;
+        };
+        const std::uint64_t pausedUs =
+            ask("pause", "pause", [](const MediaData& r) { return r.state == PlayerPaused; });
+        std::this_thread::sleep_for(1200ms);
+        const std::uint64_t resumedUs = ask("pause", "play", playing);
+        std::this_thread::sleep_for(3000ms);
+        const std::uint64_t seekAskedUs = Ostra::now(true);
+        control.send("seek 12");
+        const std::uint64_t soughtUs = waitFor(seekAskedUs, [](const MediaData& r) {
+            return r.state == PlayerPlaying && r.time >= 12000000;
+        });
+        std::this_thread::sleep_for(4000ms);
+        control.send("stop");
+        std::this_thread::sleep_for(700ms);
+        if (!pausedUs || !resumedUs || !soughtUs) {
+            std::fprintf(stderr, "sync_bench: paused %d, resumed %d, sought %d\n", pausedUs != 0,
+                         resumedUs != 0, soughtUs != 0);
+            for (const auto& seen : observer.records())
+                std::fprintf(stderr, "  %lld ms: %s\n",
+                             static_cast<long long>(seen.record.timestamp),
+                             mediaDataText(seen.record).c_str());
+            return fail("VLC did not pause, resume or seek");
+        }
+        windows.push_back({"start", playUs, playUs + 1000000});
+        windows.push_back({"steady", playUs + 1000000, pausedUs});
+        windows.push_back({"after pause", resumedUs, resumedUs + 1600000});
+        windows.push_back({"steady", resumedUs + 1600000, seekAskedUs});
+        // VLC 3 plays its sound behind its own clock for seconds after a seek while it
+        // resamples: all of that stays out of steady play.
+        windows.push_back({"after seek", soughtUs, soughtUs + 3800000});
+    }
+    control.send("quit");
+    vlc.wait();
+    std::this_thread::sleep_for(500ms);
+
+    const std::vector<std::uint64_t> heard = monitor.clicks();
+    if (std::getenv("SYNC_BENCH_VERBOSE")) {
+        for (const std::uint64_t clickUs : heard)
+            std::printf("click at %+.1f ms\n",
+                        (double(clickUs) - double(windows[0].fromUs)) / 1000.0);
+        for (const auto& spike : spikes(recorder.records()))
+            std::printf("spike %d at %+.1f ms\n", spike.second,
+                        (double(spike.first) - double(windows[0].fromUs)) / 1000.0);
+    }
+    const auto sent = spikes(recorder.records());
+    std::map<std::string, Phase> phases;
+    for (const std::uint64_t clickUs : heard) {
+        const Window* window = nullptr;
+        for (const Window& w : windows)
+            if (clickUs >= w.fromUs && clickUs < w.toUs)
+                window = &w;
+        if (!window)
+            continue; // while pausing, seeking or stopping
+        Phase& phase = phases[window->phase];
+        double best = kMatchWindowMs;
+        bool found = false;
+        for (const auto& spike : sent) {
+            const double offsetMs = (double(spike.first) - double(clickUs)) / 1000.0;
+            if (std::fabs(offsetMs) < std::fabs(best)) {
+                best = offsetMs;
+                found = true;
+            }
+        }
+        if (found)
+            phase.offsetsMs.push_back(best);
+        else
+            ++phase.missed;
+    }
+
+    std::printf("\nclicks heard %zu, spikes sent %zu; offset = motion - sound (positive: the seat "
+                "is behind)\n",
+                heard.size(), sent.size());
+    std::printf("  %-12s %7s %9s %9s %12s %7s\n", "phase", "events", "median", "p95",
+                "p95 |offset|", "missed");
+    for (const char* name : {"start", "steady", "after pause", "after seek"}) {
+        const Phase& phase = phases[name];
+        std::vector<double> absolute(phase.offsetsMs.size());
+        std::transform(phase.offsetsMs.begin(), phase.offsetsMs.end(), absolute.begin(),
+                       [](double o) { return std::fabs(o); });
+        std::printf("  %-12s %7zu %+8.1f %+8.1f %10.1f ms %7d\n", name, phase.offsetsMs.size(),
+                    percentile(phase.offsetsMs, 0.5), percentile(phase.offsetsMs, 0.95),
+                    percentile(absolute, 0.95), phase.missed);
+    }
+    return heard.empty() ? 1 : 0;
+}
