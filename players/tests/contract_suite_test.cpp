@@ -55,12 +55,14 @@ protected:
     }
     bool lengthBecomes(std::int64_t expectedMs)
     {
-        return runUntil([&] { return std::llabs(m_player->length() - expectedMs) < LengthToleranceMs; });
+        return runUntil(
+            [&] { return std::llabs(m_player->length() - expectedMs) < LengthToleranceMs; });
     }
     void playAndPause()
     {
         m_player->play();
-        ASSERT_TRUE(runUntil([&] { return m_player->isPlaying() && m_player->currentTime() > 100; }));
+        ASSERT_TRUE(
+            runUntil([&] { return m_player->isPlaying() && m_player->currentTime() > 100; }));
         m_player->pause();
         ASSERT_TRUE(runUntil([&] { return m_player->isPaused() && !m_player->isPlaying(); }));
     }
@@ -204,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged, IMediaPlayer2::Playing},
                    // libvlc cannot seek an ended player, so it is re-armed and paused at the start.
                    {IMediaPlayer2::EndReached, IMediaPlayer2::Paused}}),
-    [](const ::testing::TestParamInfo<ModuleCase>& param) { return std::string(param.param.module); });
+    [](const ::testing::TestParamInfo<ModuleCase>& param) {
+        return std::string(param.param.module);
+    });
 
 TEST(PlayerContractTypes, RenderModeIsKnownToQtByItsQualifiedName)
 {
