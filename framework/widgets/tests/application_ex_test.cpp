@@ -205,10 +205,11 @@ TEST_F(ApplicationExTest, CrashWritesOneReportOfItsKindAndRestartsWithTheMessage
 }
 
 // The instance that shows a report on a platform without a screen: nobody could close the
-// message, so it only logs where the report is and ends.
+// message, so it only logs where the report is and ends. (The "minimal" platform: Qt's offscreen
+// one leaks its screen objects at exit, which the leak checker of sanitized builds reports.)
 TEST_F(ApplicationExTest, CrashReportWithoutADisplayEndsAtOnce)
 {
-    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
     QFile::remove(m_home.filePath(QStringLiteral("message.txt")));
     EXPECT_EQ(run(QStringLiteral("run"), {QStringLiteral("--crash-report")}), 2);
     EXPECT_FALSE(QFile::exists(m_home.filePath(QStringLiteral("message.txt")))) << "no message box";

@@ -123,12 +123,12 @@ TEST_F(PlatformDriverTest, RestZeroesOnlyTheNamedFields)
     ASSERT_TRUE(platform->send());
     const TelemetryRecord record = lastRecord();
     EXPECT_EQ(record.flag, 1);
-    EXPECT_EQ(record.downUpMovement, 100.0f);
-    EXPECT_EQ(record.rearFrontRotation, 0.0f);
-    EXPECT_EQ(record.leftRightRotation, 102.0f);
-    EXPECT_EQ(record.leftRightHorizontalRotation, 103.0f);
-    EXPECT_EQ(record.leftRightMovement, 0.0f);
-    EXPECT_EQ(record.rearFrontMovement, 105.0f);
+    EXPECT_EQ(float(record.downUpMovement), 100.0f);
+    EXPECT_EQ(float(record.rearFrontRotation), 0.0f);
+    EXPECT_EQ(float(record.leftRightRotation), 102.0f);
+    EXPECT_EQ(float(record.leftRightHorizontalRotation), 103.0f);
+    EXPECT_EQ(float(record.leftRightMovement), 0.0f);
+    EXPECT_EQ(float(record.rearFrontMovement), 105.0f);
     EXPECT_EQ(record.triggers, 0);
 }
 

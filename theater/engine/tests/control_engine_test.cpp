@@ -397,7 +397,7 @@ TEST_F(ControlEngineTest, TracksTheNextMotionPathLacksGoToRest)
     m_publisher.publish(movie(PlayerPlaying, 120000, 5000000));
     ASSERT_TRUE(waitUntil([&] { return m_reader.count() >= before + 5; }));
     publishAndSettle(movie(PlayerPaused, 120000, 5100000));
-    EXPECT_EQ(m_reader.entries().back().record.rearFrontMovement, 900.0f);
+    EXPECT_EQ(float(m_reader.entries().back().record.rearFrontMovement), 900.0f);
 
     m_uri.replace(QStringLiteral("One"), QStringLiteral("Two"));
     m_publisher.publish(movie(PlayerPaused, 120000, 0));
@@ -409,7 +409,7 @@ TEST_F(ControlEngineTest, TracksTheNextMotionPathLacksGoToRest)
           rest.leftRightMovement, rest.rearFrontMovement})
         EXPECT_EQ(field, 0.0f);
     EXPECT_EQ(rest.triggers, 0);
-    EXPECT_EQ(rest.downUpMovement, 900.0f)
+    EXPECT_EQ(float(rest.downUpMovement), 900.0f)
         << "the new path's own track holds until the movie moves on";
 }
 
