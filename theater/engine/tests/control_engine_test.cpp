@@ -418,11 +418,12 @@ TEST_F(ControlEngineTest, HundredQuickPlayPauseCyclesNeverMoveThroughAPause)
     ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip One.sph")), 12000));
     // Each play is paused within the same millisecond or so, then held: the movie barely
     // advances, so the seat must stay at sample 2000 however the records share milliseconds.
+    // The cycles start once the motion path has loaded, even in slow (sanitized) builds.
     QStringList steps{QStringLiteral("--name"), QString::fromStdString(m_blocks.names.mediaData),
                       QStringLiteral("open"),   m_uri,
                       QStringLiteral("120000"), QStringLiteral("seek"),
                       QStringLiteral("20000"),  QStringLiteral("wait"),
-                      QStringLiteral("300")};
+                      QStringLiteral("1500")};
     for (int i = 0; i < 100; ++i)
         steps << QStringLiteral("play") << QStringLiteral("pause") << QStringLiteral("wait")
               << QStringLiteral("30");
