@@ -203,13 +203,13 @@ void InternalPlayer::setCurrentTime(std::uint64_t timeMs)
     m_audio->flush();
     m_clock.pause();
     m_clock.seek(targetMs);
-    m_decoder->seek(targetMs, [this, resumeState, started] {
+    m_decoder->seek(targetMs, [this, resumeState, started](MovieDecoder& decoder) {
         m_rings.setInterrupted(false);
         if (resumeState == InternalPlayerState::Playing) {
             m_clock.start();
             m_audio->play();
         }
-        m_decoder->setDecoderOn(true);
+        decoder.setDecoderOn(true);
         m_listener->onTimeUpdate(m_clock.now());
         setState(resumeState);
         Ostra::logDebug(

@@ -53,7 +53,7 @@ MovieDecoder::~MovieDecoder()
     av_packet_free(&m_packet);
 }
 
-void MovieDecoder::seek(std::int64_t timeMs, std::function<void()> completion)
+void MovieDecoder::seek(std::int64_t timeMs, SeekCompletion completion)
 {
     {
         std::lock_guard<std::mutex> lock(m_requestMutex);
@@ -126,7 +126,7 @@ void MovieDecoder::run()
     using SteadyClock = std::chrono::steady_clock;
     for (;;) {
         const auto passStart = SteadyClock::now();
-        std::function<void()> completion;
+        SeekCompletion completion;
         std::int64_t targetMs = 0;
         bool seekNow = false;
         {
@@ -143,8 +143,11 @@ void MovieDecoder::run()
         }
         if (seekNow) {
             performSeek(targetMs);
-            if (completion)
-                completion();
+            std::unique_lock<std::mutex> lock(m_requestMutex);
+            const bool quitting = m_quit;
+            lock.unlock();
+            if (completion && !quitting)
+                completion(*this);
         }
         if (!m_inputEnded && canReadMore())
             readAndDecode();

@@ -41,8 +41,10 @@ public:
                  CurrentFrameSlot& currentFrame, PlaybackClock& clock);
     ~MovieDecoder(); // stops and joins the thread
 
-    // Positions the pipeline at timeMs on the decoder thread, then runs `completion` there.
-    void seek(std::int64_t timeMs, std::function<void()> completion);
+    // Positions the pipeline at timeMs on the decoder thread, then runs `completion` there with
+    // this decoder (not when the decoder is being destroyed meanwhile).
+    using SeekCompletion = std::function<void(MovieDecoder&)>;
+    void seek(std::int64_t timeMs, SeekCompletion completion);
     void setDecoderOn(bool on);
 
     std::int64_t videoDecoderRate() { return m_video.meter().framesPerSecond(); }
@@ -77,7 +79,7 @@ private:
     bool m_quit = false;
     bool m_seekPending = false;
     std::int64_t m_seekTargetMs = 0;
-    std::function<void()> m_seekCompletion;
+    SeekCompletion m_seekCompletion;
 
     std::mutex m_onMutex;
     bool m_on = false;

@@ -103,7 +103,8 @@ void QtAudioPlayer::setUpOutput()
     m_output = new QAudioOutput(device, format);
     m_output->setVolume(m_volume);
     m_device = new QtAudioPlayerDevice(m_ready, m_free);
-    m_device->open(QIODevice::ReadOnly);
+    // Unbuffered: QIODevice's own read-ahead would keep sound that a flush must drop.
+    m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 void QtAudioPlayer::onOwnerThread(std::function<void()> action)

@@ -16,6 +16,10 @@ public:
     QtAudioPlayerDevice(FrameRing<AudioBuffer>& ready, FrameRing<AudioBuffer>& freeBuffers);
     // Gives the buffer being read back to the free ring.
     void dropCurrent();
+    // A stream without end: the output may always ask for more (it gets silence when the
+    // decoder is behind).
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return 1 << 20; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
