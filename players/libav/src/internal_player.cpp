@@ -276,7 +276,7 @@ AbstractMode* InternalPlayer::modeObject(Mode mode)
     auto found = m_modes.find(mode);
     if (found != m_modes.end())
         return found->second;
-    AbstractMode* created = m_modeFactory ? m_modeFactory(mode, m_currentFrame) : nullptr;
+    AbstractMode* created = m_modeFactory ? m_modeFactory(mode, m_currentFrame, m_input) : nullptr;
     if (created)
         m_modes[mode] = created;
     return created;

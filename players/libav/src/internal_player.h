@@ -72,7 +72,8 @@ public:
 };
 
 // Makes the render mode object for a mode, or null for a mode without one.
-using RenderModeFactory = std::function<AbstractMode*(IInternalPlayer::Mode, CurrentFrameSlot&)>;
+using RenderModeFactory =
+    std::function<AbstractMode*(IInternalPlayer::Mode, CurrentFrameSlot&, AbstractInputHandler*)>;
 
 class InternalPlayer : public IInternalPlayer
 {
