@@ -181,17 +181,21 @@ void MovieDecoder::decodeUpTo(std::int64_t targetMs)
     AudioBuffer* keptAudio = nullptr;
     std::vector<AudioBuffer*> audioFromTarget;
 
+    bool videoReached = false;
     auto sortDecoded = [&] {
-        while (AbstractVideoFrame* frame = m_video.receive()) {
-            Ostra::logDebug("VideoFrame: %lld %lld", static_cast<long long>(frame->timeMs()),
+        while (m_video.receivePicture()) {
+            const std::int64_t timeMs = m_video.pictureTimeMs();
+            Ostra::logDebug("VideoFrame: %lld %lld", static_cast<long long>(timeMs),
                             static_cast<long long>(targetMs));
-            if (!videoFromTarget.empty() || frame->timeMs() >= targetMs) {
-                videoFromTarget.push_back(frame);
-            } else {
-                if (keptVideo)
-                    m_rings.freeVideo.push(keptVideo);
-                keptVideo = frame;
+            if (!videoReached && timeMs < targetMs) {
+                m_video.holdPicture(); // converted only if it proves the last before the target
+                continue;
             }
+            if (!videoReached)
+                keptVideo = m_video.convertHeld();
+            videoReached = true;
+            if (AbstractVideoFrame* frame = m_video.convertPicture())
+                videoFromTarget.push_back(frame);
         }
         while (m_audio) {
             AudioBuffer* buffer = m_audio->receive();
@@ -207,7 +211,7 @@ void MovieDecoder::decodeUpTo(std::int64_t targetMs)
         }
     };
     // Reads until both kinds reached the target; the free rings bound what can pile up.
-    while (videoFromTarget.empty() || (m_audio && audioFromTarget.empty())) {
+    while (!videoReached || (m_audio && audioFromTarget.empty())) {
         if (m_rings.freeVideo.empty() || (m_audio && m_rings.freeAudio.empty()))
             break;
         const bool more = readPacket();
@@ -215,6 +219,9 @@ void MovieDecoder::decodeUpTo(std::int64_t targetMs)
         if (!more)
             break;
     }
+    if (!videoReached)
+        keptVideo = m_video.convertHeld(); // the input ended before the target
+    m_video.dropHeld();
     if (keptAudio)
         m_rings.readyAudio.push(keptAudio);
     for (AudioBuffer* buffer : audioFromTarget) {

@@ -19,7 +19,7 @@ std::int64_t streamTimeMs(std::int64_t timestamp, AVRational timeBase, std::int6
 VideoPacketDecoder::VideoPacketDecoder(AVCodecContext* codec, AVRational timeBase,
                                        std::int64_t startOffsetUs,
                                        FrameRing<AbstractVideoFrame>& freeFrames)
-    : m_codec(codec), m_picture(av_frame_alloc()), m_timeBase(timeBase),
+    : m_codec(codec), m_picture(av_frame_alloc()), m_held(av_frame_alloc()), m_timeBase(timeBase),
       m_startOffsetUs(startOffsetUs), m_freeFrames(freeFrames)
 {
 }
@@ -27,6 +27,7 @@ VideoPacketDecoder::VideoPacketDecoder(AVCodecContext* codec, AVRational timeBas
 VideoPacketDecoder::~VideoPacketDecoder()
 {
     av_frame_free(&m_picture);
+    av_frame_free(&m_held);
 }
 
 void VideoPacketDecoder::send(const AVPacket* packet)
@@ -34,19 +35,58 @@ void VideoPacketDecoder::send(const AVPacket* packet)
     avcodec_send_packet(m_codec, packet);
 }
 
-AbstractVideoFrame* VideoPacketDecoder::receive()
+bool VideoPacketDecoder::receivePicture()
 {
-    if (avcodec_receive_frame(m_codec, m_picture) < 0)
-        return nullptr;
+    return avcodec_receive_frame(m_codec, m_picture) >= 0;
+}
+
+std::int64_t VideoPacketDecoder::pictureTimeMs() const
+{
+    return streamTimeMs(m_picture->best_effort_timestamp, m_timeBase, m_startOffsetUs);
+}
+
+AbstractVideoFrame* VideoPacketDecoder::convert(AVFrame* picture)
+{
     const std::int64_t timeMs =
-        streamTimeMs(m_picture->best_effort_timestamp, m_timeBase, m_startOffsetUs);
+        streamTimeMs(picture->best_effort_timestamp, m_timeBase, m_startOffsetUs);
     AbstractVideoFrame* frame = m_freeFrames.pop();
     if (frame) {
-        frame->fill(*m_picture, timeMs);
+        frame->fill(*picture, timeMs);
         m_meter.tick();
     }
-    av_frame_unref(m_picture);
+    av_frame_unref(picture);
     return frame;
+}
+
+AbstractVideoFrame* VideoPacketDecoder::convertPicture()
+{
+    return convert(m_picture);
+}
+
+void VideoPacketDecoder::holdPicture()
+{
+    av_frame_unref(m_held);
+    av_frame_move_ref(m_held, m_picture);
+}
+
+bool VideoPacketDecoder::hasHeld() const
+{
+    return m_held->buf[0] != nullptr;
+}
+
+AbstractVideoFrame* VideoPacketDecoder::convertHeld()
+{
+    return hasHeld() ? convert(m_held) : nullptr;
+}
+
+void VideoPacketDecoder::dropHeld()
+{
+    av_frame_unref(m_held);
+}
+
+AbstractVideoFrame* VideoPacketDecoder::receive()
+{
+    return receivePicture() ? convertPicture() : nullptr;
 }
 
 void VideoPacketDecoder::flush()

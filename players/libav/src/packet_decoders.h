@@ -30,11 +30,25 @@ public:
     // ready (a picture that finds no free frame is dropped).
     AbstractVideoFrame* receive();
     void flush();
+
+    // Decoding towards a seek target without converting every picture on the way: the next
+    // decoded picture is looked at first, and only the one shown is converted.
+    bool receivePicture();
+    std::int64_t pictureTimeMs() const;
+    AbstractVideoFrame* convertPicture();
+    // Keeps the picture aside (replacing any kept before) until convertHeld or dropHeld.
+    void holdPicture();
+    bool hasHeld() const;
+    AbstractVideoFrame* convertHeld();
+    void dropHeld();
     FrameRateMeter& meter() { return m_meter; }
 
 private:
     AVCodecContext* m_codec;
+    AbstractVideoFrame* convert(AVFrame* picture);
+
     AVFrame* m_picture;
+    AVFrame* m_held;
     AVRational m_timeBase;
     std::int64_t m_startOffsetUs;
     FrameRing<AbstractVideoFrame>& m_freeFrames;

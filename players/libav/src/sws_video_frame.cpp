@@ -84,11 +84,16 @@ void SwsVideoFrame::fill(const AVFrame& picture, std::int64_t timeMs)
     m_timeMs = timeMs;
     m_builder.convert(m_pixels.data(), static_cast<int>(m_pixels.size()), m_lineSize, m_width,
                       m_height, picture);
+    m_newPicture = true;
 }
 
 void SwsVideoFrame::upload()
 {
-    texture().bind();
+    GL::Texture& target = texture();
+    if (!m_newPicture)
+        return;
+    m_newPicture = false;
+    target.bind();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  m_pixels.data());

@@ -46,4 +46,7 @@ private:
     SwsVideoFrameBuilder& m_builder;
     std::vector<std::uint8_t> m_pixels;
     int m_lineSize;
+    // Painting runs far more often than pictures change: the texture is refilled only with a
+    // new picture (a 1080p frame is 8 MB).
+    bool m_newPicture = false;
 };
