@@ -223,6 +223,11 @@ void InternalPlayer::setCurrentTime(std::uint64_t timeMs)
 void InternalPlayer::loadVideo(const std::string& path)
 {
     std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
+    // A seek under way finishes first (its completion runs on the decoder thread and needs
+    // nothing held here), so every load is answered by Loaded or Error.
+    const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (state() == InternalPlayerState::Seeking && std::chrono::steady_clock::now() < waitUntil)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (isOneOf(state(), {InternalPlayerState::Loading, InternalPlayerState::Seeking}))
         return;
     stop();

@@ -81,6 +81,17 @@ TEST_F(PlexaPicture, PlayingSeekShowsFramesFromTheTargetInStepWithTheClock)
     EXPECT_GT(statistics.renderRate, 0);
 }
 
+TEST_F(PlexaPicture, LoadDuringASeekIsStillAnswered)
+{
+    m_player->play();
+    ASSERT_TRUE(runUntil([&] { return m_player->currentTime() > 200; }));
+    m_player->setCurrentTime(7000);
+    m_log.events.clear();
+    m_player->loadVideo(QStringLiteral(TEST_CLIP_DIR "/video_only.mp4"), 0);
+    EXPECT_TRUE(m_log.contains(IMediaPlayer2::Loaded));
+    EXPECT_LT(m_player->length(), 3000);
+}
+
 TEST_F(PlexaPicture, StopShowsNothingNewAndPlayStartsOver)
 {
     m_player->play();
