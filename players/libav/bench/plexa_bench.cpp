@@ -140,24 +140,30 @@ int playBench(const std::string& clip, int seconds, double frameRate)
     std::vector<double> dropped;
     long shownTotal = 0;
     long dueTotal = 0;
+    // Frame numbers wrap at 256; counted on, each frame shown is counted once, in the window
+    // where it first appeared.
+    std::set<int> shownFrames;
     int lastFrame = -1;
+    int wraps = 0;
     for (int window = 0; window < seconds; ++window) {
-        std::set<int> seen;
+        int newlyShown = 0;
         const qint64 windowEnd = (window + 1) * 1000;
         const std::int64_t startMs = p.player.currentTime();
         while (clock.elapsed() < windowEnd) {
             QApplication::processEvents(QEventLoop::AllEvents, 2);
             const int frame = p.shown();
-            if (frame >= 0)
-                seen.insert(frame + (frame < lastFrame - 128 ? 256 : 0)); // the number wraps at 256
-            if (frame >= 0)
-                lastFrame = frame;
+            if (frame < 0)
+                continue;
+            if (frame < lastFrame - 128)
+                ++wraps;
+            lastFrame = frame;
+            newlyShown += shownFrames.insert(frame + 256 * wraps).second;
         }
         const std::int64_t endMs = p.player.currentTime();
         const int due = static_cast<int>((endMs - startMs) * frameRate / 1000.0 + 0.5);
         dueTotal += due;
-        shownTotal += static_cast<long>(seen.size());
-        dropped.push_back(std::max(0, due - static_cast<int>(seen.size())));
+        shownTotal += newlyShown;
+        dropped.push_back(std::max(0, due - newlyShown));
     }
     const double wall = clock.elapsed() / 1000.0;
     const FrameStatistics statistics = p.player.frameStatistics();
