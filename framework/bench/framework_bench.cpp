@@ -29,7 +29,9 @@ void printPercentiles(const char* what, std::vector<double> values)
     if (values.empty())
         return;
     std::sort(values.begin(), values.end());
-    auto at = [&](double fraction) { return values[std::size_t(fraction * double(values.size() - 1))]; };
+    auto at = [&](double fraction) {
+        return values[std::size_t(fraction * double(values.size() - 1))];
+    };
     std::printf("%s (n=%zu): median %.1f us, p90 %.1f us, p99 %.1f us, max %.1f us\n", what,
                 values.size(), at(0.5), at(0.9), at(0.99), values.back());
 }
@@ -120,6 +122,8 @@ int main(int argc, char** argv)
         return wake(samples);
     if (mode == "period" && seconds > 0)
         return period(seconds, spinUs);
-    std::fprintf(stderr, "usage: framework_bench wake [--samples N] | period [--seconds S] [--spin-us US]\n");
+    std::fprintf(
+        stderr,
+        "usage: framework_bench wake [--samples N] | period [--seconds S] [--spin-us US]\n");
     return 2;
 }

@@ -18,7 +18,12 @@ constexpr std::uint64_t kNoDeadline = ~std::uint64_t(0);
 std::uint64_t monotonicNs();
 std::uint64_t deadlineAfterMs(std::uint32_t timeoutMs); // kInfiniteTimeout gives kNoDeadline
 
-enum class WaitOutcome { Fired, TimedOut, Failed };
+enum class WaitOutcome
+{
+    Fired,
+    TimedOut,
+    Failed
+};
 
 // Gives the processor to another thread for a moment (the spin at the end of a precise sleep).
 void yieldProcessor();
@@ -39,7 +44,12 @@ void destroyLocalEvent(Ostra::WaitHandle handle);
 class NamedMapping
 {
 public:
-    enum class Mode { CreateOrOpen, OpenRead, OpenWrite };
+    enum class Mode
+    {
+        CreateOrOpen,
+        OpenRead,
+        OpenWrite
+    };
     NamedMapping() = default;
     ~NamedMapping() { close(); }
     NamedMapping(const NamedMapping&) = delete;
@@ -63,14 +73,19 @@ private:
 class NamedGuard
 {
 public:
-    enum class LockResult { Locked, TimedOut, Failed };
+    enum class LockResult
+    {
+        Locked,
+        TimedOut,
+        Failed
+    };
     NamedGuard() = default;
     ~NamedGuard() { close(); }
     NamedGuard(const NamedGuard&) = delete;
     NamedGuard& operator=(const NamedGuard&) = delete;
 
     bool open(const std::string& name); // creates it if needed
-    void close();                        // releases it if this thread holds it
+    void close();                       // releases it if this thread holds it
     bool isOpen() const { return m_shared != nullptr; }
     LockResult lockUntil(std::uint64_t deadlineNs);
     LockResult tryLock();

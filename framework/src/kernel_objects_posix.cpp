@@ -49,7 +49,10 @@ constexpr mode_t kEveryone = 0666;
 // How long an opener waits for a creator that is still setting an object up.
 constexpr int kCreatorGraceMs = 100;
 
-EventWord* word(Ostra::WaitHandle handle) { return static_cast<EventWord*>(handle); }
+EventWord* word(Ostra::WaitHandle handle)
+{
+    return static_cast<EventWord*>(handle);
+}
 
 // Every object carries the user's namespace: /dev/shm is shared by the whole machine.
 std::string objectPath(const std::string& name)
@@ -156,7 +159,6 @@ int openObject(const std::string& name, int flags, bool create, std::size_t size
     return -1;
 }
 
-
 // Logs a problem without a line on every retry of a program that keeps trying.
 void report(Ostra::RepeatedFailureLog& problems, const std::string& problem)
 {
@@ -180,7 +182,10 @@ std::uint64_t monotonicNs()
     return std::uint64_t(ts.tv_sec) * 1000000000u + std::uint64_t(ts.tv_nsec);
 }
 
-void yieldProcessor() { sched_yield(); }
+void yieldProcessor()
+{
+    sched_yield();
+}
 
 std::uint64_t deadlineAfterMs(std::uint32_t timeoutMs)
 {
@@ -226,7 +231,10 @@ WaitOutcome waitAnyUntil(const Ostra::WaitHandle* handles, int count, std::uint6
     }
 }
 
-bool takeIfSignalled(Ostra::WaitHandle handle) { return handle && take(word(handle)); }
+bool takeIfSignalled(Ostra::WaitHandle handle)
+{
+    return handle && take(word(handle));
+}
 
 void setEvent(Ostra::WaitHandle handle)
 {
@@ -251,7 +259,10 @@ Ostra::WaitHandle createLocalEvent()
     return event;
 }
 
-void destroyLocalEvent(Ostra::WaitHandle handle) { delete word(handle); }
+void destroyLocalEvent(Ostra::WaitHandle handle)
+{
+    delete word(handle);
+}
 
 bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, bool& created)
 {
@@ -287,7 +298,8 @@ bool NamedGuard::open(const std::string& name)
     report(m_problems, problem);
     if (fd < 0)
         return false;
-    auto* block = static_cast<GuardBlock*>(mapObject(fd, sizeof(GuardBlock), PROT_READ | PROT_WRITE));
+    auto* block =
+        static_cast<GuardBlock*>(mapObject(fd, sizeof(GuardBlock), PROT_READ | PROT_WRITE));
     if (!block)
         return false;
     if (created) {

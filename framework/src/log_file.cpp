@@ -56,7 +56,10 @@ std::string format(const char* formatText, va_list arguments)
 
 } // namespace
 
-std::string LogFile::folderPath(LogFolder folder) { return knownFolder(folder) + "/Arvenko/Logs"; }
+std::string LogFile::folderPath(LogFolder folder)
+{
+    return knownFolder(folder) + "/Arvenko/Logs";
+}
 
 LogFile::LogFile(const std::string& name, const LogOptions& options) : m_options(options)
 {
@@ -127,7 +130,8 @@ void LogFile::writeText(LogLevel level, const std::string& text)
     if (!open())
         return; // dropped; the next line tries to open the file again
     std::fprintf(m_file, "%04i:%02i:%02i_%02i:%02i:%02i:%03i %s: %.*s\n", t.year, t.month, t.day,
-                 t.hour, t.minute, t.second, t.millisecond, letter(level), int(length), text.c_str());
+                 t.hour, t.minute, t.second, t.millisecond, letter(level), int(length),
+                 text.c_str());
     std::fflush(m_file);
 }
 
@@ -201,10 +205,22 @@ void logText(LogLevel level, const std::string& text)
     writeToProcessLogV(level, formatText, arguments);                                              \
     va_end(arguments)
 
-void logWrite(LogLevel level, const char* formatText, ...) { OSTRA_LOG_FORWARD(level); }
-void logError(const char* formatText, ...) { OSTRA_LOG_FORWARD(LogLevel::Error); }
-void logWarning(const char* formatText, ...) { OSTRA_LOG_FORWARD(LogLevel::Warning); }
-void logDebug(const char* formatText, ...) { OSTRA_LOG_FORWARD(LogLevel::Debug); }
+void logWrite(LogLevel level, const char* formatText, ...)
+{
+    OSTRA_LOG_FORWARD(level);
+}
+void logError(const char* formatText, ...)
+{
+    OSTRA_LOG_FORWARD(LogLevel::Error);
+}
+void logWarning(const char* formatText, ...)
+{
+    OSTRA_LOG_FORWARD(LogLevel::Warning);
+}
+void logDebug(const char* formatText, ...)
+{
+    OSTRA_LOG_FORWARD(LogLevel::Debug);
+}
 
 void logErrorCode(int code, std::uint32_t extra)
 {

@@ -36,11 +36,15 @@ LocalTime localTimeNow()
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local;
     localtime_r(&ts.tv_sec, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-            local.tm_min,         local.tm_sec,     int(ts.tv_nsec / 1000000)};
+    return {
+        local.tm_year + 1900, local.tm_mon + 1,         local.tm_mday, local.tm_hour, local.tm_min,
+        local.tm_sec,         int(ts.tv_nsec / 1000000)};
 }
 
-unsigned long processId() { return static_cast<unsigned long>(getpid()); }
+unsigned long processId()
+{
+    return static_cast<unsigned long>(getpid());
+}
 
 std::string knownFolder(Ostra::LogFolder folder)
 {
@@ -61,6 +65,9 @@ std::FILE* openShared(const std::string& path, bool truncate)
     return std::fopen(path.c_str(), truncate ? "we" : "ae");
 }
 
-std::string executableVersion() { return std::string(Ostra::frameworkVersion()) + ".0"; }
+std::string executableVersion()
+{
+    return std::string(Ostra::frameworkVersion()) + ".0";
+}
 
 } // namespace __Ostra_Private

@@ -18,7 +18,8 @@ inline int clockLock(pthread_mutex_t* mutex, const timespec& deadline)
     __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
     const int result = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
     const bool locked = result == 0 || result == EOWNERDEAD;
-    __tsan_mutex_post_lock(mutex, __tsan_mutex_try_lock | (locked ? 0 : __tsan_mutex_try_lock_failed), 0);
+    __tsan_mutex_post_lock(mutex,
+                           __tsan_mutex_try_lock | (locked ? 0 : __tsan_mutex_try_lock_failed), 0);
     return result;
 #else
     return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);

@@ -54,7 +54,10 @@ CoreSharedMemory::CoreSharedMemory(const std::string& name, std::uint32_t access
     ensureOpen();
 }
 
-CoreSharedMemory::~CoreSharedMemory() { close(); }
+CoreSharedMemory::~CoreSharedMemory()
+{
+    close();
+}
 
 bool CoreSharedMemory::ensureOpen()
 {
@@ -112,8 +115,9 @@ CoreSharedMemory::CopyResult CoreSharedMemory::copyOut(void* destination, std::u
     if (!ensureOpen())
         return CopyResult::Failed;
     if (size > d->size) {
-        d->refusedReads.failed("SharedMemory: read of " + std::to_string(size) + " bytes from the " +
-                               std::to_string(d->size) + "-byte block " + d->name);
+        d->refusedReads.failed("SharedMemory: read of " + std::to_string(size) +
+                               " bytes from the " + std::to_string(d->size) + "-byte block " +
+                               d->name);
         return CopyResult::Failed;
     }
     d->refusedReads.succeeded();
@@ -191,13 +195,15 @@ bool CoreSharedMemory::write(const void* source, std::uint32_t size, std::uint32
     if (!ensureOpen())
         return false;
     if (size > d->size || !d->mapping.writable()) {
-        d->refusedWrites.failed("SharedMemory: write of " + std::to_string(size) + " bytes refused by the " +
-                                std::to_string(d->size) + "-byte block " + d->name +
+        d->refusedWrites.failed("SharedMemory: write of " + std::to_string(size) +
+                                " bytes refused by the " + std::to_string(d->size) +
+                                "-byte block " + d->name +
                                 (d->mapping.writable() ? "" : " (opened for reading)"));
         return false;
     }
     d->refusedWrites.succeeded();
-    if (d->useGuard && d->guard.lockUntil(deadlineAfterMs(timeoutMs)) != NamedGuard::LockResult::Locked)
+    if (d->useGuard &&
+        d->guard.lockUntil(deadlineAfterMs(timeoutMs)) != NamedGuard::LockResult::Locked)
         return false;
     std::memcpy(d->mapping.view(), source, size);
     resetEvent(d->signal.handle());
@@ -244,9 +250,15 @@ WaitHandle CoreSharedMemory::handle()
     return d->signal.handle();
 }
 
-const std::string& CoreSharedMemory::name() const { return d->name; }
+const std::string& CoreSharedMemory::name() const
+{
+    return d->name;
+}
 
-std::uint32_t CoreSharedMemory::size() const { return d->size; }
+std::uint32_t CoreSharedMemory::size() const
+{
+    return d->size;
+}
 
 void CoreSharedMemory::removeNamed(const std::string& name)
 {

@@ -20,11 +20,20 @@ Stopwatch& Stopwatch::shared()
     return stopwatch;
 }
 
-void Stopwatch::restart() { m_startNs = monotonicNs(); }
+void Stopwatch::restart()
+{
+    m_startNs = monotonicNs();
+}
 
-std::uint64_t Stopwatch::elapsedMs() const { return (monotonicNs() - m_startNs) / 1000000u; }
+std::uint64_t Stopwatch::elapsedMs() const
+{
+    return (monotonicNs() - m_startNs) / 1000000u;
+}
 
-std::uint64_t Stopwatch::elapsedUs() const { return (monotonicNs() - m_startNs) / 1000u; }
+std::uint64_t Stopwatch::elapsedUs() const
+{
+    return (monotonicNs() - m_startNs) / 1000u;
+}
 
 bool Stopwatch::sleep(std::uint32_t ms, IWaitable* stop)
 {

@@ -20,13 +20,15 @@ TEST(ApplicationLogTest, HidesTheProfileFolderInEitherSlashFormIgnoringCase)
     };
     const Case cases[] = {
         {"open /home/Ann/film.mkv", "/home/ann", "open %USERPROFILE%/film.mkv"},
-        {"open \\HOME\\ann\\a and /home/ann/b", "/home/ann", "open %USERPROFILE%\\a and %USERPROFILE%/b"},
+        {"open \\HOME\\ann\\a and /home/ann/b", "/home/ann",
+         "open %USERPROFILE%\\a and %USERPROFILE%/b"},
         {"C:/Users/Bob/x", "C:\\Users\\Bob", "%USERPROFILE%/x"},
         {"/a/b", "/", "/a/b"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Ostra::hideProfilePath(QString::fromUtf8(c.message), QString::fromUtf8(c.profile)),
-                  QString::fromUtf8(c.expected))
+        EXPECT_EQ(
+            Ostra::hideProfilePath(QString::fromUtf8(c.message), QString::fromUtf8(c.profile)),
+            QString::fromUtf8(c.expected))
             << c.message;
     }
 }
@@ -48,9 +50,9 @@ TEST(ApplicationLogTest, QtMessagesGoToTheLogUntilTheApplicationEnds)
     }
     EXPECT_FALSE(Ostra::hasLog());
     const std::string text = TestSupport::TemporaryLogHome::contents(home.logPath("QtApp"));
-    for (const char* expected : {"D: debug line\n", "W: file %USERPROFILE%/film.mkv\n",
-                                 "E: critical line\n", "E: from logCritical\n",
-                                 "A: ============== LOG DESTROYED ==============\n"})
+    for (const char* expected :
+         {"D: debug line\n", "W: file %USERPROFILE%/film.mkv\n", "E: critical line\n",
+          "E: from logCritical\n", "A: ============== LOG DESTROYED ==============\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 

@@ -39,7 +39,9 @@ TEST(LogFileTest, RotatesOnlyAboveTenMebibytes)
         TemporaryLogHome home;
         const fs::path path = home.logPath("Rotation");
         makeLog(path, "old", c.size);
-        { Ostra::LogFile log("Rotation"); }
+        {
+            Ostra::LogFile log("Rotation");
+        }
         EXPECT_EQ(fs::exists(path.string() + ".bak"), c.rotates) << c.size;
         if (c.rotates) {
             EXPECT_EQ(fs::file_size(path.string() + ".bak"), c.size);
@@ -61,7 +63,8 @@ TEST(LogFileTest, SixStartsKeepFiveGenerations)
     }
     const char* suffixes[] = {".bak", ".ba2", ".ba3", ".ba4", ".ba5"};
     for (int generation = 0; generation < 5; ++generation)
-        EXPECT_EQ(firstLine(path.string() + suffixes[generation]), "run " + std::to_string(6 - generation));
+        EXPECT_EQ(firstLine(path.string() + suffixes[generation]),
+                  "run " + std::to_string(6 - generation));
     EXPECT_FALSE(fs::exists(path.string() + ".ba6"));
 }
 
@@ -98,10 +101,11 @@ TEST(LogFileTest, WritesStampedLinesUpToItsLevel)
     }
     const std::string text = TemporaryLogHome::contents(home.logPath("Lines"));
     const std::string stamp = R"(\d{4}:\d\d:\d\d_\d\d:\d\d:\d\d:\d{3} )";
-    const std::regex expected(stamp + "A: =============== LOG CREATED ===============\n" +
-                              stamp + "A: PID: \\d+\n" + stamp + "A: EXE Version: \\d+\\.\\d+\\.\\d+\\.\\d+\n" +
-                              stamp + "E: Player: Ünïcode ✓ failed 3\n" + stamp + "W: warned\n" +
-                              stamp + "E: GEC:1005\n" + stamp + "E: GEC:7, X:3\n" + stamp + "E: x{2000}\n" +
+    const std::regex expected(stamp + "A: =============== LOG CREATED ===============\n" + stamp +
+                              "A: PID: \\d+\n" + stamp +
+                              "A: EXE Version: \\d+\\.\\d+\\.\\d+\\.\\d+\n" + stamp +
+                              "E: Player: Ünïcode ✓ failed 3\n" + stamp + "W: warned\n" + stamp +
+                              "E: GEC:1005\n" + stamp + "E: GEC:7, X:3\n" + stamp + "E: x{2000}\n" +
                               stamp + "A: ============== LOG DESTROYED ==============\n");
     EXPECT_TRUE(std::regex_match(text, expected)) << text.substr(0, 600);
 }

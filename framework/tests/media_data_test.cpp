@@ -38,8 +38,8 @@ TEST(MediaDataTest, CopyCutsAtACharacterBoundaryAndAlwaysTerminates)
         {"", 0, true},
         {std::string(259, 'a'), 259, true},
         {std::string(260, 'a'), 259, false},
-        {std::string(257, 'a') + euro, 257, false},     // the euro sign would need 260
-        {std::string(256, 'a') + euro, 259, true},      // exactly fits
+        {std::string(257, 'a') + euro, 257, false},             // the euro sign would need 260
+        {std::string(256, 'a') + euro, 259, true},              // exactly fits
         {std::string(258, 'a') + "\xC3\xA9" + "z", 258, false}, // two-byte character cut off
     };
     for (const Case& c : cases) {

@@ -51,7 +51,8 @@ TEST_F(QtTest, WorkerThreadRunsSlotsInItsThreadAndDetachesTheParent)
     Ostra::WorkerThread<QObject> thread(worker);
     thread.start();
     EXPECT_EQ(worker->parent(), nullptr);
-    const Qt::HANDLE workerThreadId = Ostra::await(thread.thread(), [] { return QThread::currentThreadId(); });
+    const Qt::HANDLE workerThreadId =
+        Ostra::await(thread.thread(), [] { return QThread::currentThreadId(); });
     EXPECT_NE(workerThreadId, QThread::currentThreadId());
 }
 
@@ -59,8 +60,13 @@ TEST_F(QtTest, AsyncTaskRunnerDeliversEachResultToItsOwnCallbackInOrder)
 {
     Ostra::AsyncTaskRunner runner;
     std::vector<std::string> events;
-    runner.run([] { QThread::msleep(20); return true; }, [&] { events.push_back("start 1"); },
-               [&](bool result) { events.push_back(result ? "done 1 true" : "done 1 false"); });
+    runner.run(
+        [] {
+            QThread::msleep(20);
+            return true;
+        },
+        [&] { events.push_back("start 1"); },
+        [&](bool result) { events.push_back(result ? "done 1 true" : "done 1 false"); });
     runner.run([] { return false; }, [&] { events.push_back("start 2"); },
                [&](bool result) {
                    events.push_back(result ? "done 2 true" : "done 2 false");
@@ -69,7 +75,8 @@ TEST_F(QtTest, AsyncTaskRunnerDeliversEachResultToItsOwnCallbackInOrder)
     EXPECT_TRUE(runner.isBusy());
     QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
     ASSERT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_EQ(events, (std::vector<std::string>{"start 1", "start 2", "done 1 true", "done 2 false"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"start 1", "start 2", "done 1 true", "done 2 false"}));
     EXPECT_FALSE(runner.isBusy());
 }
 
@@ -81,7 +88,8 @@ TEST_F(QtTest, AwaitRunsInlineOnTheCallersThreadAndElsewhereBlocksUntilDone)
 
     QThread thread;
     thread.start();
-    EXPECT_EQ(Ostra::await(&thread, [&] { return QThread::currentThread() == &thread ? 1 : 2; }), 1);
+    EXPECT_EQ(Ostra::await(&thread, [&] { return QThread::currentThread() == &thread ? 1 : 2; }),
+              1);
     thread.quit();
     thread.wait();
 

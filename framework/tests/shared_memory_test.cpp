@@ -290,7 +290,8 @@ TEST_F(SharedMemoryTest, PeerKilledWhileHoldingTheGuardBlocksNobody)
 
     Ostra::destroyLog();
     const std::string log = home.contents(home.logPath("shm_test"));
-    EXPECT_NE(log.find(" W: SharedMemory: guard /" + m_name + "_Guard was held by a process that "
+    EXPECT_NE(log.find(" W: SharedMemory: guard /" + m_name +
+                       "_Guard was held by a process that "
                        "died; recovered"),
               std::string::npos)
         << log;
@@ -313,8 +314,7 @@ TEST_F(SharedMemoryTest, MisuseIsRefusedRatherThanCrashing)
     SharedMemory<TestRecord> larger(m_name + "_small", Ostra::OpenWrite);
     EXPECT_FALSE(larger.ensureOpen());
     TestRecord record{};
-    EXPECT_EQ(larger.waitAndRead(record, nullptr, 10),
-              WaitResult::NotOpen);
+    EXPECT_EQ(larger.waitAndRead(record, nullptr, 10), WaitResult::NotOpen);
     Ostra::CoreSharedMemory::removeNamed(m_name + "_small");
 }
 

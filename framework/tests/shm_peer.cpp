@@ -30,8 +30,8 @@ int main(int argc, char** argv)
     }
     if (command == "hold") {
         __Ostra_Private::NamedGuard guard;
-        if (!guard.open(name + "_Guard") ||
-            guard.lockUntil(__Ostra_Private::kNoDeadline) != __Ostra_Private::NamedGuard::LockResult::Locked)
+        if (!guard.open(name + "_Guard") || guard.lockUntil(__Ostra_Private::kNoDeadline) !=
+                                                __Ostra_Private::NamedGuard::LockResult::Locked)
             return 1;
         std::printf("held\n");
         std::fflush(stdout);
@@ -50,7 +50,8 @@ int main(int argc, char** argv)
         TestRecord record{};
         const Ostra::WaitResult result =
             memory.waitAndRead(record, nullptr, static_cast<std::uint32_t>(std::atoi(argv[3])));
-        std::printf("%d %llu\n", static_cast<int>(result), static_cast<unsigned long long>(record.value));
+        std::printf("%d %llu\n", static_cast<int>(result),
+                    static_cast<unsigned long long>(record.value));
         return 0;
     }
     return 2;

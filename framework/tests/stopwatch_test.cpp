@@ -24,7 +24,8 @@ TEST(StopwatchTest, SleepNeverEndsEarly)
             stopwatch.setSpinMarginUs(marginUs);
             const std::uint64_t start = nowNs();
             EXPECT_TRUE(stopwatch.sleep(ms));
-            EXPECT_GE(nowNs() - start, std::uint64_t(ms) * 1000000u) << ms << " ms, margin " << marginUs;
+            EXPECT_GE(nowNs() - start, std::uint64_t(ms) * 1000000u)
+                << ms << " ms, margin " << marginUs;
         }
     }
 }

@@ -19,8 +19,8 @@ TEST(TimedMutex, TimedLockGivesUpWhileHeldAndSucceedsOnceFree)
     held.unlock();
 
     std::thread later([&] {
-        std::unique_lock<Ostra::TimedMutex> attempt(
-            mutex, std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+        std::unique_lock<Ostra::TimedMutex> attempt(mutex, std::chrono::steady_clock::now() +
+                                                               std::chrono::milliseconds(20));
         gotIt = attempt.owns_lock();
     });
     later.join();

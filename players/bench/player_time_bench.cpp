@@ -118,7 +118,8 @@ int main(int argc, char** argv)
                 samples.back().wallMs / 1000.0, fit.slope);
     std::printf("  currentTime - wall clock: spread %.1f ms (min %.1f, max %.1f)\n",
                 rawHighest - rawLowest, rawLowest, rawHighest);
-    std::printf("  distance from the fitted line: max %.1f ms (below %.1f, above %.1f), %s the 20 ms goal\n",
+    std::printf("  distance from the fitted line: max %.1f ms (below %.1f, above %.1f), %s the 20 "
+                "ms goal\n",
                 worst, lowest, highest, worst <= 20.0 ? "within" : "OUTSIDE");
     std::printf("  backward steps: %d\n", backwardSteps);
     return 0;

@@ -45,8 +45,7 @@ inline std::unique_ptr<IMediaPlayer2> createPlayer(const std::string& moduleName
 }
 
 // Runs the event loop until `condition` holds; false when timeoutMs passes first.
-template <typename Condition>
-bool runUntil(Condition condition, int timeoutMs = 10000)
+template <typename Condition> bool runUntil(Condition condition, int timeoutMs = 10000)
 {
     QElapsedTimer clock;
     clock.start();

@@ -42,10 +42,7 @@ protected:
         std::ofstream(m_registryDir / "registry.ini")
             << "[SOFTWARE\\VideoLAN\\VLC]\nInstallDir = " << folder << "\n";
     }
-    bool logged(const QString& text) const
-    {
-        return g_messages.contains(text);
-    }
+    bool logged(const QString& text) const { return g_messages.contains(text); }
 
     std::filesystem::path m_registryDir;
 };
@@ -66,7 +63,8 @@ TEST_F(ModuleFailure, VlcFolderWithoutLibVlcGivesNoPlayer)
 {
     setVlcFolder(m_registryDir.string()); // a folder without any VLC
     EXPECT_EQ(player_test::createPlayer("Strand3_64"), nullptr);
-    EXPECT_TRUE(logged("VLC seems to be not installed, version not found")) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(logged("VLC seems to be not installed, version not found"))
+        << g_messages.join('\n').toStdString();
 }
 
 TEST_F(ModuleFailure, UnsupportedVlcVersionGivesNoPlayer)

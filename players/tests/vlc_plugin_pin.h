@@ -9,7 +9,7 @@ namespace player_test {
 
 inline void keepVlcPluginsLoaded()
 {
-    static void* instance = [] () -> void* {
+    static void* instance = []() -> void* {
         void* library = ::dlopen("libvlc.so.5", RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return nullptr;

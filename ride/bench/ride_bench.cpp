@@ -43,8 +43,8 @@ int fail(const char* what)
 
 // Waits for a record of VLC's that satisfies the predicate; the index moves past it.
 template <typename Predicate>
-bool waitFor(const Ride::PlaybackObserver& observer, std::uint32_t pid, std::size_t& index, Predicate predicate,
-             std::chrono::milliseconds timeout)
+bool waitFor(const Ride::PlaybackObserver& observer, std::uint32_t pid, std::size_t& index,
+             Predicate predicate, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
@@ -84,26 +84,32 @@ int main(int argc, char** argv)
     {
         Ride::PlaybackObserver observer;
         Ride::PositionRecorder recorder;
-        TestSupport::PeerProcess vlc(VLC_RUNNER, Ride::headlessVlcArguments(sandbox.root() / "rc.sock"));
+        TestSupport::PeerProcess vlc(VLC_RUNNER,
+                                     Ride::headlessVlcArguments(sandbox.root() / "rc.sock"));
         vlcPid = std::uint32_t(vlc.pid());
         Ride::VlcRemoteControl control(sandbox.root() / "rc.sock");
         std::size_t index = 0;
-        if (!control.connected() || !waitFor(observer, vlcPid, index, [](const MediaData& r) {
-                return r.state == PlayerPluginLoading;
-            }, 10s))
+        if (!control.connected() ||
+            !waitFor(
+                observer, vlcPid, index,
+                [](const MediaData& r) { return r.state == PlayerPluginLoading; }, 10s))
             return fail("VLC with the plug-in did not come up");
         if (!sandbox.waitForRivelleLog("Rivelle exec"))
             return fail("the plug-in did not start Rivelle");
         std::printf("playing with the plug-in and Rivelle...\n");
         control.send("add file://" + clip.string());
-        if (!waitFor(observer, vlcPid, index, [](const MediaData& r) { return r.state == PlayerPlaying; }, 10s))
+        if (!waitFor(
+                observer, vlcPid, index,
+                [](const MediaData& r) { return r.state == PlayerPlaying; }, 10s))
             return fail("no playing record");
         const double cpuStart = Ride::processCpuSeconds(int(vlcPid));
         const std::uint64_t startUs = Ostra::now(true);
-        const bool ended = waitFor(observer, vlcPid, index, [](const MediaData& r) { return r.state == PlayerEnd; },
-                                   std::chrono::seconds(seconds + 30));
+        const bool ended = waitFor(
+            observer, vlcPid, index, [](const MediaData& r) { return r.state == PlayerEnd; },
+            std::chrono::seconds(seconds + 30));
         with.playedSeconds = double(Ostra::now(true) - startUs) / 1e6;
-        with.cpuPercent = 100.0 * (Ride::processCpuSeconds(int(vlcPid)) - cpuStart) / with.playedSeconds;
+        with.cpuPercent =
+            100.0 * (Ride::processCpuSeconds(int(vlcPid)) - cpuStart) / with.playedSeconds;
         if (!ended)
             return fail("the movie did not end");
         control.send("quit");
@@ -118,7 +124,8 @@ int main(int argc, char** argv)
     // The same playback without the plug-in.
     Playthrough without;
     {
-        TestSupport::PeerProcess vlc(VLC_RUNNER, Ride::headlessVlcArguments(sandbox.root() / "rc2.sock", false));
+        TestSupport::PeerProcess vlc(
+            VLC_RUNNER, Ride::headlessVlcArguments(sandbox.root() / "rc2.sock", false));
         Ride::VlcRemoteControl control(sandbox.root() / "rc2.sock");
         if (!control.connected())
             return fail("VLC without the plug-in did not come up");
@@ -127,9 +134,11 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(500ms); // opening, as the playing record marks it above
         const double cpuStart = Ride::processCpuSeconds(vlc.pid());
         const std::uint64_t startUs = Ostra::now(true);
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uint64_t(with.playedSeconds * 1e6)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uint64_t(with.playedSeconds * 1e6)));
         without.playedSeconds = double(Ostra::now(true) - startUs) / 1e6;
-        without.cpuPercent = 100.0 * (Ride::processCpuSeconds(vlc.pid()) - cpuStart) / without.playedSeconds;
+        without.cpuPercent =
+            100.0 * (Ride::processCpuSeconds(vlc.pid()) - cpuStart) / without.playedSeconds;
         control.send("quit");
         vlc.wait();
     }
@@ -140,12 +149,14 @@ int main(int argc, char** argv)
     std::int64_t lastTime = -1;
     for (const auto& seen : playback) {
         const MediaData& r = seen.record;
-        if (r.processId != vlcPid || r.state != PlayerPlaying || r.rate != 1.0f || r.time == lastTime)
+        if (r.processId != vlcPid || r.state != PlayerPlaying || r.rate != 1.0f ||
+            r.time == lastTime)
             continue;
         lastTime = r.time;
         ++playingRecords;
-        const auto before = std::lower_bound(positions.begin(), positions.end(), seen.localUs,
-                                             [](const auto& p, std::uint64_t us) { return p.localUs < us; });
+        const auto before =
+            std::lower_bound(positions.begin(), positions.end(), seen.localUs,
+                             [](const auto& p, std::uint64_t us) { return p.localUs < us; });
         if (before == positions.begin())
             continue;
         const auto& sent = *(before - 1);
@@ -154,16 +165,18 @@ int main(int argc, char** argv)
         drifts.push_back(double(sent.record.downUpMovement) * 10.0 - double(r.time) / 1000.0);
     }
     std::vector<double> absolute(drifts.size());
-    std::transform(drifts.begin(), drifts.end(), absolute.begin(), [](double d) { return std::fabs(d); });
+    std::transform(drifts.begin(), drifts.end(), absolute.begin(),
+                   [](double d) { return std::fabs(d); });
     std::printf("\nride over %.1f s of playback\n", with.playedSeconds);
     std::printf("  playing records from VLC: %zu, compared with a sample sent just before: %zu\n",
                 playingRecords, drifts.size());
     std::printf("  position records: %zu\n", positions.size());
-    std::printf("  sample time - VLC time: median %.1f ms, p99 |difference| %.1f ms, max |difference| %.1f ms "
+    std::printf("  sample time - VLC time: median %.1f ms, p99 |difference| %.1f ms, max "
+                "|difference| %.1f ms "
                 "(goal p99 <= 20 ms: %s)\n",
                 percentile(drifts, 0.5), percentile(absolute, 0.99), percentile(absolute, 1.0),
                 percentile(absolute, 0.99) <= 20.0 ? "met" : "NOT met");
-    std::printf("  VLC CPU: %.2f %% with the plug-in, %.2f %% without (of one core)\n", with.cpuPercent,
-                without.cpuPercent);
+    std::printf("  VLC CPU: %.2f %% with the plug-in, %.2f %% without (of one core)\n",
+                with.cpuPercent, without.cpuPercent);
     return drifts.empty() ? 1 : 0;
 }

@@ -29,7 +29,8 @@ Sandbox::Sandbox(const std::string& rivellePath, const std::string& vlcPluginDir
         return;
     m_root = pattern;
     // VLC, and the Rivelle it starts, run as another user and write here too.
-    for (const char* folder : {"", "home", "data", "config", "tmp", "registry", "media", "runtime"}) {
+    for (const char* folder :
+         {"", "home", "data", "config", "tmp", "registry", "media", "runtime"}) {
         fs::create_directories(m_root / folder);
         fs::permissions(m_root / folder, fs::perms::all);
     }
@@ -67,8 +68,9 @@ fs::path shareFolderCopy(const fs::path& source, const fs::path& folder, const s
             continue;
         const fs::path target = copy / entry.path().filename();
         fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
-        fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(target, fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
     }
     return copy;
 }
@@ -80,9 +82,15 @@ Sandbox::~Sandbox()
         fs::remove_all(m_root, ignored);
 }
 
-fs::path Sandbox::rivelleLog() const { return m_root / "data/Arvenko/Logs/Rivelle_PlayerAssistant.log"; }
+fs::path Sandbox::rivelleLog() const
+{
+    return m_root / "data/Arvenko/Logs/Rivelle_PlayerAssistant.log";
+}
 
-fs::path Sandbox::pluginLog() const { return m_root / "data/Arvenko/Logs/Rivelle_VLC_Plugin.log"; }
+fs::path Sandbox::pluginLog() const
+{
+    return m_root / "data/Arvenko/Logs/Rivelle_VLC_Plugin.log";
+}
 
 bool Sandbox::waitForRivelleLog(const std::string& text, int timeoutMs) const
 {
@@ -124,11 +132,14 @@ std::string readFile(const fs::path& path)
 
 bool makeRamp(const std::string& motionpathTool, const fs::path& path, int durationMs)
 {
-    return runCommand(shellQuoted(motionpathTool) + " ramp " + shellQuoted(path.string()) + " --duration " +
-                      std::to_string(durationMs)) == 0;
+    return runCommand(shellQuoted(motionpathTool) + " ramp " + shellQuoted(path.string()) +
+                      " --duration " + std::to_string(durationMs)) == 0;
 }
 
-PlaybackObserver::PlaybackObserver(std::uint32_t pollUs) : m_pollUs(pollUs), m_thread([this] { run(); }) {}
+PlaybackObserver::PlaybackObserver(std::uint32_t pollUs)
+    : m_pollUs(pollUs), m_thread([this] { run(); })
+{
+}
 
 PlaybackObserver::~PlaybackObserver()
 {
@@ -151,7 +162,8 @@ void PlaybackObserver::run()
     bool haveLast = block.peek(last, 50);
     while (m_running) {
         MediaData record;
-        if (block.peek(record, 50) && (!haveLast || std::memcmp(&record, &last, sizeof record) != 0)) {
+        if (block.peek(record, 50) &&
+            (!haveLast || std::memcmp(&record, &last, sizeof record) != 0)) {
             const std::uint64_t seenUs = Ostra::now(true);
             last = record;
             haveLast = true;
@@ -221,11 +233,12 @@ VlcRemoteControl::~VlcRemoteControl()
 bool VlcRemoteControl::send(const std::string& command)
 {
     const std::string line = command + "\n";
-    return m_socket >= 0 &&
-           ::send(m_socket, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+    return m_socket >= 0 && ::send(m_socket, line.data(), line.size(), MSG_NOSIGNAL) ==
+                                static_cast<ssize_t>(line.size());
 }
 
-std::vector<std::string> headlessVlcArguments(const std::filesystem::path& socketPath, bool withPlugin)
+std::vector<std::string> headlessVlcArguments(const std::filesystem::path& socketPath,
+                                              bool withPlugin)
 {
     return {"vlc",
             "-I",
@@ -254,10 +267,10 @@ int runCommand(const std::string& command)
 
 bool makeClip(const std::filesystem::path& path, int seconds, const std::string& size)
 {
-    const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + size +
-                                ":rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t " +
-                                std::to_string(seconds) + " -c:v libx264 -pix_fmt yuv420p -c:a aac " +
-                                shellQuoted(path.string());
+    const std::string command =
+        "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + size +
+        ":rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t " + std::to_string(seconds) +
+        " -c:v libx264 -pix_fmt yuv420p -c:a aac " + shellQuoted(path.string());
     if (runCommand(command) == 0)
         return true;
     std::fprintf(stderr, "failed: %s\n", command.c_str());

@@ -50,12 +50,11 @@ std::string readFile(const std::filesystem::path& path);
 // Copies every file of a folder (the plug-in folder) into folder/name where VLC's user can read
 // and run it, and returns the copy's folder. The build tree may lie below a folder that user
 // cannot enter (a checkout under root's home).
-std::filesystem::path shareFolderCopy(const std::filesystem::path& source, const std::filesystem::path& folder,
-                                      const std::string& name);
+std::filesystem::path shareFolderCopy(const std::filesystem::path& source,
+                                      const std::filesystem::path& folder, const std::string& name);
 
 // A record and the local monotonic time (us) at which it was seen.
-template <typename Record>
-struct Seen
+template <typename Record> struct Seen
 {
     std::uint64_t localUs;
     Record record;
@@ -117,7 +116,8 @@ private:
 
 // Arguments for a headless VLC (dummy outputs) controlled through socketPath; the Rivelle
 // interface is added unless withPlugin is false.
-std::vector<std::string> headlessVlcArguments(const std::filesystem::path& socketPath, bool withPlugin = true);
+std::vector<std::string> headlessVlcArguments(const std::filesystem::path& socketPath,
+                                              bool withPlugin = true);
 
 // A ramp motion path (track 0 holds each sample's index) of durationMs, made with the
 // motionpath tool.

@@ -42,7 +42,10 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
 }
 
-bool processAlive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+bool processAlive(pid_t pid)
+{
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
 
 class RideTest : public ::testing::Test
 {
@@ -89,7 +92,8 @@ protected:
         do {
             const std::vector<Playback> records = m_playback->records();
             for (; m_next < records.size(); ++m_next) {
-                if (records[m_next].record.processId == m_vlcPid && predicate(records[m_next].record))
+                if (records[m_next].record.processId == m_vlcPid &&
+                    predicate(records[m_next].record))
                     return records[m_next++];
             }
             std::this_thread::sleep_for(5ms);
@@ -97,26 +101,31 @@ protected:
         return std::nullopt;
     }
 
-    void send(const std::string& command) { ASSERT_TRUE(m_control->send(command)) << command; }
+    void send(const std::string& command)
+    {
+        ASSERT_TRUE(m_control->send(command)) << command;
+    }
 
     // A headless VLC with the plug-in, driven through its own socket; waitFor follows it now.
     void startVlc(const std::string& socketName)
     {
         m_control.reset();
-        m_vlc = std::make_unique<TestSupport::PeerProcess>(VLC_RUNNER,
-                                                           Ride::headlessVlcArguments(m_sandbox->root() / socketName));
+        m_vlc = std::make_unique<TestSupport::PeerProcess>(
+            VLC_RUNNER, Ride::headlessVlcArguments(m_sandbox->root() / socketName));
         ASSERT_TRUE(m_vlc->started());
         m_vlcPid = static_cast<std::uint32_t>(m_vlc->pid());
         m_control = std::make_unique<Ride::VlcRemoteControl>(m_sandbox->root() / socketName);
         ASSERT_TRUE(m_control->connected()) << "VLC's remote control did not come up";
-        ASSERT_TRUE(waitFor([](const MediaData& r) { return r.state == PlayerPluginLoading; })) << "no state 8 from VLC";
+        ASSERT_TRUE(waitFor([](const MediaData& r) { return r.state == PlayerPluginLoading; }))
+            << "no state 8 from VLC";
     }
     // Rivelle started by the user (or at log-in) rather than by a player. It is this test's child:
     // once it exits it stays a zombie until reaped, so Ostra::processAlive tells whether it runs.
     void startRivelle()
     {
         m_rivelle = std::make_unique<TestSupport::PeerProcess>(
-            VLC_RUNNER, std::vector<std::string>{(m_sandbox->root() / "install" / "Rivelle").string()});
+            VLC_RUNNER,
+            std::vector<std::string>{(m_sandbox->root() / "install" / "Rivelle").string()});
         ASSERT_TRUE(m_rivelle->started());
         ASSERT_TRUE(m_sandbox->waitForRivelleLog("Rivelle exec")) << "Rivelle did not start";
         m_rivellePid = m_sandbox->rivellePid();
@@ -128,7 +137,8 @@ protected:
         const fs::path folder = m_sandbox->root() / "config" / "Arvenko";
         fs::create_directories(folder);
         fs::permissions(folder, fs::perms::all);
-        std::ofstream(folder / "Rivelle Player.conf") << "[General]\nCloseWithPlayer=" << (on ? "true" : "false") << "\n";
+        std::ofstream(folder / "Rivelle Player.conf")
+            << "[General]\nCloseWithPlayer=" << (on ? "true" : "false") << "\n";
         fs::permissions(folder / "Rivelle Player.conf", fs::perms::all);
     }
     // player_sim publishing on the real block, its records as a player's.
@@ -136,7 +146,10 @@ protected:
     {
         return std::make_unique<TestSupport::PeerProcess>(PLAYER_SIM_PATH, steps);
     }
-    std::string rideUri() const { return "file://" + m_ride.string(); }
+    std::string rideUri() const
+    {
+        return "file://" + m_ride.string();
+    }
 
     std::unique_ptr<Ride::Sandbox> m_sandbox;
     fs::path m_ride;
@@ -156,10 +169,14 @@ auto inState(std::uint8_t state)
     return [state](const MediaData& r) { return r.state == state; };
 }
 
-bool playingAtNormalRate(const MediaData& r) { return r.state == PlayerPlaying && r.rate == 1.0f; }
+bool playingAtNormalRate(const MediaData& r)
+{
+    return r.state == PlayerPlaying && r.rate == 1.0f;
+}
 
 // Position records seen in [fromUs, toUs).
-std::vector<Position> between(const std::vector<Position>& records, std::uint64_t fromUs, std::uint64_t toUs)
+std::vector<Position> between(const std::vector<Position>& records, std::uint64_t fromUs,
+                              std::uint64_t toUs)
 {
     std::vector<Position> found;
     for (const Position& p : records)
@@ -195,7 +212,10 @@ std::string describe(const std::vector<Position>& records, std::uint64_t fromUs)
 }
 
 // When VLC wrote the record, on the same monotonic clock (ms): nothing can react before that.
-std::uint64_t writtenUs(const Playback& p) { return std::uint64_t(p.record.timestamp) * 1000; }
+std::uint64_t writtenUs(const Playback& p)
+{
+    return std::uint64_t(p.record.timestamp) * 1000;
+}
 
 // Still: track 0 keeps its value, or goes to rest (0) when a movie's motion path is dropped.
 bool stillIn(const std::vector<Position>& records)
@@ -208,8 +228,9 @@ bool stillIn(const std::vector<Position>& records)
 
 // How far each sample sent in [fromUs, toUs) lies from VLC's time, extrapolated from the
 // latest playing record seen before it was sent (ms; positive is ahead of the movie).
-std::vector<double> sampleErrorsMs(const std::vector<Position>& positions, const std::vector<Playback>& playback,
-                                   std::uint64_t fromUs, std::uint64_t toUs)
+std::vector<double> sampleErrorsMs(const std::vector<Position>& positions,
+                                   const std::vector<Playback>& playback, std::uint64_t fromUs,
+                                   std::uint64_t toUs)
 {
     std::vector<double> errors;
     for (const Position& p : between(positions, fromUs, toUs)) {
@@ -219,8 +240,8 @@ std::vector<double> sampleErrorsMs(const std::vector<Position>& positions, const
                 latest = &r;
         if (!latest)
             continue;
-        const double movieMs =
-            double(latest->record.time) / 1000.0 + (double(p.localUs) - double(writtenUs(*latest))) / 1000.0;
+        const double movieMs = double(latest->record.time) / 1000.0 +
+                               (double(p.localUs) - double(writtenUs(*latest))) / 1000.0;
         // A sample covers [index, index + 1) * 10 ms: its middle stands for it.
         errors.push_back((double(p.record.downUpMovement) + 0.5) * kSampleMs - movieMs);
     }
@@ -229,7 +250,8 @@ std::vector<double> sampleErrorsMs(const std::vector<Position>& positions, const
 
 TEST_F(RideTest, SeatFollowsTheMovieInVlcFromPlayToQuit)
 {
-    m_vlc = std::make_unique<TestSupport::PeerProcess>(VLC_RUNNER, Ride::headlessVlcArguments(m_sandbox->root() / "rc.sock"));
+    m_vlc = std::make_unique<TestSupport::PeerProcess>(
+        VLC_RUNNER, Ride::headlessVlcArguments(m_sandbox->root() / "rc.sock"));
     ASSERT_TRUE(m_vlc->started());
     m_vlcPid = static_cast<std::uint32_t>(m_vlc->pid());
     m_control = std::make_unique<Ride::VlcRemoteControl>(m_sandbox->root() / "rc.sock");
@@ -237,7 +259,8 @@ TEST_F(RideTest, SeatFollowsTheMovieInVlcFromPlayToQuit)
     ASSERT_TRUE(waitFor(inState(PlayerPluginLoading))) << "no state 8 from VLC";
 
     // The plug-in starts Rivelle from the installation folder in the registry.
-    ASSERT_TRUE(m_sandbox->waitForRivelleLog("Rivelle exec")) << "the plug-in did not start Rivelle";
+    ASSERT_TRUE(m_sandbox->waitForRivelleLog("Rivelle exec"))
+        << "the plug-in did not start Rivelle";
     m_rivellePid = m_sandbox->rivellePid();
     ASSERT_GT(m_rivellePid, 0);
 
@@ -307,7 +330,8 @@ TEST_F(RideTest, SeatFollowsTheMovieInVlcFromPlayToQuit)
     std::uint64_t playUs = writtenUs(*played);
     if (!loadedBeforePlay) {
         for (const Playback& r : playback)
-            if (r.record.processId == m_vlcPid && playingAtNormalRate(r.record) && writtenUs(r) >= loadSeenUs) {
+            if (r.record.processId == m_vlcPid && playingAtNormalRate(r.record) &&
+                writtenUs(r) >= loadSeenUs) {
                 playUs = writtenUs(r);
                 break;
             }
@@ -316,39 +340,43 @@ TEST_F(RideTest, SeatFollowsTheMovieInVlcFromPlayToQuit)
         const auto moved = firstMove(positions, startUs);
         ASSERT_TRUE(moved) << "no motion after play";
         EXPECT_LE(std::int64_t(moved->localUs) - std::int64_t(startUs), std::int64_t(kSettleUs))
-            << "motion started late: " << describe(between(positions, startUs, moved->localUs + 1), startUs);
+            << "motion started late: "
+            << describe(between(positions, startUs, moved->localUs + 1), startUs);
     }
     // Still while paused, at another rate and once stopped.
     for (const auto& [from, to] : {std::pair{writtenUs(*paused), writtenUs(*resumed)},
                                    std::pair{writtenUs(*faster), writtenUs(*normal)},
                                    std::pair{writtenUs(*stopped), writtenUs(*plain)}}) {
         const std::vector<Position> window = between(positions, from + kSettleUs, to);
-        EXPECT_TRUE(stillIn(window)) << "the seat moved while it should stand still: " << describe(window, from);
+        EXPECT_TRUE(stillIn(window))
+            << "the seat moved while it should stand still: " << describe(window, from);
     }
     // The second movie has no motion path: nothing moves and everything stays at rest.
     for (const Position& p : between(positions, writtenUs(*plain) + kSettleUs, plainEndUs)) {
         const SDK::TelemetryRecord& r = p.record;
         EXPECT_TRUE(r.downUpMovement == 0 && r.rearFrontRotation == 0 && r.leftRightRotation == 0 &&
-                    r.leftRightHorizontalRotation == 0 && r.leftRightMovement == 0 && r.rearFrontMovement == 0 &&
-                    r.triggers == 0);
+                    r.leftRightHorizontalRotation == 0 && r.leftRightMovement == 0 &&
+                    r.rearFrontMovement == 0 && r.triggers == 0);
     }
     // The seek reached the seat.
-    const std::vector<Position> afterSeek = between(positions, writtenUs(*sought) + kSettleUs, writtenUs(*faster));
+    const std::vector<Position> afterSeek =
+        between(positions, writtenUs(*sought) + kSettleUs, writtenUs(*faster));
     ASSERT_FALSE(afterSeek.empty());
     EXPECT_GE(+afterSeek.front().record.downUpMovement, 600.0f);
 
     // The samples follow the movie. VLC's own clock is coarse and the machine may pause, so
     // only the bulk is held to a bound; the bench gives the real figures.
     std::vector<double> errors;
-    for (const auto& [from, to] : {std::pair{playUs, writtenUs(*paused)},
-                                   std::pair{writtenUs(*resumed), writtenUs(*faster)},
-                                   std::pair{writtenUs(*normal), writtenUs(*stopped)}}) {
+    for (const auto& [from, to] :
+         {std::pair{playUs, writtenUs(*paused)}, std::pair{writtenUs(*resumed), writtenUs(*faster)},
+          std::pair{writtenUs(*normal), writtenUs(*stopped)}}) {
         const std::vector<double> part = sampleErrorsMs(positions, playback, from + kSettleUs, to);
         errors.insert(errors.end(), part.begin(), part.end());
     }
     ASSERT_GE(errors.size(), 300u) << "too few samples sent while playing";
     std::vector<double> absolute(errors.size());
-    std::transform(errors.begin(), errors.end(), absolute.begin(), [](double e) { return std::fabs(e); });
+    std::transform(errors.begin(), errors.end(), absolute.begin(),
+                   [](double e) { return std::fabs(e); });
     std::printf("samples %zu: median error %.1f ms, p90 |error| %.1f ms\n", errors.size(),
                 percentile(errors, 0.5), percentile(absolute, 0.9));
     EXPECT_LE(std::fabs(percentile(errors, 0.5)), 30.0);
@@ -430,13 +458,16 @@ TEST_F(RideTest, VlcKilledMidMovieStopsTheSeatAndTheNextVlcIsFollowed)
 {
     setCloseWithPlayer(false);
     startVlc("rc.sock");
-    ASSERT_TRUE(m_sandbox->waitForRivelleLog("Rivelle exec")) << "the plug-in did not start Rivelle";
+    ASSERT_TRUE(m_sandbox->waitForRivelleLog("Rivelle exec"))
+        << "the plug-in did not start Rivelle";
     m_rivellePid = m_sandbox->rivellePid();
     send("add file://" + m_ride.string());
     ASSERT_TRUE(waitFor(playingAtNormalRate)) << "no playing record";
-    ASSERT_TRUE(m_sandbox->waitForRivelleLog("Motion path: " + (m_sandbox->mediaFolder() / "ride.sph").string()));
+    ASSERT_TRUE(m_sandbox->waitForRivelleLog("Motion path: " +
+                                             (m_sandbox->mediaFolder() / "ride.sph").string()));
     std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(firstMove(m_positions->records(), Ostra::now(true) - 1000000)) << "the seat did not follow VLC";
+    ASSERT_TRUE(firstMove(m_positions->records(), Ostra::now(true) - 1000000))
+        << "the seat did not follow VLC";
 
     m_vlc->kill(SIGKILL);
     const std::uint64_t killedUs = Ostra::now(true);
@@ -453,8 +484,10 @@ TEST_F(RideTest, VlcKilledMidMovieStopsTheSeatAndTheNextVlcIsFollowed)
     EXPECT_EQ(m_vlc->wait(), 0);
 
     const std::vector<Position> positions = m_positions->records();
-    const std::vector<Position> afterKill = between(positions, killedUs + 500000, writtenUs(*played));
-    EXPECT_TRUE(stillIn(afterKill)) << "the seat moved for a dead player: " << describe(afterKill, killedUs);
+    const std::vector<Position> afterKill =
+        between(positions, killedUs + 500000, writtenUs(*played));
+    EXPECT_TRUE(stillIn(afterKill))
+        << "the seat moved for a dead player: " << describe(afterKill, killedUs);
     const auto moved = firstMove(positions, writtenUs(*played));
     ASSERT_TRUE(moved) << "the next VLC was not followed";
     EXPECT_LE(moved->localUs - writtenUs(*played), 1000000u);
@@ -470,7 +503,8 @@ TEST_F(RideTest, LeftOverRecordOfAGonePlayerIsIgnoredAndTheNextVlcIsFollowed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         {
-            auto gone = startPlayerSim({"open", rideUri(), "15000", "play", "wait", c.killedWhilePlaying ? "30000" : "300"});
+            auto gone = startPlayerSim({"open", rideUri(), "15000", "play", "wait",
+                                        c.killedWhilePlaying ? "30000" : "300"});
             ASSERT_TRUE(gone->started());
             if (c.killedWhilePlaying) {
                 std::string line;
@@ -483,24 +517,30 @@ TEST_F(RideTest, LeftOverRecordOfAGonePlayerIsIgnoredAndTheNextVlcIsFollowed)
         startRivelle();
         const std::uint64_t startUs = Ostra::now(true);
         std::this_thread::sleep_for(1000ms);
-        EXPECT_TRUE(Ostra::processAlive(std::uint32_t(m_rivellePid))) << "Rivelle acted on a left-over closing record";
-        const std::vector<Position> idle = between(m_positions->records(), startUs, Ostra::now(true));
-        EXPECT_TRUE(stillIn(idle)) << "the seat moved for a left-over record: " << describe(idle, startUs);
+        EXPECT_TRUE(Ostra::processAlive(std::uint32_t(m_rivellePid)))
+            << "Rivelle acted on a left-over closing record";
+        const std::vector<Position> idle =
+            between(m_positions->records(), startUs, Ostra::now(true));
+        EXPECT_TRUE(stillIn(idle))
+            << "the seat moved for a left-over record: " << describe(idle, startUs);
 
         startVlc("rc.sock");
         send("add file://" + m_ride.string());
         const auto played = waitFor(playingAtNormalRate);
         ASSERT_TRUE(played) << "no playing record";
-        ASSERT_TRUE(m_sandbox->waitForRivelleLog("Motion path: " + (m_sandbox->mediaFolder() / "ride.sph").string()));
+        ASSERT_TRUE(m_sandbox->waitForRivelleLog("Motion path: " +
+                                                 (m_sandbox->mediaFolder() / "ride.sph").string()));
         std::this_thread::sleep_for(1000ms);
-        EXPECT_TRUE(firstMove(m_positions->records(), writtenUs(*played))) << "VLC was not followed";
+        EXPECT_TRUE(firstMove(m_positions->records(), writtenUs(*played)))
+            << "VLC was not followed";
 
         // VLC's quit reaches Rivelle, which closes with it (the default).
         send("quit");
         EXPECT_EQ(m_vlc->wait(), 0);
         for (int i = 0; i < 200 && Ostra::processAlive(std::uint32_t(m_rivellePid)); ++i)
             std::this_thread::sleep_for(50ms);
-        EXPECT_FALSE(Ostra::processAlive(std::uint32_t(m_rivellePid))) << "Rivelle did not close with VLC";
+        EXPECT_FALSE(Ostra::processAlive(std::uint32_t(m_rivellePid)))
+            << "Rivelle did not close with VLC";
         m_rivelle.reset();
         std::filesystem::remove(m_sandbox->rivelleLog());
     }
@@ -530,9 +570,10 @@ TEST_F(RideTest, ClosingRecordStopsTheSeatWhenRivelleStaysOpen)
     ASSERT_TRUE(played && closed);
     const std::vector<Position> positions = m_positions->records();
     EXPECT_TRUE(firstMove(positions, writtenUs(*played))) << "the seat did not follow the player";
-    const std::vector<Position> afterClose = between(positions, writtenUs(*closed) + 500000, Ostra::now(true));
-    EXPECT_TRUE(stillIn(afterClose)) << "the seat follows a movie that has closed: "
-                                     << describe(afterClose, writtenUs(*closed));
+    const std::vector<Position> afterClose =
+        between(positions, writtenUs(*closed) + 500000, Ostra::now(true));
+    EXPECT_TRUE(stillIn(afterClose))
+        << "the seat follows a movie that has closed: " << describe(afterClose, writtenUs(*closed));
 }
 
 } // namespace

@@ -20,13 +20,18 @@ namespace {
 
 Ostra::LocalEvent* g_stop = nullptr;
 
-void onSignal(int) { g_stop->set(); } // one atomic store and a wake: safe in a handler
+void onSignal(int)
+{
+    g_stop->set();
+} // one atomic store and a wake: safe in a handler
 
 int usage()
 {
-    std::fprintf(stderr, "usage: platform_monitor [--seconds S] [--count N] [--out FILE] [--name BLOCK]\n"
-                         "reads the block in the namespace \"%s\" (set ARVENKO_SHM_NAMESPACE to change it)\n",
-                 Ostra::sharedMemoryNamespace().c_str());
+    std::fprintf(
+        stderr,
+        "usage: platform_monitor [--seconds S] [--count N] [--out FILE] [--name BLOCK]\n"
+        "reads the block in the namespace \"%s\" (set ARVENKO_SHM_NAMESPACE to change it)\n",
+        Ostra::sharedMemoryNamespace().c_str());
     return 2;
 }
 
@@ -34,10 +39,11 @@ void printRecord(std::FILE* out, const SDK::TelemetryRecord& r)
 {
     // Track order 0..5: Down-Up, Rear-Front Rotation, Left-Right Rotation, Left-Right Horizontal
     // Rotation, Left-Right Movement, Rear-Front Movement.
-    std::fprintf(out, "%.3f,%u,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%u\n", double(Ostra::now(true)) / 1000.0,
-                 unsigned(r.flag), double(r.downUpMovement), double(r.rearFrontRotation),
-                 double(r.leftRightRotation), double(r.leftRightHorizontalRotation),
-                 double(r.leftRightMovement), double(r.rearFrontMovement), unsigned(r.triggers));
+    std::fprintf(out, "%.3f,%u,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%u\n",
+                 double(Ostra::now(true)) / 1000.0, unsigned(r.flag), double(r.downUpMovement),
+                 double(r.rearFrontRotation), double(r.leftRightRotation),
+                 double(r.leftRightHorizontalRotation), double(r.leftRightMovement),
+                 double(r.rearFrontMovement), unsigned(r.triggers));
     std::fflush(out);
 }
 
@@ -71,7 +77,8 @@ int main(int argc, char** argv)
 
     std::FILE* out = stdout;
     if (!outPath.empty() && !(out = std::fopen(outPath.c_str(), "w"))) {
-        std::fprintf(stderr, "platform_monitor: cannot write %s: %s\n", outPath.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "platform_monitor: cannot write %s: %s\n", outPath.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     Ostra::LocalEvent stop;

@@ -14,8 +14,10 @@ namespace {
 
 int usage(const char* problem)
 {
-    std::fprintf(stderr, "player_sim: %s\nusage: player_sim [--name BLOCK] STEP...\n"
-                         "  open URI DURATION_MS | play | pause | stop | seek MS | rate X | wait MS | hang MS | close\n",
+    std::fprintf(stderr,
+                 "player_sim: %s\nusage: player_sim [--name BLOCK] STEP...\n"
+                 "  open URI DURATION_MS | play | pause | stop | seek MS | rate X | wait MS | hang "
+                 "MS | close\n",
                  problem);
     return 2;
 }
@@ -51,7 +53,8 @@ int main(int argc, char** argv)
                 return usage((step + " needs MS").c_str());
         } else if (step == "rate") {
             char* end = nullptr;
-            if (++i >= args.size() || (std::strtof(args[i].c_str(), &end), *end != '\0' || args[i].empty()))
+            if (++i >= args.size() ||
+                (std::strtof(args[i].c_str(), &end), *end != '\0' || args[i].empty()))
                 return usage("rate needs a number");
         } else if (step != "play" && step != "pause" && step != "stop" && step != "close") {
             return usage(("unknown step " + step).c_str());

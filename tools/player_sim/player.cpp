@@ -18,7 +18,10 @@ SimulatedPlayer::SimulatedPlayer(const std::string& blockName)
     publish();
 }
 
-SimulatedPlayer::~SimulatedPlayer() { close(); }
+SimulatedPlayer::~SimulatedPlayer()
+{
+    close();
+}
 
 void SimulatedPlayer::open(const std::string& uri, std::int64_t durationMs)
 {
@@ -78,7 +81,8 @@ void SimulatedPlayer::wait(std::uint32_t ms)
             stopwatch.sleep(std::uint32_t(ms - elapsed));
             break;
         }
-        const std::uint32_t step = std::uint32_t(std::min<std::uint64_t>(kPlayingRecordIntervalMs, ms - elapsed));
+        const std::uint32_t step =
+            std::uint32_t(std::min<std::uint64_t>(kPlayingRecordIntervalMs, ms - elapsed));
         stopwatch.sleep(step);
         advance();
         if (step == kPlayingRecordIntervalMs)
@@ -124,7 +128,8 @@ void SimulatedPlayer::advance()
 
 void SimulatedPlayer::publish()
 {
-    m_data.timestamp = nextMediaTimestamp(m_data.timestamp, static_cast<std::int64_t>(Ostra::now()));
+    m_data.timestamp =
+        nextMediaTimestamp(m_data.timestamp, static_cast<std::int64_t>(Ostra::now()));
     const std::string text = mediaDataText(m_data);
     if (m_block.write(m_data, kWriteTimeoutMs))
         std::printf("%s\n", text.c_str());

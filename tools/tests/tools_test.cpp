@@ -61,9 +61,9 @@ TEST(PlayerSimTest, PublishesASessionFromLoadingToClosing)
     Ostra::SharedMemory<MediaData> block(name, Ostra::CreateOrOpen);
     // A slow reader only sees the latest record, so every state the test looks for is held for
     // a while (the paused one for 500 ms).
-    PeerProcess player(PLAYER_SIM_PATH, {"--name", name, "open", "file:///films/film.mkv", "60000",
-                                         "wait", "100", "play", "wait", "800", "pause", "wait",
-                                         "500", "close"});
+    PeerProcess player(PLAYER_SIM_PATH,
+                       {"--name", name, "open", "file:///films/film.mkv", "60000", "wait", "100",
+                        "play", "wait", "800", "pause", "wait", "500", "close"});
     std::vector<MediaData> records;
     for (;;) {
         MediaData data;

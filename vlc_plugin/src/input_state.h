@@ -7,7 +7,15 @@
 #include <optional>
 
 // VLC 3's input states ("state" variable of an input).
-enum class VlcInputState : std::int64_t { Init = 0, Opening = 1, Playing = 2, Pause = 3, End = 4, Error = 5 };
+enum class VlcInputState : std::int64_t
+{
+    Init = 0,
+    Opening = 1,
+    Playing = 2,
+    Pause = 3,
+    End = 4,
+    Error = 5
+};
 
 // What the input reported when it ended: its last time and its length (microseconds, 0 when
 // the length is unknown).

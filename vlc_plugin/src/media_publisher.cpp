@@ -11,7 +11,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string_view orEmpty(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+std::string_view orEmpty(const char* text)
+{
+    return text ? std::string_view(text) : std::string_view();
+}
 
 } // namespace
 
@@ -22,8 +25,7 @@ MediaPublisher::MediaPublisher(const std::string& blockName, std::uint32_t proce
     copyMediaText(m_record.playerName, "VLC");
 }
 
-template <typename Change>
-void MediaPublisher::change(Change&& apply, bool publish)
+template <typename Change> void MediaPublisher::change(Change&& apply, bool publish)
 {
     // One deadline for waiting on a concurrent publication and for the write itself.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPublishTimeoutMs);
@@ -44,7 +46,8 @@ void MediaPublisher::change(Change&& apply, bool publish)
 
 void MediaPublisher::writeLocked(std::uint32_t timeoutMs)
 {
-    m_record.timestamp = nextMediaTimestamp(m_record.timestamp, static_cast<std::int64_t>(Ostra::now()));
+    m_record.timestamp =
+        nextMediaTimestamp(m_record.timestamp, static_cast<std::int64_t>(Ostra::now()));
     if (!m_block.write(m_record, timeoutMs))
         Ostra::logError("Failed to send data: %s", mediaDataText(m_record).c_str());
 }

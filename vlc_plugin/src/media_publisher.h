@@ -7,8 +7,8 @@
 #include "media/media_data.h"
 #include "ostra/shared_memory.h"
 
-#include <cstdint>
 #include "ostra/timed_mutex.h"
+#include <cstdint>
 
 #include <mutex>
 #include <string>
@@ -40,8 +40,7 @@ public:
     MediaData record() const;
 
 private:
-    template <typename Change>
-    void change(Change&& apply, bool publish);
+    template <typename Change> void change(Change&& apply, bool publish);
     void writeLocked(std::uint32_t timeoutMs);
 
     mutable Ostra::TimedMutex m_mutex;

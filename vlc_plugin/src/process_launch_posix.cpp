@@ -26,7 +26,10 @@ void reportError(int pipeFd, int error)
 
 } // namespace
 
-std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(getpid()); }
+std::uint32_t currentProcessId()
+{
+    return static_cast<std::uint32_t>(getpid());
+}
 
 int launchDetached(const std::string& program, const std::string& workingDirectory)
 {

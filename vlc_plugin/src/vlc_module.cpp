@@ -14,11 +14,11 @@
 #include <mutex>
 
 #include <vlc_common.h>
-#include <vlc_plugin.h>
 #include <vlc_input.h>
 #include <vlc_input_item.h>
 #include <vlc_interface.h>
 #include <vlc_playlist.h>
+#include <vlc_plugin.h>
 
 struct intf_sys_t
 {
@@ -38,7 +38,10 @@ namespace {
 constexpr const char* kLogName = "Rivelle_VLC_Plugin";
 constexpr int kLogLevelDebug = 3;
 
-void freeText(char* text) { std::free(text); }
+void freeText(char* text)
+{
+    std::free(text);
+}
 
 void takeItem(intf_sys_t& sys, input_item_t* item)
 {
@@ -225,11 +228,6 @@ void Close(vlc_object_t* object)
 
 } // namespace
 
-vlc_module_begin()
-    set_shortname("Rivelle")
-    set_description("Arvenko Rivelle VLC Plug-in")
-    set_capability("interface", 0)
-    set_category(CAT_INTERFACE)
-    set_subcategory(SUBCAT_INTERFACE_CONTROL)
-    set_callbacks(Open, Close)
-vlc_module_end()
+vlc_module_begin() set_shortname("Rivelle") set_description("Arvenko Rivelle VLC Plug-in")
+    set_capability("interface", 0) set_category(CAT_INTERFACE)
+        set_subcategory(SUBCAT_INTERFACE_CONTROL) set_callbacks(Open, Close) vlc_module_end()

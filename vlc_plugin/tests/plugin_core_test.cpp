@@ -6,8 +6,8 @@
 #include "uri_text.h"
 
 #include "log_fixture.h"
-#include "ostra/log.h"
 #include "ostra/clock.h"
+#include "ostra/log.h"
 #include "peer_process.h"
 
 #include <gtest/gtest.h>

@@ -34,9 +34,11 @@ bool isValidUtf8(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                   : (lead >> 3) == 30                   ? 4
-                                                                         : 0;
+        const std::size_t length = lead < 0x80         ? 1
+                                   : (lead >> 5) == 6  ? 2
+                                   : (lead >> 4) == 14 ? 3
+                                   : (lead >> 3) == 30 ? 4
+                                                       : 0;
         if (length == 0 || i + length > text.size())
             return false;
         for (std::size_t k = 1; k < length; ++k)
@@ -47,7 +49,10 @@ bool isValidUtf8(const std::string& text)
     return true;
 }
 
-void makeClip(const fs::path& path, int seconds) { ASSERT_TRUE(Ride::makeClip(path, seconds)); }
+void makeClip(const fs::path& path, int seconds)
+{
+    ASSERT_TRUE(Ride::makeClip(path, seconds));
+}
 
 // Every record written into the playback block while the test runs.
 class RecordLog
@@ -125,19 +130,22 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
         // VLC runs as another user: it reads the clips and writes its home and the socket here.
-        for (const fs::path& folder : {m_root, m_root / "home", m_root / "install", m_root / "registry"}) {
+        for (const fs::path& folder :
+             {m_root, m_root / "home", m_root / "install", m_root / "registry"}) {
             fs::create_directories(folder);
             fs::permissions(folder, fs::perms::all);
         }
         std::ofstream(m_root / "registry" / "registry.ini")
-            << "[SOFTWARE\\Arvenko\\Rivelle]\nInstallationPath=" << (m_root / "install").string() << "\n";
+            << "[SOFTWARE\\Arvenko\\Rivelle]\nInstallationPath=" << (m_root / "install").string()
+            << "\n";
         const fs::path rivelle = m_root / "install" / "Rivelle";
         std::ofstream(rivelle) << "#!/bin/sh\npwd > started.tmp && mv started.tmp started.txt\n";
         fs::permissions(rivelle, fs::perms::all);
 
         setenv("HOME", (m_root / "home").c_str(), 1);
         setenv("ARVENKO_REGISTRY_DIR", (m_root / "registry").c_str(), 1);
-        setenv("VLC_PLUGIN_PATH", Ride::shareFolderCopy(VLC_PLUGIN_DIR, m_root, "plugins").c_str(), 1);
+        setenv("VLC_PLUGIN_PATH", Ride::shareFolderCopy(VLC_PLUGIN_DIR, m_root, "plugins").c_str(),
+               1);
     }
     void TearDown() override
     {
@@ -157,7 +165,8 @@ protected:
 
     void startVlc()
     {
-        m_vlc = std::make_unique<TestSupport::PeerProcess>(VLC_RUNNER, Ride::headlessVlcArguments(m_root / "rc.sock"));
+        m_vlc = std::make_unique<TestSupport::PeerProcess>(
+            VLC_RUNNER, Ride::headlessVlcArguments(m_root / "rc.sock"));
         ASSERT_TRUE(m_vlc->started());
         m_pid = static_cast<std::uint32_t>(m_vlc->pid());
         m_control = std::make_unique<Ride::VlcRemoteControl>(m_root / "rc.sock");
@@ -214,7 +223,8 @@ TEST_F(VlcSessionTest, PublishesPlaybackFromStartToQuit)
 
     // Play: the first input is picked up at once and its time runs.
     ASSERT_TRUE(m_control->send("add file://" + first.string()));
-    auto playing = waitFor([](const MediaData& r) { return r.state == PlayerPlaying && r.time > 200000; });
+    auto playing =
+        waitFor([](const MediaData& r) { return r.state == PlayerPlaying && r.time > 200000; });
     ASSERT_TRUE(playing) << "no playing record";
     const std::string uri = mediaText(playing->uri);
     // Too long even unescaped: cut where the cut mark leaves room, and marked.

@@ -20,16 +20,27 @@ namespace Ostra {
 
 // The letter written after the time stamp; a line is written when the log's level is at least
 // the message's (Always lines are written at every level).
-enum class LogLevel { Always = 0, Error = 1, Warning = 2, Debug = 3 };
+enum class LogLevel
+{
+    Always = 0,
+    Error = 1,
+    Warning = 2,
+    Debug = 3
+};
 
-enum class LogFolder { LocalAppData = 0, CommonAppData = 1, Documents = 2 };
+enum class LogFolder
+{
+    LocalAppData = 0,
+    CommonAppData = 1,
+    Documents = 2
+};
 
 struct LogOptions
 {
-    int encoding = 0;        // files are UTF-8 text whatever the value (Windows: 1 meant UTF-16)
-    std::string suffix;      // non-empty: the file is NAME_SUFFIX.log
-    bool truncate = false;   // start a new file instead of appending
-    int headerMode = 1;      // 0 none, 1 header and footer, 2 also the program version
+    int encoding = 0;      // files are UTF-8 text whatever the value (Windows: 1 meant UTF-16)
+    std::string suffix;    // non-empty: the file is NAME_SUFFIX.log
+    bool truncate = false; // start a new file instead of appending
+    int headerMode = 1;    // 0 none, 1 header and footer, 2 also the program version
     LogFolder folder = LogFolder::LocalAppData;
 };
 

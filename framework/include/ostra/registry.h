@@ -15,7 +15,11 @@
 
 namespace Ostra {
 
-enum class RegistryRoot { CurrentUser, LocalMachine };
+enum class RegistryRoot
+{
+    CurrentUser,
+    LocalMachine
+};
 
 // Where the machine's Rivelle installation folder is recorded (local machine root).
 constexpr const char* RivelleInstallationKey = "SOFTWARE\\Arvenko\\Rivelle";
@@ -23,7 +27,13 @@ constexpr const char* RivelleInstallationPathValue = "InstallationPath";
 
 struct RegistryValue
 {
-    enum class Type { Missing, String, DWord, Other };
+    enum class Type
+    {
+        Missing,
+        String,
+        DWord,
+        Other
+    };
     Type type = Type::Missing;
     std::string text;        // String: the value; DWord: its decimal text
     std::uint32_t dword = 0; // DWord only
@@ -35,7 +45,8 @@ class Registry
 {
 public:
     // The value "name" under keyPath in the given root; Missing when the key or value is absent.
-    static RegistryValue read(RegistryRoot root, const std::string& keyPath, const std::string& name);
+    static RegistryValue read(RegistryRoot root, const std::string& keyPath,
+                              const std::string& name);
 
     // A string value as is, a double word as its decimal text; false when missing.
     static bool readText(RegistryRoot root, const std::string& keyPath, const std::string& name,

@@ -16,13 +16,21 @@ struct SharedMemoryState;
 
 namespace Ostra {
 
-enum SharedMemoryAccess : std::uint32_t {
+enum SharedMemoryAccess : std::uint32_t
+{
     CreateOrOpen = 1, // 0 means the same; creates the block zero-filled if it does not exist
     OpenRead = 2,     // opens an existing block for reading
     OpenWrite = 3,    // opens an existing block for reading and writing
 };
 
-enum class WaitResult { Error = 0, DataRead = 1, Stopped = 2, TimedOut = 3, NotOpen = 4 };
+enum class WaitResult
+{
+    Error = 0,
+    DataRead = 1,
+    Stopped = 2,
+    TimedOut = 3,
+    NotOpen = 4
+};
 
 class CoreSharedMemory : public IWaitable
 {
@@ -37,7 +45,8 @@ public:
 
     // Copies size bytes out of the block under the guard and lowers the signal. False when the
     // block is not open, the guard is not obtained within timeoutMs, or extraHandle fires first.
-    bool read(void* destination, std::uint32_t size, WaitHandle extraHandle, std::uint32_t timeoutMs);
+    bool read(void* destination, std::uint32_t size, WaitHandle extraHandle,
+              std::uint32_t timeoutMs);
     // Copies size bytes out of the block under the guard and leaves the signal as it is: an
     // observer that polls this never takes a record away from the block's real reader.
     bool peek(void* destination, std::uint32_t size, std::uint32_t timeoutMs);
@@ -69,7 +78,13 @@ protected:
                      bool useGuard, bool useSignal);
 
 private:
-    enum class CopyResult { Copied, Stopped, TimedOut, Failed };
+    enum class CopyResult
+    {
+        Copied,
+        Stopped,
+        TimedOut,
+        Failed
+    };
     CopyResult copyOut(void* destination, std::uint32_t size, WaitHandle extraHandle,
                        std::uint32_t timeoutMs, bool lowerSignal);
 
@@ -87,8 +102,7 @@ public:
 };
 
 // A block that holds exactly one plain record T.
-template <typename T>
-class SharedMemory : public BaseSharedMemory
+template <typename T> class SharedMemory : public BaseSharedMemory
 {
 public:
     SharedMemory(const std::string& name, std::uint32_t access, bool useGuard = true,

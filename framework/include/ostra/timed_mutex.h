@@ -27,7 +27,8 @@ public:
         static_assert(std::is_same<Clock, std::chrono::steady_clock>::value,
                       "deadlines are on the monotonic clock");
         return tryLockUntilSteadyNs(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count());
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch())
+                .count());
     }
     template <class Rep, class Period>
     bool try_lock_for(const std::chrono::duration<Rep, Period>& timeout)

@@ -6,8 +6,8 @@
 std::string playerStateName(std::uint8_t state)
 {
     static const char* const names[] = {
-        "PlayerUnknown", "PlayerInitializing", "PlayerOpening",  "PlayerPlaying",
-        "PlayerPaused",  "PlayerStopped",      "PlayerEnd",      "PlayerError",
+        "PlayerUnknown",       "PlayerInitializing", "PlayerOpening", "PlayerPlaying",
+        "PlayerPaused",        "PlayerStopped",      "PlayerEnd",     "PlayerError",
         "PlayerPluginLoading", "PlayerPluginClosing"};
     if (state < sizeof names / sizeof names[0])
         return names[state];

@@ -19,7 +19,8 @@ namespace {
 constexpr int StartTimeoutMs = 30000;
 constexpr int FinishTimeoutMs = 30000;
 
-bool runDirect(const QString& program, const QStringList& arguments, int finishTimeoutMs, int& exitCode)
+bool runDirect(const QString& program, const QStringList& arguments, int finishTimeoutMs,
+               int& exitCode)
 {
     QProcess process;
     process.start(program, arguments);
@@ -46,7 +47,8 @@ bool showWithFileManagerService(const QString& path, bool isFile)
     if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"),
         isFile ? QStringLiteral("ShowItems") : QStringLiteral("ShowFolders"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
@@ -69,7 +71,8 @@ bool QtProcess::run(Mode mode, const QString& program, const QStringList& argume
 bool QtProcess::copyFileElevated(const QString& source, const QString& destination)
 {
     int exitCode = -1;
-    const QStringList arguments{QStringLiteral("-f"), QStringLiteral("--"), QDir::toNativeSeparators(source),
+    const QStringList arguments{QStringLiteral("-f"), QStringLiteral("--"),
+                                QDir::toNativeSeparators(source),
                                 QDir::toNativeSeparators(destination)};
     return run(ElevatedHidden, QStringLiteral("/bin/cp"), arguments, exitCode) && exitCode == 0;
 }
@@ -97,7 +100,8 @@ bool QtProcess::isProcessRunning(const QString& name)
         QFile comm(proc.filePath(entry + QStringLiteral("/comm")));
         if (!comm.open(QIODevice::ReadOnly))
             continue; // the process ended meanwhile
-        if (QString::fromLocal8Bit(comm.readAll()).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        if (QString::fromLocal8Bit(comm.readAll()).trimmed().compare(name, Qt::CaseInsensitive) ==
+            0)
             return true;
     }
     return false;

@@ -32,7 +32,9 @@ void quitOnTerminationRequests(QCoreApplication* application)
         }
         application->quit();
     });
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onQuitSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);

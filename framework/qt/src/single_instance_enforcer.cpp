@@ -71,8 +71,8 @@ bool SingleInstanceEnforcer::sendMessage(const QString& text)
     if (m_isPrimary)
         return false;
     QLocalSocket socket;
-    for (int attempt = 0; attempt < ConnectAttempts && socket.state() != QLocalSocket::ConnectedState;
-         ++attempt) {
+    for (int attempt = 0;
+         attempt < ConnectAttempts && socket.state() != QLocalSocket::ConnectedState; ++attempt) {
         socket.connectToServer(m_serverName, QIODevice::ReadWrite);
         socket.waitForConnected(WaitStepMs);
     }
@@ -82,7 +82,8 @@ bool SingleInstanceEnforcer::sendMessage(const QString& text)
     uchar length[4];
     qToBigEndian<quint32>(static_cast<quint32>(bytes.size()), length);
     const bool written = socket.write(reinterpret_cast<const char*>(length), 4) == 4 &&
-                         socket.write(bytes) == bytes.size() && socket.waitForBytesWritten(WaitStepMs);
+                         socket.write(bytes) == bytes.size() &&
+                         socket.waitForBytesWritten(WaitStepMs);
     if (socket.state() == QLocalSocket::ConnectedState)
         socket.waitForDisconnected(WaitStepMs);
     socket.disconnectFromServer();
@@ -123,7 +124,8 @@ void SingleInstanceEnforcer::onServerConnection()
         if (static_cast<quint32>(message.size()) >= length)
             break;
         if (stopwatch.elapsed() > GiveUpMs) {
-            qWarning().noquote() << "Ostra::SingleInst Read timeout" << (qint64(length) - message.size());
+            qWarning().noquote() << "Ostra::SingleInst Read timeout"
+                                 << (qint64(length) - message.size());
             return;
         }
         if (connection->error() != QLocalSocket::UnknownSocketError &&

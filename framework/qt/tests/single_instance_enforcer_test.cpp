@@ -35,7 +35,9 @@ protected:
     {
         g_warnings.clear();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_key = QStringLiteral("arvenko_test_%1_%2").arg(getpid()).arg(QString::fromLatin1(info->name()));
+        m_key = QStringLiteral("arvenko_test_%1_%2")
+                    .arg(getpid())
+                    .arg(QString::fromLatin1(info->name()));
     }
 
     // Runs the probe while this process keeps serving its own event loop; returns its exit code.
@@ -91,7 +93,8 @@ TEST_F(SingleInstanceTest, StalledClientsAreDroppedWithAWarning)
     runProbe({QStringLiteral("raw"), QStringLiteral("100"), QStringLiteral("50")});
     EXPECT_EQ(received.size(), 0);
     ASSERT_EQ(g_warnings.size(), 2) << g_warnings.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(g_warnings[0], QStringLiteral("Ostra::SingleInst No new data arrived in given time, exiting"));
+    EXPECT_EQ(g_warnings[0],
+              QStringLiteral("Ostra::SingleInst No new data arrived in given time, exiting"));
     EXPECT_EQ(g_warnings[1], QStringLiteral("Ostra::SingleInst Read timeout 50"));
 }
 

@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QThread>
-#include <QtEndian>
 #include <QTimer>
+#include <QtEndian>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -22,12 +22,13 @@ int main(int argc, char** argv)
     if (args[2] == QLatin1String("primary")) {
         std::printf("%s\n", enforcer.isPrimary() ? "primary" : "secondary");
         std::fflush(stdout);
-        QObject::connect(&enforcer, &Ostra::SingleInstanceEnforcer::messageReceived, [&](const QString& m) {
-            std::printf("message %d %s\n", m.size(), qPrintable(m.left(32)));
-            std::fflush(stdout);
-            if (m == QLatin1String("Kill"))
-                app.quit();
-        });
+        QObject::connect(&enforcer, &Ostra::SingleInstanceEnforcer::messageReceived,
+                         [&](const QString& m) {
+                             std::printf("message %d %s\n", m.size(), qPrintable(m.left(32)));
+                             std::fflush(stdout);
+                             if (m == QLatin1String("Kill"))
+                                 app.quit();
+                         });
         QTimer::singleShot(5000, &app, &QCoreApplication::quit);
         return app.exec();
     }

@@ -23,16 +23,19 @@ SimpleAboutBox::SimpleAboutBox(const QPixmap& picture, const QString& version, Q
     image->setAlignment(Qt::AlignCenter);
     layout->addWidget(image);
 
-    auto* name = new QLabel(QStringLiteral("<b>%1</b>").arg(QApplication::applicationDisplayName().toHtmlEscaped()), this);
+    auto* name = new QLabel(
+        QStringLiteral("<b>%1</b>").arg(QApplication::applicationDisplayName().toHtmlEscaped()),
+        this);
     layout->addWidget(name);
     layout->addWidget(new QLabel(tr("Version: %1").arg(version), this));
     layout->addWidget(new QLabel(
-        tr("Copyright \u00A9 %1 Arvenko. All rights reserved.").arg(QDate::currentDate().year()), this));
-    auto* qtLine = new QLabel(
-        tr("Built with Qt %1, used under the GNU LGPL version 3; licence terms: "
-           "<a href=\"https://www.qt.io/licensing/\">qt.io/licensing</a>")
-            .arg(QLatin1String(QT_VERSION_STR)),
-        this);
+        tr("Copyright \u00A9 %1 Arvenko. All rights reserved.").arg(QDate::currentDate().year()),
+        this));
+    auto* qtLine =
+        new QLabel(tr("Built with Qt %1, used under the GNU LGPL version 3; licence terms: "
+                      "<a href=\"https://www.qt.io/licensing/\">qt.io/licensing</a>")
+                       .arg(QLatin1String(QT_VERSION_STR)),
+                   this);
     qtLine->setOpenExternalLinks(true);
     qtLine->setWordWrap(true);
     layout->addWidget(qtLine);

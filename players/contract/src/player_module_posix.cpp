@@ -5,7 +5,8 @@
 #include <dlfcn.h>
 
 PlayerFactoryFunction PlayerModule::resolveFactory(const std::string& moduleFile,
-                                                   const std::string& exportName, std::string& error)
+                                                   const std::string& exportName,
+                                                   std::string& error)
 {
     error.clear();
     if (moduleFile.empty()) {

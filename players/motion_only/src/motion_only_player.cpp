@@ -78,7 +78,8 @@ void MotionOnlyPlayer::setCurrentTime(std::uint64_t timeMs)
 {
     if (m_state == State::Idle)
         return;
-    m_clockBaseMs = static_cast<std::int64_t>(std::min<std::uint64_t>(timeMs, static_cast<std::uint64_t>(m_lengthMs)));
+    m_clockBaseMs = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(timeMs, static_cast<std::uint64_t>(m_lengthMs)));
     if (m_state == State::Playing) {
         m_clockRunning.start(); // the next tick reports the new position
         return;

@@ -36,7 +36,15 @@ public:
     FrameStatistics frameStatistics() override;
 
 private:
-    enum class State { Idle, Ready, Playing, Paused, EndReached, Stopped };
+    enum class State
+    {
+        Idle,
+        Ready,
+        Playing,
+        Paused,
+        EndReached,
+        Stopped
+    };
 
     std::int64_t clockNow() const;
     void onTick();
@@ -49,7 +57,7 @@ private:
     QString m_path;
     State m_state = State::Idle;
     std::int64_t m_lengthMs = 0;
-    std::int64_t m_clockBaseMs = 0;  // position when the clock last started or was set
+    std::int64_t m_clockBaseMs = 0; // position when the clock last started or was set
     QElapsedTimer m_clockRunning;   // valid while playing
     int m_volumePercent = 100;
 };

@@ -56,8 +56,8 @@ QtVlcWidget::~QtVlcWidget()
 void QtVlcWidget::releasePlayer()
 {
     if (m_player) {
-        m_api.event_detach(m_api.media_player_event_manager(m_player), libvlc_MediaPlayerTimeChanged,
-                           onVlcTimeChanged, this);
+        m_api.event_detach(m_api.media_player_event_manager(m_player),
+                           libvlc_MediaPlayerTimeChanged, onVlcTimeChanged, this);
         m_api.media_player_release(m_player);
         m_player = nullptr;
     }

@@ -8,8 +8,8 @@
 
 struct VlcInstallation
 {
-    VlcVersion version;   // 0.0.0.0 (64-bit) when nothing was found
-    QString directory;    // empty: the system's own libvlc
+    VlcVersion version;      // 0.0.0.0 (64-bit) when nothing was found
+    QString directory;       // empty: the system's own libvlc
     void* library = nullptr; // backend handle of the opened libvlc, if discovery opened it
 };
 

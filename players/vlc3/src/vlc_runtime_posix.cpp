@@ -8,8 +8,7 @@
 
 namespace {
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function)
+template <typename Function> bool resolve(void* library, const char* name, Function& function)
 {
     function = reinterpret_cast<Function>(::dlsym(library, name));
     if (!function)
@@ -26,7 +25,8 @@ VlcInstallation discoverVlc()
     QString error;
     void* library = openLibVlc(installation.directory, error);
     if (!library) {
-        qCritical("libvlc was not found. Cannot discover installed version: %s", qUtf8Printable(error));
+        qCritical("libvlc was not found. Cannot discover installed version: %s",
+                  qUtf8Printable(error));
         return installation;
     }
     installation.version = libVlcVersion(library);
@@ -92,7 +92,7 @@ void closeVlc(VlcInstallation& installation)
 
 void setVlcVideoWindow(const VlcApi& api, libvlc_media_player_t* player, WId window)
 {
-    const auto setXWindow = reinterpret_cast<decltype(&libvlc_media_player_set_xwindow)>(
-        api.media_player_set_window);
+    const auto setXWindow =
+        reinterpret_cast<decltype(&libvlc_media_player_set_xwindow)>(api.media_player_set_window);
     setXWindow(player, static_cast<std::uint32_t>(window));
 }

@@ -68,7 +68,8 @@ void closeLibVlc(void* library)
 VlcVersion libVlcVersion(void* library)
 {
     using GetVersion = const char* (*)();
-    const auto getVersion = reinterpret_cast<GetVersion>(library ? ::dlsym(library, "libvlc_get_version") : nullptr);
+    const auto getVersion =
+        reinterpret_cast<GetVersion>(library ? ::dlsym(library, "libvlc_get_version") : nullptr);
     if (!getVersion) {
         qCritical("Failed to resolve libvlc_get_version");
         return VlcVersion();

@@ -18,7 +18,10 @@ bool PlatformDriver::update(int sampleIndex)
     return send();
 }
 
-bool PlatformDriver::send() { return m_sender && m_sender->send(m_record); }
+bool PlatformDriver::send()
+{
+    return m_sender && m_sender->send(m_record);
+}
 
 bool PlatformDriver::setFlag(std::uint8_t flag)
 {

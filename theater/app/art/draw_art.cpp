@@ -25,7 +25,8 @@ QPainterPath wave(const QRectF& area, int periods)
     const int steps = 120;
     for (int i = 0; i <= steps; ++i) {
         const double x = area.left() + area.width() * i / steps;
-        const double y = area.center().y() + area.height() / 2 * std::sin(i * periods * 2 * 3.14159265358979 / steps);
+        const double y = area.center().y() +
+                         area.height() / 2 * std::sin(i * periods * 2 * 3.14159265358979 / steps);
         if (i == 0)
             path.moveTo(x, y);
         else
@@ -70,12 +71,14 @@ QImage splash()
     title.setBold(true);
     p.setFont(title);
     p.setPen(Qt::white);
-    p.drawText(QRect(112, 50, 320, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Rivelle"));
+    p.drawText(QRect(112, 50, 320, 40), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Rivelle"));
     QFont subtitle(QStringLiteral("DejaVu Sans"));
     subtitle.setPixelSize(15);
     p.setFont(subtitle);
     p.setPen(Warm);
-    p.drawText(QRect(114, 90, 320, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Motion for your movies"));
+    p.drawText(QRect(114, 90, 320, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Motion for your movies"));
     return image;
 }
 

@@ -41,9 +41,11 @@ void ensureRivelleResources()
     Q_INIT_RESOURCE(rivelle);
 }
 
-AppContext::AppContext(std::unique_ptr<IControlEngineFactory> engineFactory, bool installMode, QObject* parent)
+AppContext::AppContext(std::unique_ptr<IControlEngineFactory> engineFactory, bool installMode,
+                       QObject* parent)
     : IRivelleContext((claimSingleContext(), parent)), m_engineFactory(std::move(engineFactory)),
-      m_installMode(installMode), m_throttle([this] { return static_cast<std::int64_t>(m_stopwatch.elapsed()); })
+      m_installMode(installMode),
+      m_throttle([this] { return static_cast<std::int64_t>(m_stopwatch.elapsed()); })
 {
     if (!m_installMode)
         buildTray();
@@ -81,7 +83,8 @@ void AppContext::buildTray()
     m_closeWithPlayerAction = m_trayMenu->addAction(tr("Close with player"));
     m_closeWithPlayerAction->setCheckable(true);
     m_closeWithPlayerAction->setChecked(RivelleSettings::flag(RivelleSettings::CloseWithPlayer));
-    connect(m_closeWithPlayerAction, &QAction::triggered, this, &AppContext::enableClosureWithPlayer);
+    connect(m_closeWithPlayerAction, &QAction::triggered, this,
+            &AppContext::enableClosureWithPlayer);
     m_trayMenu->addAction(tr("Load motion path"), this, &AppContext::onLoadMotionPath);
     m_trayMenu->addSeparator();
     m_notificationsAction = m_trayMenu->addAction(tr("Notifiactions enabled"));
@@ -126,9 +129,11 @@ void AppContext::onMotionLoaded(MotionAsyncLoader::FinishResult result, QString 
 
 void AppContext::onNotificationTick()
 {
-    const QString text = m_throttle.takeDue(RivelleSettings::flag(RivelleSettings::NotificationsEnabled));
+    const QString text =
+        m_throttle.takeDue(RivelleSettings::flag(RivelleSettings::NotificationsEnabled));
     if (!text.isEmpty() && m_trayIcon)
-        m_trayIcon->showMessage(tr("Rivelle"), text, QSystemTrayIcon::Information, NotificationShowMs);
+        m_trayIcon->showMessage(tr("Rivelle"), text, QSystemTrayIcon::Information,
+                                NotificationShowMs);
 }
 
 void AppContext::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
@@ -148,18 +153,26 @@ void AppContext::showMainWindow()
     ControlEngineStatus* status = m_engine->status();
     const VlcVersion vlc = discoverInstalledVlc();
     const IntegrationState state = vlcIntegrationState(vlc, !status->playerName().isEmpty());
-    auto* dialog = new InfoDialog(status->playerName(), status->timeOffset(), status->motionFilePath(),
-                                  status->loadResult(), state, integrationStateText(state, vlc),
-                                  RivelleSettings::flag(RivelleSettings::CloseWithPlayer));
+    auto* dialog =
+        new InfoDialog(status->playerName(), status->timeOffset(), status->motionFilePath(),
+                       status->loadResult(), state, integrationStateText(state, vlc),
+                       RivelleSettings::flag(RivelleSettings::CloseWithPlayer));
     m_infoDialog = dialog;
-    connect(dialog, &InfoDialog::timeOffsetChangedByUi, status, &ControlEngineStatus::onTimeOffsetChanged);
-    connect(status, &ControlEngineStatus::timeOffsetChanged, dialog, &InfoDialog::onTimeOffsetChanged);
+    connect(dialog, &InfoDialog::timeOffsetChangedByUi, status,
+            &ControlEngineStatus::onTimeOffsetChanged);
+    connect(status, &ControlEngineStatus::timeOffsetChanged, dialog,
+            &InfoDialog::onTimeOffsetChanged);
     connect(dialog, &InfoDialog::loadMotionPathRequest, this, &AppContext::onLoadMotionPath);
-    connect(dialog, &InfoDialog::closeWithMediaPlayerChanged, this, &AppContext::enableClosureWithPlayer);
-    connect(dialog, &InfoDialog::pluginInstallationRequest, this, &AppContext::onPluginInstallationRequested);
-    connect(status, &ControlEngineStatus::motionFilePathLoaded, dialog, &InfoDialog::onMotionFilePathLoaded);
-    connect(status, &ControlEngineStatus::mediaPlayerConnected, dialog, &InfoDialog::onMediaPlayerConnected);
-    connect(status, &ControlEngineStatus::mediaPlayerDisconnected, dialog, &InfoDialog::onMediaPlayerDisconnected);
+    connect(dialog, &InfoDialog::closeWithMediaPlayerChanged, this,
+            &AppContext::enableClosureWithPlayer);
+    connect(dialog, &InfoDialog::pluginInstallationRequest, this,
+            &AppContext::onPluginInstallationRequested);
+    connect(status, &ControlEngineStatus::motionFilePathLoaded, dialog,
+            &InfoDialog::onMotionFilePathLoaded);
+    connect(status, &ControlEngineStatus::mediaPlayerConnected, dialog,
+            &InfoDialog::onMediaPlayerConnected);
+    connect(status, &ControlEngineStatus::mediaPlayerDisconnected, dialog,
+            &InfoDialog::onMediaPlayerDisconnected);
     Ostra::centerOnScreen(dialog);
     dialog->activateWindow();
     dialog->exec();
@@ -211,12 +224,15 @@ void AppContext::enableNotifications(bool enabled)
 
 void AppContext::onLoadMotionPath()
 {
-    const QString lastFolder = RivelleSettings::open().value(QLatin1String(RivelleSettings::LastFolderPath)).toString();
-    const QString file = QFileDialog::getOpenFileName(nullptr, tr("Load motion path"), lastFolder,
-                                                      tr("Motion path *.%1 *.%2").arg(QStringLiteral("mph"), QStringLiteral("sph")));
+    const QString lastFolder =
+        RivelleSettings::open().value(QLatin1String(RivelleSettings::LastFolderPath)).toString();
+    const QString file = QFileDialog::getOpenFileName(
+        nullptr, tr("Load motion path"), lastFolder,
+        tr("Motion path *.%1 *.%2").arg(QStringLiteral("mph"), QStringLiteral("sph")));
     if (file.isEmpty())
         return;
-    RivelleSettings::open().setValue(QLatin1String(RivelleSettings::LastFolderPath), QFileInfo(file).absolutePath());
+    RivelleSettings::open().setValue(QLatin1String(RivelleSettings::LastFolderPath),
+                                     QFileInfo(file).absolutePath());
     emit loadMotionPathRequest(file, -1);
 }
 
@@ -232,7 +248,8 @@ void AppContext::openVlcWizard()
     m_wizardOpen = true;
     m_vlcWizard = new VlcConfigurationDialog;
     m_vlcWizard->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_vlcWizard, &VlcConfigurationDialog::install, this, &AppContext::runPluginInstallation);
+    connect(m_vlcWizard, &VlcConfigurationDialog::install, this,
+            &AppContext::runPluginInstallation);
     connect(m_vlcWizard, &QDialog::finished, this, [this] {
         if (m_installMode) {
             QCoreApplication::quit();
@@ -250,10 +267,11 @@ void AppContext::runPluginInstallation()
 {
     QPointer<VlcConfigurationDialog> wizard = m_vlcWizard;
     const InstallResult result = installPlugin([wizard] {
-        return QMessageBox::warning(wizard, tr("Vlc plugin installation"),
-                                    tr("Vlc media player is currently running. Please close it and click OK to "
-                                       "continue the installation"),
-                                    QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+        return QMessageBox::warning(
+                   wizard, tr("Vlc plugin installation"),
+                   tr("Vlc media player is currently running. Please close it and click OK to "
+                      "continue the installation"),
+                   QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     });
     if (!wizard)
         return;
@@ -266,7 +284,8 @@ void AppContext::runPluginInstallation()
         break;
     case InstallResult::UnsupportedVersion: {
         const VlcVersion vlc = discoverInstalledVlc();
-        wizard->showUnsupportedVersionPage(vlc.isNotFound() ? QString() : vlcVersionText(vlc), supportedVlcVersionTexts());
+        wizard->showUnsupportedVersionPage(vlc.isNotFound() ? QString() : vlcVersionText(vlc),
+                                           supportedVlcVersionTexts());
         break;
     }
     default:

@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "info_dialog.h"
-#include "vlc_configuration_dialog.h"
 #include "ostra/simple_about_box.h"
+#include "vlc_configuration_dialog.h"
 
 class QAction;
 class QMenu;
@@ -34,7 +34,8 @@ public:
     static constexpr int NotificationShowMs = 10000;
 
     // Only one may exist; a second throws std::runtime_error("AppContext is already created").
-    AppContext(std::unique_ptr<IControlEngineFactory> engineFactory, bool installMode, QObject* parent = nullptr);
+    AppContext(std::unique_ptr<IControlEngineFactory> engineFactory, bool installMode,
+               QObject* parent = nullptr);
     ~AppContext() override;
 
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }

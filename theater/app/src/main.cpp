@@ -28,8 +28,10 @@ int main(int argc, char** argv)
     Ostra::TimerResolutionGuard timerResolution(1);
     int exitCode = 0;
     {
-        Ostra::ApplicationEx app(argc, argv, QStringLiteral("Rivelle_PlayerAssistant"), QStringLiteral("Rivelle Player"),
-                                 QStringLiteral("DA870A2D-BF50-41C7-8096-4A399D073C3E"), QStringLiteral(RIVELLE_VERSION_TEXT));
+        Ostra::ApplicationEx app(argc, argv, QStringLiteral("Rivelle_PlayerAssistant"),
+                                 QStringLiteral("Rivelle Player"),
+                                 QStringLiteral("DA870A2D-BF50-41C7-8096-4A399D073C3E"),
+                                 QStringLiteral(RIVELLE_VERSION_TEXT));
         Ostra::logDebug("Rivelle start"); // the log exists from here on
         registerEngineMetaTypes();
         ensureRivelleResources();
@@ -42,7 +44,8 @@ int main(int argc, char** argv)
             app.refuseSecondInstance();
             return 0;
         }
-        auto context = std::make_unique<AppContext>(std::make_unique<ControlEngineFactory>(), installMode);
+        auto context =
+            std::make_unique<AppContext>(std::make_unique<ControlEngineFactory>(), installMode);
         QObject::connect(&app, &Ostra::ApplicationEx::killRequested, &app, &QApplication::quit);
         context->onAppStartup();
         Ostra::logDebug("Rivelle exec");

@@ -19,13 +19,19 @@ QString NotificationThrottle::takeDue(bool notificationsEnabled)
 QString motionLoadedNotification(int finishResult, const QString& motionFile)
 {
     switch (finishResult) {
-    case 0: return motionFile;
-    case 1: return QCoreApplication::translate("AppContext", "Motion track does not match to current movie");
-    case 2: return QCoreApplication::translate("AppContext", "Failed to load motion track");
-    case 3: return QCoreApplication::translate("AppContext", "Motion track not found");
+    case 0:
+        return motionFile;
+    case 1:
+        return QCoreApplication::translate("AppContext",
+                                           "Motion track does not match to current movie");
+    case 2:
+        return QCoreApplication::translate("AppContext", "Failed to load motion track");
+    case 3:
+        return QCoreApplication::translate("AppContext", "Motion track not found");
     case 5:
         return QCoreApplication::translate("AppContext",
                                            "Movie path is too long to find its motion track");
-    default: return QCoreApplication::translate("AppContext", "N/A");
+    default:
+        return QCoreApplication::translate("AppContext", "N/A");
     }
 }

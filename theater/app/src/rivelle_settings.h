@@ -10,7 +10,8 @@ constexpr const char* LastFolderPath = "LastFolderPath";             // text, de
 
 inline QSettings open()
 {
-    return QSettings(QSettings::UserScope, QStringLiteral("Arvenko"), QStringLiteral("Rivelle Player"));
+    return QSettings(QSettings::UserScope, QStringLiteral("Arvenko"),
+                     QStringLiteral("Rivelle Player"));
 }
 inline bool flag(const char* key)
 {

@@ -38,41 +38,48 @@ VlcConfigurationDialog::VlcConfigurationDialog(QWidget* parent) : QDialog(parent
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     m_pages = new QStackedWidget(this);
-    m_pages->insertWidget(StartPage, textPage({tr("Welcome to Rivelle post-installation wizard."),
-                                               tr("<html><head/><body><p>This wizard will make sure that the Rivelle "
-                                                  "is correctly integrated with VLC. </p></body></html>")},
-                                              m_pages));
     m_pages->insertWidget(
-        InfoPage,
-        textPage({tr("The wizard will perform following steps:"),
-                  tr("1. Plugin will be copied to VLC installation direction. Please notice that UAC prompt will "
-                     "be displayed here."),
-                  tr("2. VLC configuration will be changed so Rivelle plug-in is started when VLC starts. You can "
-                     "always change this in VLC global settings."),
-                  tr("Do you want to continue?")},
-                 m_pages));
-    m_pages->insertWidget(SuccessPage,
-                          textPage({tr("Thank you. The Rivelle is fully configured and integrated with VLC.")}, m_pages));
+        StartPage, textPage({tr("Welcome to Rivelle post-installation wizard."),
+                             tr("<html><head/><body><p>This wizard will make sure that the Rivelle "
+                                "is correctly integrated with VLC. </p></body></html>")},
+                            m_pages));
+    m_pages->insertWidget(InfoPage, textPage({tr("The wizard will perform following steps:"),
+                                              tr("1. Plugin will be copied to VLC installation "
+                                                 "direction. Please notice that UAC prompt will "
+                                                 "be displayed here."),
+                                              tr("2. VLC configuration will be changed so Rivelle "
+                                                 "plug-in is started when VLC starts. You can "
+                                                 "always change this in VLC global settings."),
+                                              tr("Do you want to continue?")},
+                                             m_pages));
     m_pages->insertWidget(
-        ErrorPage,
-        textPage({tr("Unfortunately there has been unexpected error during VLC configuration. Please try following "
-                     "steps:"),
-                  tr("1) uninstall the Rivelle"), tr("2) uninstall VLC"),
-                  tr("3) install latest version of VLC and run it at least once"), tr("4) install the Rivelle again"),
-                  tr("If the problem still occurs, please contact support.")},
+        SuccessPage,
+        textPage({tr("Thank you. The Rivelle is fully configured and integrated with VLC.")},
                  m_pages));
-    m_pages->insertWidget(NothingToDoPage,
-                          textPage({tr("Everything seems to be already configured. The Rivelle is fully integrated "
-                                       "with VLC.")},
+    m_pages->insertWidget(ErrorPage,
+                          textPage({tr("Unfortunately there has been unexpected error during VLC "
+                                       "configuration. Please try following "
+                                       "steps:"),
+                                    tr("1) uninstall the Rivelle"), tr("2) uninstall VLC"),
+                                    tr("3) install latest version of VLC and run it at least once"),
+                                    tr("4) install the Rivelle again"),
+                                    tr("If the problem still occurs, please contact support.")},
                                    m_pages));
-    QWidget* unsupported = textPage({tr("Unfortunately Rivelle does not support currently installed VLC version.")}, m_pages);
+    m_pages->insertWidget(
+        NothingToDoPage,
+        textPage({tr("Everything seems to be already configured. The Rivelle is fully integrated "
+                     "with VLC.")},
+                 m_pages));
+    QWidget* unsupported = textPage(
+        {tr("Unfortunately Rivelle does not support currently installed VLC version.")}, m_pages);
     auto* unsupportedLayout = static_cast<QVBoxLayout*>(unsupported->layout());
     m_installedVersion = wrappedLabel(QString(), unsupported);
     m_supportedVersions = wrappedLabel(QString(), unsupported);
     unsupportedLayout->insertWidget(1, m_installedVersion);
     unsupportedLayout->insertWidget(2, wrappedLabel(tr("Supported versions:"), unsupported));
     unsupportedLayout->insertWidget(3, m_supportedVersions);
-    unsupportedLayout->insertWidget(4, wrappedLabel(tr("Please unintall VLC and install supported version."), unsupported));
+    unsupportedLayout->insertWidget(
+        4, wrappedLabel(tr("Please unintall VLC and install supported version."), unsupported));
     m_pages->insertWidget(UnsupportedVersionPage, unsupported);
 
     m_buttons = new QDialogButtonBox(this);
@@ -111,17 +118,33 @@ void VlcConfigurationDialog::showPage(Page page, Buttons buttons)
     (buttons == CloseOnly ? m_close : m_next)->setDefault(true);
 }
 
-void VlcConfigurationDialog::showStartPage() { showPage(StartPage, NextCancel); }
-void VlcConfigurationDialog::showInfoPage() { showPage(InfoPage, BackNextCancel); }
-void VlcConfigurationDialog::showSuccessPage() { showPage(SuccessPage, CloseOnly); }
-void VlcConfigurationDialog::showErrorPage() { showPage(ErrorPage, CloseOnly); }
-void VlcConfigurationDialog::showNothingToDoPage() { showPage(NothingToDoPage, CloseOnly); }
+void VlcConfigurationDialog::showStartPage()
+{
+    showPage(StartPage, NextCancel);
+}
+void VlcConfigurationDialog::showInfoPage()
+{
+    showPage(InfoPage, BackNextCancel);
+}
+void VlcConfigurationDialog::showSuccessPage()
+{
+    showPage(SuccessPage, CloseOnly);
+}
+void VlcConfigurationDialog::showErrorPage()
+{
+    showPage(ErrorPage, CloseOnly);
+}
+void VlcConfigurationDialog::showNothingToDoPage()
+{
+    showPage(NothingToDoPage, CloseOnly);
+}
 
 void VlcConfigurationDialog::showUnsupportedVersionPage(const QString& installedVersion,
                                                         const QStringList& supportedVersions)
 {
     m_installedVersion->setText(
-        tr("Installed version: %1").arg(installedVersion.isEmpty() ? tr("<b>not found</b>") : installedVersion));
+        tr("Installed version: %1")
+            .arg(installedVersion.isEmpty() ? tr("<b>not found</b>") : installedVersion));
     m_supportedVersions->setText(supportedVersions.join(QLatin1Char('\n')));
     showPage(UnsupportedVersionPage, CloseOnly);
 }

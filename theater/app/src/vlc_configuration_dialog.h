@@ -13,7 +13,15 @@ class VlcConfigurationDialog : public QDialog
 {
     Q_OBJECT
 public:
-    enum Page { StartPage, InfoPage, SuccessPage, ErrorPage, NothingToDoPage, UnsupportedVersionPage };
+    enum Page
+    {
+        StartPage,
+        InfoPage,
+        SuccessPage,
+        ErrorPage,
+        NothingToDoPage,
+        UnsupportedVersionPage
+    };
 
     explicit VlcConfigurationDialog(QWidget* parent = nullptr);
     Page currentPage() const;
@@ -28,11 +36,17 @@ public slots:
     void showErrorPage();
     void showNothingToDoPage();
     // installedVersion empty: VLC was not found.
-    void showUnsupportedVersionPage(const QString& installedVersion, const QStringList& supportedVersions);
+    void showUnsupportedVersionPage(const QString& installedVersion,
+                                    const QStringList& supportedVersions);
     void onInstallButtonClicked();
 
 private:
-    enum Buttons { BackNextCancel, NextCancel, CloseOnly };
+    enum Buttons
+    {
+        BackNextCancel,
+        NextCancel,
+        CloseOnly
+    };
     void showPage(Page page, Buttons buttons);
 
     QStackedWidget* m_pages;

@@ -45,14 +45,16 @@ void expectNothingClipped(QWidget* window, const QString& what)
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (!label->isVisible() || label->objectName() == QLatin1String("motionPathValue"))
             continue; // the path is elided on purpose
-        const QSize needed = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width()))
-                                               : label->sizeHint();
+        const QSize needed = label->wordWrap()
+                                 ? QSize(label->width(), label->heightForWidth(label->width()))
+                                 : label->sizeHint();
         EXPECT_LE(needed.width(), label->width()) << qPrintable(what + ": " + label->text());
         EXPECT_LE(needed.height(), label->height()) << qPrintable(what + ": " + label->text());
     }
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
         if (button->isVisible()) {
-            EXPECT_LE(button->sizeHint().width(), button->width()) << qPrintable(what + ": " + button->text());
+            EXPECT_LE(button->sizeHint().width(), button->width())
+                << qPrintable(what + ": " + button->text());
         }
     }
 }
@@ -71,8 +73,10 @@ TEST(RivelleDialogs, InfoDialogInEveryIntegrationState)
     const VlcVersion old{3, 0, 17, 0, 1};
     for (int number = 0; number <= 4; ++number) {
         const auto state = IntegrationState(number);
-        InfoDialog dialog(QString(), 20.0, QStringLiteral("/home/user/Movies/A rather long folder name/Clip.sph"),
-                          state == IntegrationState::Running ? MotionAsyncLoader::Loaded : MotionAsyncLoader::NotFound,
+        InfoDialog dialog(QString(), 20.0,
+                          QStringLiteral("/home/user/Movies/A rather long folder name/Clip.sph"),
+                          state == IntegrationState::Running ? MotionAsyncLoader::Loaded
+                                                             : MotionAsyncLoader::NotFound,
                           state, integrationStateText(state, old), true);
         shoot(&dialog, QStringLiteral("info_dialog_state_%1").arg(number));
         EXPECT_EQ(dialog.findChild<QPushButton*>() != nullptr, true);

@@ -33,8 +33,9 @@ TEST(NotificationThrottle, ThreeResultsInTwoSecondsShowFirstAtOnceThenOnlyTheLas
     t.throttle.setPending(motionLoadedNotification(1, QString()));
     for (const auto& s : t.tickUntil(12000))
         shown.push_back(s);
-    EXPECT_EQ(shown, (std::vector<std::string>{"1000:/films/a.sph",
-                                               "6100:Motion track does not match to current movie"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"1000:/films/a.sph",
+                                        "6100:Motion track does not match to current movie"}));
 }
 
 TEST(NotificationThrottle, DisabledKeepsTheLatestTextUntilEnabled)

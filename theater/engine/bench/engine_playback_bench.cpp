@@ -12,8 +12,8 @@
 #include "sdk/track_storage_bare.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,7 +34,10 @@ namespace {
 class BenchContext : public IRivelleContext
 {
 public:
-    void onMotionLoaded(MotionAsyncLoader::FinishResult result, QString) override { loadResult = result; }
+    void onMotionLoaded(MotionAsyncLoader::FinishResult result, QString) override
+    {
+        loadResult = result;
+    }
     void onPlayerPluginClosing() override { closed = true; }
     int loadResult = -1;
     bool closed = false;
@@ -53,7 +56,8 @@ double percentile(std::vector<double> values, double p)
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
+    const std::size_t index =
+        std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
     return values[index];
 }
 
@@ -128,7 +132,8 @@ int main(int argc, char** argv)
 
     QProcess monitor;
     monitor.start(QStringLiteral(PLATFORM_MONITOR_PATH),
-                  {QStringLiteral("--name"), QString::fromStdString(names.telemetry), QStringLiteral("--out"), csvPath});
+                  {QStringLiteral("--name"), QString::fromStdString(names.telemetry),
+                   QStringLiteral("--out"), csvPath});
     if (!monitor.waitForStarted())
         return 1;
 
@@ -141,8 +146,8 @@ int main(int argc, char** argv)
         const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         const std::uint64_t wallBeforeUs = Ostra::now(true);
         std::thread player(playerThread, names.mediaData,
-                           "file://" + folder.filePath(QStringLiteral("Movie.mp4")).toStdString(), durationMs,
-                           seconds, std::ref(timeline));
+                           "file://" + folder.filePath(QStringLiteral("Movie.mp4")).toStdString(),
+                           durationMs, seconds, std::ref(timeline));
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -186,13 +191,15 @@ int main(int argc, char** argv)
         }
         previousAtMs = atMs;
     }
-    std::printf("positions while playing: %zu (expected about %u)\n", excessMs.size(), seconds * 100);
+    std::printf("positions while playing: %zu (expected about %u)\n", excessMs.size(),
+                seconds * 100);
     std::printf("excess outside the sample window ms: median %.3f p90 %.3f p99 %.3f max %.3f\n",
                 percentile(excessMs, 0.5), percentile(excessMs, 0.9), percentile(excessMs, 0.99),
                 percentile(excessMs, 1.0));
     std::printf("send period ms: median %.3f p90 %.3f max %.3f\n", percentile(periodMs, 0.5),
                 percentile(periodMs, 0.9), percentile(periodMs, 1.0));
-    std::printf("period deviation ms: median %.3f p90 %.3f p99 %.3f\n", percentile(deviationMs, 0.5),
-                percentile(deviationMs, 0.9), percentile(deviationMs, 0.99));
+    std::printf("period deviation ms: median %.3f p90 %.3f p99 %.3f\n",
+                percentile(deviationMs, 0.5), percentile(deviationMs, 0.9),
+                percentile(deviationMs, 0.99));
     return 0;
 }

@@ -7,14 +7,13 @@
 
 ControlEngine::ControlEngine(IMediaDataReceiver* receiver, IRvPlatformDriver* driver,
                              IWatchDog* watchDog, MediaChangeNotifier* notifier,
-                             ControlEngineStatus* status, MotionAsyncLoader* loader, QObject* parent)
-    : IControlEngine(parent),
-      m_notifier(notifier),
+                             ControlEngineStatus* status, MotionAsyncLoader* loader,
+                             QObject* parent)
+    : IControlEngine(parent), m_notifier(notifier),
       m_watchDogThread(std::make_unique<Ostra::WorkerThread<IWatchDog>>(watchDog)),
       m_driverThread(std::make_unique<Ostra::WorkerThread<IRvPlatformDriver>>(driver)),
       m_receiverThread(std::make_unique<Ostra::WorkerThreadEx<IMediaDataReceiver>>(receiver)),
-      m_status(status),
-      m_loader(loader)
+      m_status(status), m_loader(loader)
 {
     // The watchdog's timer must be stopped on its own thread: do it as that thread ends.
     connect(m_watchDogThread->thread(), &QThread::finished, watchDog, &IWatchDog::stop,

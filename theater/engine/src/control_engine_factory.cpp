@@ -39,24 +39,28 @@ std::unique_ptr<IControlEngine> ControlEngineFactory::create(IRivelleContext* ap
 
     QObject::connect(loader, &MotionAsyncLoader::aboutToLoad, driver,
                      &IRvPlatformDriver::disableDriver, Qt::BlockingQueuedConnection);
-    QObject::connect(loader, &MotionAsyncLoader::finished, driver,
-                     &IRvPlatformDriver::enableDriver, Qt::BlockingQueuedConnection);
-    QObject::connect(loader, &MotionAsyncLoader::finished, status, &ControlEngineStatus::onMotionLoaded);
+    QObject::connect(loader, &MotionAsyncLoader::finished, driver, &IRvPlatformDriver::enableDriver,
+                     Qt::BlockingQueuedConnection);
+    QObject::connect(loader, &MotionAsyncLoader::finished, status,
+                     &ControlEngineStatus::onMotionLoaded);
     QObject::connect(receiver, &IMediaDataReceiver::dataSourceLaunched, status,
                      &ControlEngineStatus::onMediaPlayerLaunched);
     QObject::connect(receiver, &IMediaDataReceiver::closingDataSource, status,
                      &ControlEngineStatus::onMediaPlayerClosed);
-    QObject::connect(receiver, &IMediaDataReceiver::dataReceived, notifier, &MediaChangeNotifier::onDataChanged);
+    QObject::connect(receiver, &IMediaDataReceiver::dataReceived, notifier,
+                     &MediaChangeNotifier::onDataChanged);
     QObject::connect(notifier, &MediaChangeNotifier::mediaChanged, loader,
                      &MotionAsyncLoader::onLoadMotionRequest);
     QObject::connect(notifier, &MediaChangeNotifier::mediaPathTooLong, loader,
                      &MotionAsyncLoader::onMediaPathTooLong);
     if (appContext) {
-        QObject::connect(loader, &MotionAsyncLoader::finished, appContext, &IRivelleContext::onMotionLoaded);
+        QObject::connect(loader, &MotionAsyncLoader::finished, appContext,
+                         &IRivelleContext::onMotionLoaded);
         QObject::connect(appContext, &IRivelleContext::loadMotionPathRequest, loader,
                          &MotionAsyncLoader::onLoadMotionRequest);
     }
-    QObject::connect(receiver, &IMediaDataReceiver::dataReceived, driver, &IRvPlatformDriver::onDataChanged);
+    QObject::connect(receiver, &IMediaDataReceiver::dataReceived, driver,
+                     &IRvPlatformDriver::onDataChanged);
     QObject::connect(receiver, &IMediaDataReceiver::currentSourceEnded, driver,
                      &IRvPlatformDriver::onSourceEnded);
     if (appContext)

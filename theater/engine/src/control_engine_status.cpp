@@ -9,7 +9,10 @@ ControlEngineStatus::ControlEngineStatus(IRvPlatformDriver* driver, QObject* par
             &ControlEngineStatus::timeOffsetChanged);
 }
 
-double ControlEngineStatus::timeOffset() const { return m_driver->timeOffset(); }
+double ControlEngineStatus::timeOffset() const
+{
+    return m_driver->timeOffset();
+}
 
 void ControlEngineStatus::onMotionLoaded(MotionAsyncLoader::FinishResult result, QString motionFile)
 {
@@ -32,4 +35,7 @@ void ControlEngineStatus::onMediaPlayerClosed()
     emit mediaPlayerDisconnected();
 }
 
-void ControlEngineStatus::onTimeOffsetChanged(double timeOffset) { m_driver->setTimeOffset(timeOffset); }
+void ControlEngineStatus::onTimeOffsetChanged(double timeOffset)
+{
+    m_driver->setTimeOffset(timeOffset);
+}

@@ -112,7 +112,8 @@ void MediaDataReceiver::processRecord(const MediaData& record)
         return;
     }
 
-    m_sources.erase(std::remove_if(m_sources.begin(), m_sources.end(), sameSource), m_sources.end());
+    m_sources.erase(std::remove_if(m_sources.begin(), m_sources.end(), sameSource),
+                    m_sources.end());
     afterRemoval(known && isCurrent);
 }
 

@@ -41,7 +41,8 @@ bool MotionAsyncLoader::lengthMatches(quint32 sampleCount, quint32 intervalMs, q
     const quint64 pathLengthMs = quint64(sampleCount) * quint64(intervalMs);
     const quint64 tolerance = quint64(kLengthToleranceMs);
     if (mediaLengthMs < 0) // distance = path length + |media length|, computed without overflow
-        return pathLengthMs <= tolerance && quint64(-(mediaLengthMs + 1)) + 1 <= tolerance - pathLengthMs;
+        return pathLengthMs <= tolerance &&
+               quint64(-(mediaLengthMs + 1)) + 1 <= tolerance - pathLengthMs;
     const quint64 media = quint64(mediaLengthMs);
     return (pathLengthMs > media ? pathLengthMs - media : media - pathLengthMs) <= tolerance;
 }
@@ -68,9 +69,9 @@ void MotionAsyncLoader::request(const QString& fileUri, qint64 mediaLength, bool
     const bool found =
         !pathTooLong &&
         (isMotionPathFile(path, SDK::NativeMotionPathExtension) ||
-         isMotionPathFile(path = candidatePath(
-                              fileUri, QString::fromLatin1(SDK::LegacyMotionPathExtension)),
-                          SDK::LegacyMotionPathExtension));
+         isMotionPathFile(
+             path = candidatePath(fileUri, QString::fromLatin1(SDK::LegacyMotionPathExtension)),
+             SDK::LegacyMotionPathExtension));
     SDK::ITrackStorage& storage = m_storage;
 
     // Everything that touches the storage runs on the runner's thread, one request after the
@@ -89,18 +90,28 @@ void MotionAsyncLoader::request(const QString& fileUri, qint64 mediaLength, bool
         const quint32 intervalMs = storage.interval();
         if (lengthMatches(sampleCount, intervalMs, lengthMs))
             return Loaded;
-        Ostra::logError("%s", QStringLiteral("TrackDataSize: %1, Sampling Interval: %2, MediaLength: %3")
-                                  .arg(sampleCount).arg(intervalMs).arg(lengthMs).toUtf8().constData());
+        Ostra::logError("%s",
+                        QStringLiteral("TrackDataSize: %1, Sampling Interval: %2, MediaLength: %3")
+                            .arg(sampleCount)
+                            .arg(intervalMs)
+                            .arg(lengthMs)
+                            .toUtf8()
+                            .constData());
         SDK::clearTrackStorage(storage);
         return LengthMismatch;
     };
     auto result = std::make_shared<std::atomic<int>>(NoResult);
-    m_runner->run([task, result] { *result = task(); return true; }, nullptr,
-                  [this, result, path, fileUri](bool) {
-                      emit finished(FinishResult(result->load()), QDir::toNativeSeparators(path));
-                      // An earlier request's result re-enabled the driver while a later load
-                      // still runs: hold it off again until that one finishes.
-                      if (m_runner->isBusy())
-                          emit aboutToLoad(fileUri);
-                  });
+    m_runner->run(
+        [task, result] {
+            *result = task();
+            return true;
+        },
+        nullptr,
+        [this, result, path, fileUri](bool) {
+            emit finished(FinishResult(result->load()), QDir::toNativeSeparators(path));
+            // An earlier request's result re-enabled the driver while a later load
+            // still runs: hold it off again until that one finishes.
+            if (m_runner->isBusy())
+                emit aboutToLoad(fileUri);
+        });
 }

@@ -13,10 +13,9 @@
 #include <limits>
 #include <vector>
 
-RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage, const std::string& telemetryBlockName,
-                                   QObject* parent)
-    : IRvPlatformDriver(parent),
-      m_storage(storage),
+RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
+                                   const std::string& telemetryBlockName, QObject* parent)
+    : IRvPlatformDriver(parent), m_storage(storage),
       m_platform(std::make_unique<SDK::PlatformDriver>(
           storage, std::make_unique<SDK::TelemetrySender>(telemetryBlockName)))
 {
@@ -50,7 +49,8 @@ bool RvPlatformDriver::sampleIndexAt(double timeMs, double offsetMs, std::uint32
     const double position = (timeMs + offsetMs) / double(intervalMs);
     const double sample = std::floor(position + 0.5);
     // Outside the int range (or NaN) no track has a sample there.
-    if (!(sample >= double(std::numeric_limits<int>::min()) && sample <= double(std::numeric_limits<int>::max())))
+    if (!(sample >= double(std::numeric_limits<int>::min()) &&
+          sample <= double(std::numeric_limits<int>::max())))
         return false;
     index = int(sample);
     if (msToTurn)
@@ -165,7 +165,10 @@ void RvPlatformDriver::setTimeOffset(double timeOffsetMs)
     emit timeOffsetChanged(timeOffsetMs);
 }
 
-void RvPlatformDriver::onTimeout() { Ostra::logDebug("PlatformDriver: Timeout received"); }
+void RvPlatformDriver::onTimeout()
+{
+    Ostra::logDebug("PlatformDriver: Timeout received");
+}
 
 void RvPlatformDriver::enableDriver()
 {

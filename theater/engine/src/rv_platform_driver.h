@@ -68,7 +68,7 @@ private:
 
     SDK::ITrackStorage& m_storage;
     std::unique_ptr<SDK::IPlatformDriver> m_platform; // used by the sender, or once it is joined
-    MediaData m_last;   // the last record acted on
+    MediaData m_last;                                 // the last record acted on
     MediaData m_latest; // the latest record of the source, also while disabled
     std::atomic<double> m_timeOffsetMs{0.0};
     bool m_enabled = true;
@@ -79,7 +79,7 @@ private:
     std::mutex m_baseMutex;
     std::uint64_t m_baseTimeUs = kNoBase;
     std::uint64_t m_baseStampUs = 0;
-    Ostra::LocalEvent m_baseSet;     // wakes the sender for its first pass
-    Ostra::LocalEvent m_stopSender;  // ends the sender's wait at once
+    Ostra::LocalEvent m_baseSet;    // wakes the sender for its first pass
+    Ostra::LocalEvent m_stopSender; // ends the sender's wait at once
     std::thread m_sender;
 };

@@ -4,12 +4,16 @@
 
 #include <QTimerEvent>
 
-TimerWatchDog::TimerWatchDog(std::uint32_t timeoutMs, std::uint32_t checkIntervalMs, QObject* parent)
+TimerWatchDog::TimerWatchDog(std::uint32_t timeoutMs, std::uint32_t checkIntervalMs,
+                             QObject* parent)
     : IWatchDog(parent), m_timeoutMs(timeoutMs), m_checkIntervalMs(checkIntervalMs)
 {
 }
 
-TimerWatchDog::~TimerWatchDog() { stop(); }
+TimerWatchDog::~TimerWatchDog()
+{
+    stop();
+}
 
 void TimerWatchDog::start()
 {
@@ -32,7 +36,10 @@ void TimerWatchDog::stop()
     m_timerId = 0;
 }
 
-void TimerWatchDog::reset() { m_elapsed.restart(); }
+void TimerWatchDog::reset()
+{
+    m_elapsed.restart();
+}
 
 void TimerWatchDog::timerEvent(QTimerEvent* event)
 {

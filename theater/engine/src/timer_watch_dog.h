@@ -14,7 +14,8 @@ public:
     static constexpr std::uint32_t kTimeoutMs = 1000;
     static constexpr std::uint32_t kCheckIntervalMs = 200;
 
-    TimerWatchDog(std::uint32_t timeoutMs, std::uint32_t checkIntervalMs, QObject* parent = nullptr);
+    TimerWatchDog(std::uint32_t timeoutMs, std::uint32_t checkIntervalMs,
+                  QObject* parent = nullptr);
     ~TimerWatchDog() override;
 
 public slots:

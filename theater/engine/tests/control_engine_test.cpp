@@ -14,7 +14,10 @@ namespace {
 const std::uint32_t kPlayer = std::uint32_t(getpid());
 const std::uint32_t kOtherPlayer = std::uint32_t(getppid());
 
-float downUp(const TelemetryReader::Entry& entry) { return entry.record.downUpMovement; }
+float downUp(const TelemetryReader::Entry& entry)
+{
+    return entry.record.downUpMovement;
+}
 
 class ControlEngineTest : public QtFixture
 {
@@ -27,7 +30,8 @@ protected:
     }
     void TearDown() override { m_engine.reset(); }
 
-    MediaData movie(std::uint8_t state, std::int64_t durationMs, std::int64_t timeUs = 0, float rate = 1.0f)
+    MediaData movie(std::uint8_t state, std::int64_t durationMs, std::int64_t timeUs = 0,
+                    float rate = 1.0f)
     {
         MediaData data = Publisher::record(kPlayer, state);
         copyMediaText(data.uri, m_uri.toStdString());
@@ -36,7 +40,8 @@ protected:
         data.rate = rate;
         return data;
     }
-    // Publishes and waits for the driver's answer: a non-playing record sends the last position again.
+    // Publishes and waits for the driver's answer: a non-playing record sends the last position
+    // again.
     void publishAndSettle(const MediaData& data, bool keepTimestamp = false)
     {
         const std::size_t before = m_reader.count();

@@ -17,12 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_application_fixture.h"
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
-#include "qt_application_fixture.h"
 
 #include <vector>
 
@@ -74,7 +74,8 @@ class Publisher
 {
 public:
     explicit Publisher(const std::string& blockName) : m_block(blockName, Ostra::CreateOrOpen) {}
-    static MediaData record(std::uint32_t processId, std::uint8_t state, const char* playerName = "VLC")
+    static MediaData record(std::uint32_t processId, std::uint8_t state,
+                            const char* playerName = "VLC")
     {
         MediaData data;
         data.processId = processId;
@@ -153,7 +154,8 @@ private:
         Ostra::Stopwatch pause;
         while (!m_done) {
             SDK::TelemetryRecord record;
-            const Ostra::WaitResult result = block.waitAndRead(record, &m_stop, Ostra::kInfiniteTimeout);
+            const Ostra::WaitResult result =
+                block.waitAndRead(record, &m_stop, Ostra::kInfiniteTimeout);
             if (result == Ostra::WaitResult::DataRead) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_entries.push_back({Ostra::now(true), record});

@@ -11,7 +11,8 @@
 
 namespace EngineTest {
 
-inline bool writeIndexedMotionPath(const QString& path, std::uint32_t sampleCount, std::uint32_t intervalMs = 10)
+inline bool writeIndexedMotionPath(const QString& path, std::uint32_t sampleCount,
+                                   std::uint32_t intervalMs = 10)
 {
     auto storage = SDK::createBareTrackStorage();
     storage->setInterval(intervalMs);

@@ -19,8 +19,9 @@ class ReceiverProbe
 public:
     explicit ReceiverProbe(IMediaDataReceiver& receiver)
     {
-        QObject::connect(&receiver, &IMediaDataReceiver::dataSourceLaunched,
-                         [this](QString name) { events.push_back("launched:" + name.toStdString()); });
+        QObject::connect(&receiver, &IMediaDataReceiver::dataSourceLaunched, [this](QString name) {
+            events.push_back("launched:" + name.toStdString());
+        });
         QObject::connect(&receiver, &IMediaDataReceiver::dataReceived, [this](MediaData data) {
             events.push_back("data:" + std::to_string(data.processId));
         });
@@ -167,7 +168,8 @@ TEST_F(MediaDataReceiverTest, StopBeforeExecDoesNotBlockTheThread)
         owned->reset();
         stopped->set_value();
     }).detach();
-    EXPECT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the thread never ended";
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+        << "the thread never ended";
 }
 
 } // namespace

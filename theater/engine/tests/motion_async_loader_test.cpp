@@ -27,8 +27,9 @@ TEST(MotionPathCandidate, SchemeSuffixAndPercentEscapes)
         {"", "sph", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MotionAsyncLoader::candidatePath(QString::fromUtf8(c.uri), QLatin1String(c.extension)),
-                  QString::fromUtf8(c.expected))
+        EXPECT_EQ(
+            MotionAsyncLoader::candidatePath(QString::fromUtf8(c.uri), QLatin1String(c.extension)),
+            QString::fromUtf8(c.expected))
             << c.uri;
 }
 
@@ -45,7 +46,7 @@ TEST(MotionPathLength, WithinOneSecondIn64Bits)
         {12000, 10, 121000, true},
         {12000, 10, 118999, false},
         {12000, 10, 121001, false},
-        {0, 10, 0, true}, // a request before any movie compares against 0
+        {0, 10, 0, true},                    // a request before any movie compares against 0
         {500000000, 10, 5000000000LL, true}, // 5e9 ms: beyond 32 bits
         {500000000, 10, 705032704LL, false}, // what 5e9 wraps to in 32 bits
         {0xFFFFFFFFu, 0xFFFFFFFFu, 0, false},

@@ -14,7 +14,8 @@ VlcDiscovery discoverVlcInstallation()
     QString error;
     void* library = openLibVlc(configured, error);
     if (!library) {
-        qCritical().noquote() << "libvlc was not found. Cannot discover installed version:" << error;
+        qCritical().noquote() << "libvlc was not found. Cannot discover installed version:"
+                              << error;
         return found;
     }
     found.version = libVlcVersion(library);

@@ -1,1 +1,4 @@
-extern "C" int arvenko_fixture_plugin() { return 1; }
+extern "C" int arvenko_fixture_plugin()
+{
+    return 1;
+}

@@ -19,10 +19,16 @@
 namespace {
 
 QStringList g_messages;
-void collect(QtMsgType, const QMessageLogContext&, const QString& text) { g_messages << text; }
+void collect(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_messages << text;
+}
 
 // Other people's VLC on this machine must not disturb the tests.
-bool noVlc() { return false; }
+bool noVlc()
+{
+    return false;
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -53,7 +59,8 @@ protected:
                         path("vlc/") + QLatin1String(library));
         QDir().mkpath(path("vlc/plugins/misc"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(FIXTURE_PLUGIN), source()));
-        ASSERT_TRUE(writeFile(vlcConfigurationFilePath(), "[core] # core program\n#extraintf=\n[qt]\n"));
+        ASSERT_TRUE(
+            writeFile(vlcConfigurationFilePath(), "[core] # core program\n#extraintf=\n[qt]\n"));
     }
     void TearDown() override
     {
@@ -62,17 +69,21 @@ protected:
     }
 
     QString path(const char* relative) const { return m_root.filePath(QLatin1String(relative)); }
-    QString source() const { return path("install/PlayerPlugins/VLC3/libarvenko_control_plugin.so"); }
+    QString source() const
+    {
+        return path("install/PlayerPlugins/VLC3/libarvenko_control_plugin.so");
+    }
     QString destination() const { return path("vlc/plugins/misc/libarvenko_control_plugin.so"); }
 
     void useVlc(const QString& folder)
     {
         QDir().mkpath(folder);
         QDir().mkpath(path("install/PlayerPlugins/VLC3"));
-        writeFile(path("registry.ini"), QStringLiteral("[SOFTWARE\\Arvenko\\Rivelle]\nInstallationPath=%1\n"
-                                                       "[SOFTWARE\\VideoLAN\\VLC]\nInstallDir=%2\n")
-                                            .arg(path("install"), folder)
-                                            .toUtf8());
+        writeFile(path("registry.ini"),
+                  QStringLiteral("[SOFTWARE\\Arvenko\\Rivelle]\nInstallationPath=%1\n"
+                                 "[SOFTWARE\\VideoLAN\\VLC]\nInstallDir=%2\n")
+                      .arg(path("install"), folder)
+                      .toUtf8());
     }
 
     bool logged(const QString& text) const { return g_messages.contains(text); }
@@ -93,8 +104,9 @@ TEST_F(VlcIntegrationTest, FindsTheVlcAndItsPluginFolder)
     writeFile(path("registry.ini"), "");
     const VlcVersion system = discoverInstalledVlc();
     EXPECT_EQ(system.major, 3);
-    EXPECT_EQ(vlcPluginDestinationPath(system),
-              QStringLiteral("/usr/lib/x86_64-linux-gnu/vlc/plugins/misc/libarvenko_control_plugin.so"));
+    EXPECT_EQ(
+        vlcPluginDestinationPath(system),
+        QStringLiteral("/usr/lib/x86_64-linux-gnu/vlc/plugins/misc/libarvenko_control_plugin.so"));
 }
 
 TEST_F(VlcIntegrationTest, IntegrationStates)
@@ -110,11 +122,13 @@ TEST_F(VlcIntegrationTest, IntegrationStates)
     EXPECT_EQ(vlcIntegrationState(vlc, false), IntegrationState::PluginNotInstalled);
 
     useVlc(path("empty"));
-    EXPECT_EQ(vlcIntegrationState(discoverInstalledVlc(), false), IntegrationState::VlcNotInstalled);
+    EXPECT_EQ(vlcIntegrationState(discoverInstalledVlc(), false),
+              IntegrationState::VlcNotInstalled);
     useVlc(QStringLiteral(FAKE_VLC_3_0_17_DIR));
     const VlcVersion old = discoverInstalledVlc();
     EXPECT_EQ(vlcIntegrationState(old, false), IntegrationState::VersionNotSupported);
-    EXPECT_EQ(integrationStateText(IntegrationState::VersionNotSupported, old), QStringLiteral("<b>VLC 3.0.17 (x64) is not supported</b>"));
+    EXPECT_EQ(integrationStateText(IntegrationState::VersionNotSupported, old),
+              QStringLiteral("<b>VLC 3.0.17 (x64) is not supported</b>"));
     EXPECT_EQ(installPlugin(nullptr, noVlc), InstallResult::UnsupportedVersion);
 }
 
@@ -123,11 +137,13 @@ TEST_F(VlcIntegrationTest, InstallCopiesThePluginAndConfiguresVlc)
     ASSERT_EQ(installPlugin(nullptr, noVlc), InstallResult::Success);
     EXPECT_EQ(readFile(destination()), readFile(source()));
     EXPECT_TRUE(isVlcConfigured());
-    EXPECT_EQ(readFile(vlcConfigurationFilePath()), QByteArray("[core] # core program\nextraintf=Rivelle\n[qt]\n"));
+    EXPECT_EQ(readFile(vlcConfigurationFilePath()),
+              QByteArray("[core] # core program\nextraintf=Rivelle\n[qt]\n"));
     EXPECT_TRUE(QFile::exists(vlcConfigurationFilePath() + QStringLiteral(".bak")));
     // Again: nothing to copy, the configuration stays as it is.
     ASSERT_EQ(installPlugin(nullptr, noVlc), InstallResult::Success);
-    EXPECT_EQ(readFile(vlcConfigurationFilePath()), QByteArray("[core] # core program\nextraintf=Rivelle\n[qt]\n"));
+    EXPECT_EQ(readFile(vlcConfigurationFilePath()),
+              QByteArray("[core] # core program\nextraintf=Rivelle\n[qt]\n"));
 }
 
 TEST_F(VlcIntegrationTest, InstallFailures)
@@ -136,7 +152,8 @@ TEST_F(VlcIntegrationTest, InstallFailures)
     QDir(path("vlc/plugins")).removeRecursively();
     EXPECT_EQ(installPlugin(nullptr, noVlc), InstallResult::Error);
     EXPECT_TRUE(logged(QStringLiteral("Failed to copy vlc plugin")));
-    EXPECT_TRUE(logged(QStringLiteral("Destination plugin directory [%1] does not exist!").arg(path("vlc/plugins/misc"))));
+    EXPECT_TRUE(logged(QStringLiteral("Destination plugin directory [%1] does not exist!")
+                           .arg(path("vlc/plugins/misc"))));
 
     // No VLC configuration yet.
     QDir().mkpath(path("vlc/plugins/misc"));
@@ -156,19 +173,28 @@ TEST_F(VlcIntegrationTest, RunningVlcMustBeClosedOrTheInstallIsCancelled)
     ASSERT_TRUE(running.waitForStarted());
 
     ASSERT_TRUE(Ostra::QtProcess::isProcessRunning(QStringLiteral("RVTESTVLC")));
-    const auto fakeRunning = [] { return Ostra::QtProcess::isProcessRunning(QStringLiteral("rvtestvlc")); };
+    const auto fakeRunning = [] {
+        return Ostra::QtProcess::isProcessRunning(QStringLiteral("rvtestvlc"));
+    };
     int asked = 0;
-    EXPECT_EQ(installPlugin([&] { ++asked; return false; }, fakeRunning), InstallResult::Cancelled);
+    EXPECT_EQ(installPlugin(
+                  [&] {
+                      ++asked;
+                      return false;
+                  },
+                  fakeRunning),
+              InstallResult::Cancelled);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(QFile::exists(destination()));
 
     // The user closes VLC and clicks OK.
-    EXPECT_EQ(installPlugin([&] {
-                  running.kill();
-                  running.waitForFinished();
-                  return true;
-              },
-              fakeRunning),
+    EXPECT_EQ(installPlugin(
+                  [&] {
+                      running.kill();
+                      running.waitForFinished();
+                      return true;
+                  },
+                  fakeRunning),
               InstallResult::Success);
     EXPECT_EQ(readFile(destination()), readFile(source()));
 }
@@ -188,19 +214,22 @@ TEST_F(VlcIntegrationTest, RealVlcLoadsTheInstalledPlugin)
     QFile::remove(source());
     ASSERT_TRUE(QFile::copy(plugin, source()));
     ASSERT_EQ(installPlugin(nullptr, noVlc), InstallResult::Success);
-    QFile::setPermissions(m_root.path(), QFile::permissions(m_root.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    QFile::setPermissions(m_root.path(), QFile::permissions(m_root.path()) | QFileDevice::ExeOther |
+                                             QFileDevice::ReadOther);
 
     QProcess vlc;
     vlc.setProcessChannelMode(QProcess::MergedChannels);
     vlc.start(QStringLiteral("runuser"),
-              {QStringLiteral("-u"), QStringLiteral(VLC_TEST_USER), QStringLiteral("--"), QStringLiteral("env"),
-               QStringLiteral("HOME=") + m_root.path(), QStringLiteral("XDG_CONFIG_HOME=") + path("config"),
-               QStringLiteral("VLC_PLUGIN_PATH=") + path("vlc/plugins"), QStringLiteral("vlc"), QStringLiteral("-I"),
-               QStringLiteral("dummy"), QStringLiteral("-vv"), QStringLiteral("--no-plugins-cache"),
-               QStringLiteral("vlc://quit")});
+              {QStringLiteral("-u"), QStringLiteral(VLC_TEST_USER), QStringLiteral("--"),
+               QStringLiteral("env"), QStringLiteral("HOME=") + m_root.path(),
+               QStringLiteral("XDG_CONFIG_HOME=") + path("config"),
+               QStringLiteral("VLC_PLUGIN_PATH=") + path("vlc/plugins"), QStringLiteral("vlc"),
+               QStringLiteral("-I"), QStringLiteral("dummy"), QStringLiteral("-vv"),
+               QStringLiteral("--no-plugins-cache"), QStringLiteral("vlc://quit")});
     ASSERT_TRUE(vlc.waitForFinished(30000));
     const QByteArray output = vlc.readAll();
-    EXPECT_TRUE(output.contains("using interface module \"Rivelle\"")) << output.right(3000).constData();
+    EXPECT_TRUE(output.contains("using interface module \"Rivelle\""))
+        << output.right(3000).constData();
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 constexpr const char* kMediaDataBlockName = "Arvenko_Control-074f66fd-4ef1-469b-8b43-f02ba9ca19d3";
 constexpr std::size_t kMediaDataTextSize = 260; // name, uri, playerName; NUL included
 
-enum PlayerState : std::uint8_t {
+enum PlayerState : std::uint8_t
+{
     PlayerUnknown = 0,
     PlayerInitializing = 1,
     PlayerOpening = 2,
@@ -30,9 +31,11 @@ struct MediaData
     std::int64_t time = 0;     // us
     std::uint8_t state = PlayerUnknown;
     char name[kMediaDataTextSize] = {};
-    char uri[kMediaDataTextSize] = {}; // a writer that had to cut it marks it (copyMediaTextMarkingCut)
+    char uri[kMediaDataTextSize] =
+        {}; // a writer that had to cut it marks it (copyMediaTextMarkingCut)
     char playerName[kMediaDataTextSize] = {};
-    std::int64_t timestamp = 0; // writer's monotonic clock (the reader's too), ms; rises with each record
+    std::int64_t timestamp =
+        0; // writer's monotonic clock (the reader's too), ms; rises with each record
     std::uint32_t processId = 0;
 };
 #pragma pack(pop)

@@ -9,7 +9,8 @@ namespace Ostra {
 class QtProcess
 {
 public:
-    enum Mode {
+    enum Mode
+    {
         Normal = 0,         // started directly; waits up to 30 s to start and 30 s to finish
         NormalHidden = 1,   // the same (no window of its own on this platform)
         Elevated = 2,       // with administrator rights (the system asks the user); no time limit

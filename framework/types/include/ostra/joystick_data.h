@@ -10,7 +10,7 @@ struct JoystickData
     static constexpr int ButtonCount = 64; // one byte each, non-zero while pressed
     static constexpr std::uint32_t PovCentred = 0xFFFFFFFFu;
 
-    std::int32_t axes[AxisCount];  // rest position 32767, range 0..65535
+    std::int32_t axes[AxisCount]; // rest position 32767, range 0..65535
     bool buttons[ButtonCount];
     std::uint32_t pov; // hundredths of a degree clockwise from north
 };

@@ -39,8 +39,8 @@ public:
 // The shared memory blocks the engine talks through; tests give their own names.
 struct EngineBlockNames
 {
-    std::string mediaData;  // playback records from the players
-    std::string telemetry;  // position records for the platform manager
+    std::string mediaData; // playback records from the players
+    std::string telemetry; // position records for the platform manager
     static EngineBlockNames standard();
 };
 

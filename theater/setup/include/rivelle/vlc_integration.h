@@ -22,7 +22,14 @@ QString vlcPluginDestinationPath(const VlcVersion& vlc);
 // source is missing, since there is then nothing to install.
 bool isPluginInstalled(const VlcVersion& vlc);
 
-enum class InstallResult { Cancelled = 0, Success = 1, Error = 2, NothingToDo = 3, UnsupportedVersion = 4 };
+enum class InstallResult
+{
+    Cancelled = 0,
+    Success = 1,
+    Error = 2,
+    NothingToDo = 3,
+    UnsupportedVersion = 4
+};
 
 // Asked while VLC runs: true to check again (the user closed it), false to cancel.
 using AskToCloseVlc = std::function<bool()>;
@@ -32,10 +39,12 @@ using IsVlcRunning = std::function<bool()>;
 bool isVlcRunning();
 
 // Copies the plug-in into VLC (elevated) and adds it to VLC's configuration.
-InstallResult installPlugin(const AskToCloseVlc& askToCloseVlc, const IsVlcRunning& vlcRunning = isVlcRunning);
+InstallResult installPlugin(const AskToCloseVlc& askToCloseVlc,
+                            const IsVlcRunning& vlcRunning = isVlcRunning);
 
 // The state the information dialog shows.
-enum class IntegrationState {
+enum class IntegrationState
+{
     NotRunning = 0,
     Running = 1,
     PluginNotInstalled = 2,
