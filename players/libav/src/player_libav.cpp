@@ -76,8 +76,13 @@ void PlayerLibAV::forwardEventToQtThread(Event event)
             this, [this, event] { onEventFromInternalPlayer(event); }, Qt::QueuedConnection);
 }
 
+// Events queued before the player was closed may still arrive while it is being deleted: tearing
+// down the sound output runs an event loop of its own. They are dropped, as the host may already
+// have let go of what its handlers use.
 void PlayerLibAV::onEventFromInternalPlayer(Event event)
 {
+    if (m_proxy->closed())
+        return;
     m_handlers.emitEvent(event);
 }
 

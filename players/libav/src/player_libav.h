@@ -50,6 +50,7 @@ public:
         void onTimeUpdate(std::int64_t timeMs) override;
         // A player being deleted reports nothing more.
         void close() { m_closed = true; }
+        bool closed() const { return m_closed; }
 
     private:
         PlayerLibAV& m_player;

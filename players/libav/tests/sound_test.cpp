@@ -87,6 +87,13 @@ protected:
         m_player->loadVideo(plexa_test::NumberedClip, 0);
         m_player->setVolume(1.0f);
     }
+    // A player being deleted delivers nothing more, even while its sound output winds down.
+    void TearDown() override
+    {
+        const std::size_t delivered = m_log.events.size();
+        m_player.reset();
+        EXPECT_EQ(m_log.events.size(), delivered);
+    }
 
     SinkRecorder m_recorder;
     std::unique_ptr<IMediaPlayer2> m_player;
