@@ -27,6 +27,29 @@ function(arvenko_warnings target)
                                              -Wno-missing-field-initializers)
 endfunction()
 
+if(ARVENKO_SANITIZE)
+    # What system libraries keep for the life of a process is not ours to report: one list of
+    # suppressions, and Mesa's driver kept loaded so that the list can name it (cmake/sanitizer/).
+    find_file(ARVENKO_MESA_DRI_DRIVER swrast_dri.so
+              PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri NO_DEFAULT_PATH)
+    set(mesa_dri_driver "${ARVENKO_MESA_DRI_DRIVER}")
+    if(NOT ARVENKO_MESA_DRI_DRIVER)
+        set(mesa_dri_driver "")
+    endif()
+    add_library(arvenko_lsan_suppressions OBJECT
+        ${CMAKE_CURRENT_LIST_DIR}/sanitizer/lsan_system_suppressions.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sanitizer/gl_driver_pin.cpp)
+    target_compile_definitions(arvenko_lsan_suppressions PRIVATE
+        ARVENKO_MESA_DRI_DRIVER="${mesa_dri_driver}")
+    arvenko_warnings(arvenko_lsan_suppressions)
+endif()
+# An executable of the sanitized build gets the system-library leak suppressions.
+function(arvenko_sanitizer_support target)
+    if(ARVENKO_SANITIZE)
+        target_link_libraries(${target} PRIVATE arvenko_lsan_suppressions)
+    endif()
+endfunction()
+
 # A GoogleTest executable registered with ctest; every test gets a time-out. LABELS "threads"
 # marks the suites of threaded code that CI also runs under ThreadSanitizer. RESOURCE_LOCK names
 # a machine-wide resource (such as the real playback record block, which every running VLC with
@@ -39,6 +62,7 @@ function(arvenko_add_gtest name)
     add_executable(${name} ${ARG_SOURCES})
     arvenko_warnings(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    arvenko_sanitizer_support(${name})
     set(properties TIMEOUT ${ARG_TIMEOUT})
     if(ARG_RESOURCE_LOCK)
         list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})

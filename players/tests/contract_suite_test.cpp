@@ -23,11 +23,14 @@ struct ModuleCase
     const char* module;
     std::vector<Event> loadEvents; // delivered before loadVideo returns
     std::vector<Event> endEvents;  // state events from the end of the media on
+    const char* factory = "Create";
+    bool seekReportsAtOnce = true; // false: the seek completes later, on the player's own thread
+    bool hasRenderModes = false;   // renderMode() returns what was set
 };
 
 std::ostream& operator<<(std::ostream& out, const ModuleCase& module)
 {
-    return out << module.module;
+    return out << module.module << "_" << module.factory;
 }
 
 const QString ThreeSecondClip = QStringLiteral(TEST_CLIP_DIR "/clip_3s.mp4");
@@ -40,7 +43,7 @@ protected:
     void SetUp() override
     {
         player_test::keepVlcPluginsLoaded();
-        m_player = player_test::createPlayer(GetParam().module);
+        m_player = player_test::createPlayer(GetParam().module, GetParam().factory);
         ASSERT_TRUE(m_player) << "factory of " << GetParam().module << " returned null";
         m_log.attachTo(*m_player);
     }
@@ -131,13 +134,16 @@ TEST_P(PlayerContract, HandlersAreCalledInTheOrderAdded)
     EXPECT_EQ(calls, expected);
 }
 
-TEST_P(PlayerContract, SeekWhilePausedReportsTheTimeAtOnce)
+TEST_P(PlayerContract, SeekWhilePausedReportsTheNewTime)
 {
     load(ThreeSecondClip, 3000);
     playAndPause();
     m_log.events.clear();
     m_player->setCurrentTime(1500);
-    EXPECT_TRUE(m_log.contains(IMediaPlayer2::TimeChanged));
+    if (GetParam().seekReportsAtOnce)
+        EXPECT_TRUE(m_log.contains(IMediaPlayer2::TimeChanged));
+    else
+        EXPECT_TRUE(runUntil([&] { return m_log.contains(IMediaPlayer2::TimeChanged); }));
     EXPECT_TRUE(runUntil([&] { return std::llabs(m_player->currentTime() - 1500) < 100; }))
         << m_player->currentTime();
     // The position stays put while paused.
@@ -168,12 +174,14 @@ TEST_P(PlayerContract, CurrentTimeFollowsTheClockWithoutJumps)
     }
 }
 
-TEST_P(PlayerContract, RenderModeStaysNormal)
+TEST_P(PlayerContract, RenderModeIsKeptOnlyByModulesThatHaveModes)
 {
-    for (auto mode : {IMediaPlayer2::VR, IMediaPlayer2::Video360}) {
+    for (auto mode : {IMediaPlayer2::VR, IMediaPlayer2::Video360, IMediaPlayer2::Normal}) {
         m_player->setRenderMode(mode);
-        EXPECT_EQ(m_player->renderMode(), IMediaPlayer2::Normal);
+        EXPECT_EQ(m_player->renderMode(), GetParam().hasRenderModes ? mode : IMediaPlayer2::Normal);
     }
+    m_player->setRenderMode(static_cast<IMediaPlayer2::RenderMode>(5)); // unknown: ignored
+    EXPECT_EQ(m_player->renderMode(), IMediaPlayer2::Normal);
 }
 
 TEST_P(PlayerContract, EndOfMediaIsReportedAndThePlayerCanPlayAgain)
@@ -205,9 +213,24 @@ INSTANTIATE_TEST_SUITE_P(
         ModuleCase{"Strand3_64",
                    {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged, IMediaPlayer2::Playing},
                    // libvlc cannot seek an ended player, so it is re-armed and paused at the start.
-                   {IMediaPlayer2::EndReached, IMediaPlayer2::Paused}}),
+                   {IMediaPlayer2::EndReached, IMediaPlayer2::Paused}},
+        // The internal player announces the end twice: when its clock runs out and when it has
+        // rewound the decoder for the next play. Without a GPU, CreateHw decodes in software.
+        ModuleCase{"Plexa64",
+                   {IMediaPlayer2::Loaded},
+                   {IMediaPlayer2::EndReached, IMediaPlayer2::EndReached},
+                   "CreateSw",
+                   false,
+                   true},
+        ModuleCase{"Plexa64",
+                   {IMediaPlayer2::Loaded},
+                   {IMediaPlayer2::EndReached, IMediaPlayer2::EndReached},
+                   "CreateHw",
+                   false,
+                   true}),
     [](const ::testing::TestParamInfo<ModuleCase>& param) {
-        return std::string(param.param.module);
+        const std::string factory = param.param.factory;
+        return std::string(param.param.module) + (factory == "Create" ? "" : "_" + factory);
     });
 
 TEST(PlayerContractTypes, RenderModeIsKnownToQtByItsQualifiedName)

@@ -2,7 +2,7 @@
 // VLC unloads its plugins when the last libvlc instance goes, so leak reports from inside them
 // (ALSA, D-Bus, OpenGL drivers) would point into unmapped code that no suppression can name.
 // Tests that run VLC keep one idle instance for the whole process; the plugins stay mapped and
-// the sanitizer suppressions below match them by library.
+// the sanitizer's suppressions for system libraries (cmake/sanitizer/) match them by library.
 #include <dlfcn.h>
 
 namespace player_test {
@@ -22,18 +22,3 @@ inline void keepVlcPluginsLoaded()
 }
 
 } // namespace player_test
-
-// Leaks that belong to VLC's plugins and the system libraries they pull in, not to this code.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:/vlc/plugins/\n"
-           "leak:libvlccore.so\n"
-           "leak:libasound.so\n"
-           "leak:libdbus-1.so\n"
-           "leak:libGLX\n"
-           "leak:libGL.so\n"
-           "leak:dri.so\n"
-           "leak:libLLVM\n"
-           "leak:libfontconfig.so\n"
-           "leak:libplacebo.so\n";
-}

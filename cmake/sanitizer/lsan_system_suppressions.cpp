@@ -1,0 +1,16 @@
+// Sanitizer builds only, linked into every executable the project builds for tests and into the
+// programs they start: allocations that system libraries keep for the life of the process (D-Bus,
+// fonts, the GL drivers, the ALSA and VLC plugins a player loads) are not ours to report.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libGLX\n"
+           "leak:libGL.so\n"
+           "leak:dri.so\n"
+           "leak:libLLVM\n"
+           "leak:libasound.so\n"
+           "leak:libplacebo.so\n"
+           "leak:libvlccore.so\n"
+           "leak:/vlc/plugins/\n";
+}

@@ -1,0 +1,347 @@
+#include "internal_player.h"
+
+#include "media_source.h"
+#include "qt_audio_player.h"
+#include "sws_video_frame.h"
+#include "video_frame_builders.h"
+
+#include <ostra/log.h>
+
+#include <chrono>
+
+namespace {
+
+bool isOneOf(InternalPlayerState state, std::initializer_list<InternalPlayerState> states)
+{
+    for (InternalPlayerState candidate : states) {
+        if (state == candidate)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+InternalPlayer::InternalPlayer(IListener* listener, IRenderView* view, AbstractInputHandler* input,
+                               bool hardware, bool vr, RenderModeFactory modeFactory)
+    : m_listener(listener), m_view(view), m_input(input), m_mode(vr ? VR : Normal),
+      m_modeFactory(std::move(modeFactory)), m_hardware(hardware)
+{
+    m_audio =
+        std::make_unique<QtAudioPlayer>(AudioOutputFormat(), m_rings.readyAudio, m_rings.freeAudio);
+    m_clockThread = std::thread([this] { runClock(); });
+}
+
+InternalPlayer::~InternalPlayer()
+{
+    m_quit = true;
+    m_clockThread.join();
+    m_decoder.reset();
+    m_source.reset();
+    m_audio.reset();
+    m_view->run([this] {
+        m_view->setMode(nullptr);
+        releaseFrames();
+        for (auto& entry : m_modes)
+            delete entry.second;
+        m_modes.clear();
+    });
+    m_builder.reset();
+    while (AudioBuffer* buffer = m_rings.readyAudio.pop())
+        delete buffer;
+    while (AudioBuffer* buffer = m_rings.freeAudio.pop())
+        delete buffer;
+}
+
+// Every frame back into the free ring, then gone (the widget's context is current).
+void InternalPlayer::releaseFrames()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_currentFrame.mutex);
+        if (m_currentFrame.frame && !m_rings.freeVideo.push(m_currentFrame.frame))
+            delete m_currentFrame.frame;
+        m_currentFrame.frame = nullptr;
+    }
+    m_rings.readyVideo.drainInto(m_rings.freeVideo);
+    while (AbstractVideoFrame* frame = m_rings.freeVideo.pop())
+        delete frame;
+}
+
+InternalPlayerState InternalPlayer::state()
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_state;
+}
+
+void InternalPlayer::setState(InternalPlayerState state)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_state = state;
+    }
+    m_listener->onStateChanged(static_cast<int>(state));
+}
+
+void InternalPlayer::runClock()
+{
+    using SteadyClock = std::chrono::steady_clock;
+    while (!m_quit) {
+        const auto passStart = SteadyClock::now();
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
+            if (m_clock.isRunning()) {
+                if (m_clock.atEnd()) {
+                    m_clock.pause();
+                    setState(InternalPlayerState::EndReached);
+                }
+                reportPosition(m_clock.now());
+            }
+        }
+        std::this_thread::sleep_until(passStart + std::chrono::milliseconds(5));
+    }
+}
+
+void InternalPlayer::reportPosition(std::int64_t timeMs)
+{
+    if (isOneOf(state(), {InternalPlayerState::Idle, InternalPlayerState::Loading,
+                          InternalPlayerState::Failed}))
+        return;
+    const std::int64_t reportedMs = std::min(timeMs, length());
+    m_listener->onTimeUpdate(reportedMs);
+    if (reportedMs != length())
+        return;
+    // The end: rewind the pipeline now so the next play starts at once, and leave the clock
+    // (and currentTime) at the length until then.
+    m_rings.setInterrupted(true);
+    m_rings.drainReady();
+    m_clock.pause();
+    if (m_decoder) {
+        m_decoder->seek(0, nullptr);
+        m_decoder->setDecoderOn(false);
+    }
+    m_audio->pause();
+    setState(InternalPlayerState::EndReached);
+}
+
+void InternalPlayer::play()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
+    if (!isOneOf(state(), {InternalPlayerState::Ready, InternalPlayerState::Paused,
+                           InternalPlayerState::EndReached, InternalPlayerState::Stopped}))
+        return;
+    setState(InternalPlayerState::Playing);
+    m_rings.setInterrupted(false);
+    if (m_clock.atEnd()) {
+        m_clock.seek(0);
+        if (m_decoder)
+            m_decoder->seek(0, nullptr);
+        m_audio->restart();
+    }
+    m_clock.start();
+    m_audio->play();
+    if (m_decoder)
+        m_decoder->setDecoderOn(true);
+}
+
+void InternalPlayer::pause()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
+    if (state() != InternalPlayerState::Playing)
+        return;
+    setState(InternalPlayerState::Paused);
+    m_rings.setInterrupted(true);
+    m_clock.pause();
+    m_audio->pause();
+    if (m_decoder)
+        m_decoder->setDecoderOn(false);
+}
+
+void InternalPlayer::stop()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
+    if (!isOneOf(state(), {InternalPlayerState::Playing, InternalPlayerState::Paused,
+                           InternalPlayerState::EndReached}))
+        return;
+    setState(InternalPlayerState::Stopped);
+    m_rings.setInterrupted(true);
+    m_rings.drainReady();
+    m_clock.pause();
+    m_clock.seek(0);
+    if (m_decoder) {
+        m_decoder->seek(0, nullptr);
+        m_decoder->setDecoderOn(false);
+    }
+    m_audio->restart();
+    m_listener->onTimeUpdate(0);
+}
+
+void InternalPlayer::setCurrentTime(std::uint64_t timeMs)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
+    const std::int64_t targetMs = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(timeMs, static_cast<std::uint64_t>(length())));
+    InternalPlayerState previous;
+    {
+        std::lock_guard<std::mutex> stateLock(m_stateMutex);
+        previous = m_state;
+        if (!m_decoder ||
+            isOneOf(previous, {InternalPlayerState::Idle, InternalPlayerState::Loading,
+                               InternalPlayerState::Failed, InternalPlayerState::Seeking}) ||
+            targetMs == m_clock.now()) {
+            Ostra::logDebug("setCurrentTime DROPPED %llu", static_cast<unsigned long long>(timeMs));
+            return;
+        }
+        m_state = InternalPlayerState::Seeking;
+    }
+    // A seek from the end leaves the player paused at the new position.
+    const InternalPlayerState resumeState =
+        previous == InternalPlayerState::EndReached ? InternalPlayerState::Paused : previous;
+    const auto started = std::chrono::steady_clock::now();
+    m_rings.setInterrupted(true);
+    m_decoder->setDecoderOn(false);
+    m_audio->pause();
+    m_audio->flush();
+    m_clock.pause();
+    m_clock.seek(targetMs);
+    m_decoder->seek(targetMs, [this, resumeState, started](MovieDecoder& decoder) {
+        m_rings.setInterrupted(false);
+        if (resumeState == InternalPlayerState::Playing) {
+            m_clock.start();
+            m_audio->play();
+        }
+        decoder.setDecoderOn(true);
+        m_listener->onTimeUpdate(m_clock.now());
+        setState(resumeState);
+        Ostra::logDebug(
+            "Seek took (ms) %lld",
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - started)
+                                       .count()));
+    });
+}
+
+void InternalPlayer::loadVideo(const std::string& path)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
+    // A seek under way finishes first (its completion runs on the decoder thread and needs
+    // nothing held here), so every load is answered by Loaded or Error.
+    const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (state() == InternalPlayerState::Seeking && std::chrono::steady_clock::now() < waitUntil)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (isOneOf(state(), {InternalPlayerState::Loading, InternalPlayerState::Seeking}))
+        return;
+    stop();
+    {
+        std::lock_guard<std::mutex> stateLock(m_stateMutex);
+        m_state = InternalPlayerState::Loading;
+    }
+    m_decoder.reset();
+    m_source.reset();
+    m_rings.setInterrupted(true);
+    m_rings.drainReady();
+    m_view->run([this] {
+        releaseFrames();
+        m_builder.reset();
+    });
+    m_clock.reset(0);
+
+    auto source = std::make_unique<MediaSource>(path, m_hardware);
+    if (!source->isOpen()) {
+        setState(InternalPlayerState::Failed);
+        return;
+    }
+    m_source = std::move(source);
+    m_clock.reset(m_source->lengthMs());
+    finalizeVideoLoading();
+}
+
+void InternalPlayer::finalizeVideoLoading()
+{
+    m_builder = createVideoFrameBuilder(m_hardware, *m_source);
+    m_view->run([this] {
+        const int width = m_source->videoWidth();
+        const int height = m_source->videoHeight();
+        while (m_rings.freeVideo.count() < m_rings.freeVideo.capacity())
+            m_rings.freeVideo.push(m_builder->createFrame(width, height));
+        m_view->setMode(modeObject(static_cast<Mode>(m_mode.load())));
+    });
+    if (m_source->hasAudio() && m_rings.freeAudio.empty()) {
+        while (m_rings.freeAudio.count() < m_rings.freeAudio.capacity())
+            m_rings.freeAudio.push(new AudioBuffer());
+    }
+    // The decoder exists before Ready is announced, so a handler of Loaded may already play.
+    m_decoder = std::make_unique<MovieDecoder>(*m_source, m_rings, m_audio->format(),
+                                               m_currentFrame, m_clock);
+    m_rings.setInterrupted(false);
+    setState(InternalPlayerState::Ready);
+}
+
+AbstractMode* InternalPlayer::modeObject(Mode mode)
+{
+    auto found = m_modes.find(mode);
+    if (found != m_modes.end())
+        return found->second;
+    AbstractMode* created = m_modeFactory ? m_modeFactory(mode, m_currentFrame, m_input) : nullptr;
+    if (created)
+        m_modes[mode] = created;
+    return created;
+}
+
+bool InternalPlayer::isPlaying()
+{
+    return state() == InternalPlayerState::Playing;
+}
+
+IInternalPlayer::Mode InternalPlayer::mode()
+{
+    return static_cast<Mode>(m_mode.load());
+}
+
+void InternalPlayer::setMode(Mode mode)
+{
+    m_mode = mode;
+    Ostra::logWrite(Ostra::LogLevel::Always, "Render mode has been selected: %d",
+                    static_cast<int>(mode));
+    m_view->run([this, mode] { m_view->setMode(modeObject(mode)); });
+}
+
+int InternalPlayer::volume()
+{
+    return m_volumePercent;
+}
+
+void InternalPlayer::setVolume(int percent)
+{
+    m_volumePercent = percent;
+    m_audio->setVolume(static_cast<float>(percent) / 100.0f);
+}
+
+std::int64_t InternalPlayer::length()
+{
+    return m_source ? m_source->lengthMs() : 0;
+}
+
+std::int64_t InternalPlayer::currentTime()
+{
+    return m_clock.now();
+}
+
+int InternalPlayer::videoWidth()
+{
+    return m_source ? m_source->videoWidth() : 0;
+}
+
+int InternalPlayer::videoHeight()
+{
+    return m_source ? m_source->videoHeight() : 0;
+}
+
+std::int64_t InternalPlayer::videoDecoderRate()
+{
+    return m_decoder ? m_decoder->videoDecoderRate() : 0;
+}
+
+std::int64_t InternalPlayer::audioDecoderRate()
+{
+    return m_decoder ? m_decoder->audioDecoderRate() : 0;
+}

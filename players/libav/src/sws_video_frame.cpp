@@ -1,0 +1,100 @@
+#include "sws_video_frame.h"
+
+#include <ostra/log.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+SwsVideoFrameBuilder::~SwsVideoFrameBuilder()
+{
+    sws_freeContext(m_scaler);
+}
+
+bool SwsVideoFrameBuilder::prepare(const AVFrame& picture, int width, int height)
+{
+    const bool sameGeometry =
+        m_scaler && picture.width == m_sourceWidth && picture.height == m_sourceHeight &&
+        picture.format == m_sourceFormat && width == m_targetWidth && height == m_targetHeight;
+    if (!sameGeometry) {
+        sws_freeContext(m_scaler);
+        m_scaler = sws_getContext(picture.width, picture.height,
+                                  static_cast<AVPixelFormat>(picture.format), width, height,
+                                  AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        m_sourceWidth = picture.width;
+        m_sourceHeight = picture.height;
+        m_sourceFormat = picture.format;
+        m_targetWidth = width;
+        m_targetHeight = height;
+        m_colorSpace = -1;
+        m_colorRange = -1;
+        if (!m_scaler) {
+            if (!m_failureLogged)
+                Ostra::logError("Failed to create sws! Src: %d, Dst: %d", picture.format,
+                                static_cast<int>(AV_PIX_FMT_RGBA));
+            m_failureLogged = true;
+            return false;
+        }
+    }
+    // Each picture says which matrix and range its YUV values use; pictures that say nothing
+    // keep swscale's defaults.
+    if (picture.colorspace != m_colorSpace || picture.color_range != m_colorRange) {
+        m_colorSpace = picture.colorspace;
+        m_colorRange = picture.color_range;
+        const int space = picture.colorspace == AVCOL_SPC_UNSPECIFIED
+                              ? SWS_CS_DEFAULT
+                              : static_cast<int>(picture.colorspace);
+        const int* coefficients = sws_getCoefficients(space);
+        const int fullRangeSource = picture.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+        sws_setColorspaceDetails(m_scaler, coefficients, fullRangeSource, coefficients, 1, 0,
+                                 1 << 16, 1 << 16);
+    }
+    return true;
+}
+
+void SwsVideoFrameBuilder::convert(std::uint8_t* destination, int sizeBytes, int lineSize,
+                                   int width, int height, const AVFrame& picture)
+{
+    if (picture.width <= 0 || picture.height <= 0 || sizeBytes < lineSize * height)
+        return;
+    if (!prepare(picture, width, height))
+        return;
+    std::uint8_t* planes[4] = {destination, nullptr, nullptr, nullptr};
+    const int lineSizes[4] = {lineSize, 0, 0, 0};
+    sws_scale(m_scaler, picture.data, picture.linesize, 0, picture.height, planes, lineSizes);
+}
+
+AbstractVideoFrame* SwsVideoFrameBuilder::createFrame(int width, int height)
+{
+    return new SwsVideoFrame(width, height, *this);
+}
+
+SwsVideoFrame::SwsVideoFrame(int width, int height, SwsVideoFrameBuilder& builder)
+    : AbstractVideoFrame(width, height), m_builder(builder),
+      m_pixels(
+          static_cast<std::size_t>(av_image_get_buffer_size(AV_PIX_FMT_RGBA, width, height, 1))),
+      m_lineSize(height > 0 ? static_cast<int>(m_pixels.size()) / height : 0)
+{
+}
+
+void SwsVideoFrame::fill(const AVFrame& picture, std::int64_t timeMs)
+{
+    m_timeMs = timeMs;
+    m_builder.convert(m_pixels.data(), static_cast<int>(m_pixels.size()), m_lineSize, m_width,
+                      m_height, picture);
+    m_newPicture = true;
+}
+
+void SwsVideoFrame::upload()
+{
+    GL::Texture& target = texture();
+    if (!m_newPicture)
+        return;
+    m_newPicture = false;
+    target.bind();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 m_pixels.data());
+}

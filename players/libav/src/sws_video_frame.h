@@ -1,0 +1,52 @@
+#pragma once
+// Software conversion: libswscale turns any decoded picture into RGBA in host memory, uploaded
+// into the frame's texture each time it is drawn.
+#include "video_frame.h"
+
+#include <vector>
+
+struct SwsContext;
+
+class SwsVideoFrameBuilder : public IVideoFrameBuilder
+{
+public:
+    SwsVideoFrameBuilder() = default;
+    ~SwsVideoFrameBuilder() override;
+
+    void convert(std::uint8_t* destination, int sizeBytes, int lineSize, int width, int height,
+                 const AVFrame& picture) override;
+    AbstractVideoFrame* createFrame(int width, int height) override;
+
+private:
+    bool prepare(const AVFrame& picture, int width, int height);
+
+    SwsContext* m_scaler = nullptr;
+    // What the scaler was made for: a picture that differs (a stream whose size or format
+    // changes mid-file) gets a new one instead of being read with the wrong geometry.
+    int m_sourceWidth = 0;
+    int m_sourceHeight = 0;
+    int m_sourceFormat = -1;
+    int m_targetWidth = 0;
+    int m_targetHeight = 0;
+    int m_colorSpace = -1;
+    int m_colorRange = -1;
+    bool m_failureLogged = false;
+};
+
+class SwsVideoFrame : public AbstractVideoFrame
+{
+public:
+    SwsVideoFrame(int width, int height, SwsVideoFrameBuilder& builder);
+    void upload() override;
+    void fill(const AVFrame& picture, std::int64_t timeMs) override;
+    const std::uint8_t* pixels() const { return m_pixels.data(); }
+    int lineSize() const { return m_lineSize; }
+
+private:
+    SwsVideoFrameBuilder& m_builder;
+    std::vector<std::uint8_t> m_pixels;
+    int m_lineSize;
+    // Painting runs far more often than pictures change: the texture is refilled only with a
+    // new picture (a 1080p frame is 8 MB).
+    bool m_newPicture = false;
+};

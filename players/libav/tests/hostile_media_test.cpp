@@ -1,0 +1,59 @@
+// Files the player may be handed: no crash, no hang; Error where it cannot play, otherwise it
+// plays to the end.
+#include "plexa_test_host.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Event = IMediaPlayer2::Event;
+
+struct HostileCase
+{
+    const char* file;
+    bool plays;
+};
+
+std::ostream& operator<<(std::ostream& out, const HostileCase& c)
+{
+    return out << c.file;
+}
+
+class HostileMedia : public ::testing::TestWithParam<HostileCase>
+{
+};
+
+TEST_P(HostileMedia, LoadsAndPlaysToTheEndOrReportsAnError)
+{
+    auto player = plexa_test::createShownPlayer("CreateHw");
+    ASSERT_TRUE(player);
+    player_test::EventLog log;
+    log.attachTo(*player);
+    player->loadVideo(QStringLiteral(TEST_CLIP_DIR "/") + GetParam().file, 0);
+    if (!GetParam().plays) {
+        EXPECT_EQ(log.stateEvents(), std::vector<Event>{IMediaPlayer2::Error});
+        EXPECT_EQ(player->length(), 0);
+        player->play(); // harmless without media
+        player->setCurrentTime(500);
+        EXPECT_EQ(player->currentTime(), 0);
+        return;
+    }
+    ASSERT_EQ(log.stateEvents(), std::vector<Event>{IMediaPlayer2::Loaded});
+    EXPECT_GT(player->length(), 0);
+    player->play();
+    EXPECT_TRUE(player_test::runUntil([&] { return log.contains(IMediaPlayer2::EndReached); },
+                                      static_cast<int>(player->length()) + 5000));
+    EXPECT_GE(plexa_test::screen(*player).width(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileMedia,
+    ::testing::Values(HostileCase{"truncated.mkv", true}, HostileCase{"empty.mp4", false},
+                      HostileCase{"audio_only.m4a", false}, HostileCase{"video_only.mp4", true},
+                      HostileCase{"variable_rate.mkv", true}, HostileCase{"size_change.ts", true}),
+    [](const ::testing::TestParamInfo<HostileCase>& param) {
+        std::string name = param.param.file;
+        return name.substr(0, name.find('.'));
+    });
+
+} // namespace
