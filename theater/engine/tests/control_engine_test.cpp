@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace EngineTest;
@@ -416,14 +417,17 @@ TEST_F(ControlEngineTest, TracksTheNextMotionPathLacksGoToRest)
 TEST_F(ControlEngineTest, HundredQuickPlayPauseCyclesNeverMoveThroughAPause)
 {
     ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip One.sph")), 12000));
-    // Each play is paused within the same millisecond or so, then held: the movie barely
-    // advances, so the seat must stay at sample 2000 however the records share milliseconds.
-    // The cycles start once the motion path has loaded, even in slow (sanitized) builds.
+    // One real play brings the seat to the movie; then each play is paused within the same
+    // millisecond or so and held. The cycles start once the motion path has loaded, even in slow
+    // (sanitized) builds.
     QStringList steps{QStringLiteral("--name"), QString::fromStdString(m_blocks.names.mediaData),
                       QStringLiteral("open"),   m_uri,
                       QStringLiteral("120000"), QStringLiteral("seek"),
                       QStringLiteral("20000"),  QStringLiteral("wait"),
-                      QStringLiteral("1500")};
+                      QStringLiteral("1500"),   QStringLiteral("play"),
+                      QStringLiteral("wait"),   QStringLiteral("200"),
+                      QStringLiteral("pause"),  QStringLiteral("wait"),
+                      QStringLiteral("100")};
     for (int i = 0; i < 100; ++i)
         steps << QStringLiteral("play") << QStringLiteral("pause") << QStringLiteral("wait")
               << QStringLiteral("30");
@@ -435,12 +439,25 @@ TEST_F(ControlEngineTest, HundredQuickPlayPauseCyclesNeverMoveThroughAPause)
     ASSERT_TRUE(player.state() == QProcess::NotRunning || player.waitForFinished(5000));
     ASSERT_EQ(m_context.loads.size(), 1u);
 
+    // The movie's time only grows, so the last pause is as far as the seat may ever go. A slow
+    // build spends longer between a play and its pause: that time is the movie's, not the seat's.
+    const QRegularExpression pausedAt(QStringLiteral("Current time: (\\d+), Status: PlayerPaused"));
+    qint64 lastPausedUs = -1;
+    for (const QByteArray& line : player.readAllStandardOutput().split('\n')) {
+        const QRegularExpressionMatch match = pausedAt.match(QString::fromUtf8(line));
+        if (match.hasMatch())
+            lastPausedUs = std::max(lastPausedUs, match.captured(1).toLongLong());
+    }
+    ASSERT_GE(lastPausedUs, 20000000) << "no pause in player_sim's output";
+    const float limit = float(lastPausedUs / 10000) + 1.0f;
+
     int moving = 0;
     float highest = 0;
     for (const auto& entry : m_reader.entries()) {
         highest = std::max(highest, downUp(entry));
-        moving += downUp(entry) > 2001.0f;
+        moving += downUp(entry) > limit;
     }
-    EXPECT_GE(highest, 2000.0f) << "the plays reached the seat";
-    EXPECT_EQ(moving, 0) << "positions beyond the paused movie; highest " << highest;
+    EXPECT_GE(highest, 2000.0f) << "the first play reached the seat";
+    EXPECT_EQ(moving, 0) << "positions beyond the paused movie (sample " << limit - 1.0f
+                         << "); highest " << highest;
 }
