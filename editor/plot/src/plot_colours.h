@@ -1,0 +1,30 @@
+#pragma once
+// Colours of the track rows.
+#include <QColor>
+
+namespace PlotColours {
+
+inline QColor grid()
+{
+    return QColor(60, 60, 60, 200);
+}
+inline QColor selection()
+{
+    return QColor(60, 60, 150, 100);
+}
+inline QColor recorded()
+{
+    return QColor(Qt::gray);
+}
+inline QColor cursor()
+{
+    return QColor(Qt::lightGray);
+}
+inline QColor movement()
+{
+    return QColor(80, 220, 120);
+}
+// One per trigger channel 0..7, told apart on black.
+QColor triggerChannel(int channel);
+
+} // namespace PlotColours

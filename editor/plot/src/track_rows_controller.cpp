@@ -1,0 +1,138 @@
+#include "track_rows_controller.h"
+
+#include "sdk/track_storage.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TrackRowsController::TrackRowsController(SDK::ITrackStorage& storage, QObject* parent)
+    : QObject(parent), m_storage(storage), m_rowsWidget(new QWidget()),
+      m_layout(new QVBoxLayout(m_rowsWidget))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(2);
+    m_refresh.setInterval(PlayingRefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &TrackRowsController::onRefreshTick);
+    connect(&m_state, &TrackPlotWidgetState::viewportChanged, this, [this] { m_dirty = true; });
+}
+
+TrackRowsController::~TrackRowsController()
+{
+    if (!m_rowsWidget->parent())
+        delete m_rowsWidget;
+}
+
+void TrackRowsController::setSampleCount(int sampleCount)
+{
+    m_state.setSampleCount(sampleCount);
+    repaintAll();
+}
+
+void TrackRowsController::clear()
+{
+    for (TrackRowHolder* row : m_rows)
+        delete row;
+    m_rows.clear();
+}
+
+void TrackRowsController::rebuild(const QVector<int>& trackIds)
+{
+    clear();
+    for (int trackId : trackIds) {
+        TrackRowHolder* row = m_factory.create(m_state, {&m_storage, trackId}, m_rowsWidget);
+        connect(row, &TrackRowHolder::plotWidgetPressEvent, this,
+                [this, trackId](int position, Qt::MouseButton button, QPoint global) {
+                    emit pressEvent(position, button, global, trackId);
+                });
+        connect(row, &TrackRowHolder::plotWidgetReleaseEvent, this,
+                [this, trackId](int position, Qt::MouseButton button, QPoint global) {
+                    emit releaseEvent(position, button, global, trackId);
+                });
+        connect(row, &TrackRowHolder::plotWidgetMoveEvent, this, &TrackRowsController::moveEvent);
+        connect(row, &TrackRowHolder::plotWidgetMouseLeaveEvent, this,
+                &TrackRowsController::mouseLeaveEvent);
+        m_layout->addWidget(row);
+        m_rows.push_back(row);
+    }
+    repaintAll();
+}
+
+void TrackRowsController::setCursor(int index, bool bySeek)
+{
+    m_state.setCursor(index, bySeek);
+    if (m_refresh.isActive())
+        m_dirty = true; // the next refresh tick shows it
+    else
+        repaintAll();
+}
+
+void TrackRowsController::setSelection(QPoint selection)
+{
+    m_state.setSelection(selection);
+    repaintAll();
+}
+
+void TrackRowsController::setRecordedIndex(int index)
+{
+    for (TrackRowHolder* row : m_rows)
+        row->plotWidget()->setRecordedIndex(index);
+    m_dirty = true;
+}
+
+void TrackRowsController::repaintAll()
+{
+    m_dirty = false;
+    for (TrackRowHolder* row : m_rows)
+        row->plotWidget()->update();
+}
+
+void TrackRowsController::onRefreshTick()
+{
+    if (m_dirty)
+        repaintAll();
+}
+
+void TrackRowsController::onZoomIn()
+{
+    if (m_state.zoomIn())
+        repaintAll();
+}
+
+void TrackRowsController::onZoomOut()
+{
+    if (m_state.zoomOut())
+        repaintAll();
+}
+
+void TrackRowsController::onZoomToSelection()
+{
+    m_state.zoomToSelection();
+    repaintAll();
+}
+
+void TrackRowsController::moveVieportToIndex(int index)
+{
+    m_state.scrollTo(index);
+    repaintAll();
+}
+
+void TrackRowsController::onMediaPlaying(bool playing)
+{
+    if (playing) {
+        m_refresh.start();
+    } else {
+        m_refresh.stop();
+        repaintAll();
+    }
+}
+
+void TrackRowsForStorageController::rebuildForStorage()
+{
+    QVector<int> enabled;
+    for (int trackId : storage().trackIds()) {
+        if (storage().isTrackEnabled(trackId))
+            enabled.append(trackId);
+    }
+    rebuild(enabled);
+}
