@@ -1,0 +1,155 @@
+#pragma once
+// The centre of the editor: owns the player, the recorder, the platform output, the motion path
+// and its effects, turns player events into recording and notifications, and offers the windows
+// one flat set of operations.
+#include "editor/editor_controller_listener.h"
+#include "editor/effect_manager.h"
+#include "editor/effect_producer.h"
+#include "editor/input_processors.h"
+#include "editor/recorder.h"
+#include "editor/routine_configuration.h"
+
+#include "players/imedia_player2.h"
+#include "sdk/platform_driver.h"
+#include "sdk/track_storage.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// Player modes that change the controller's behaviour.
+constexpr int PlayerModeVlc3 = 6;
+constexpr int PlayerModeMotionOnly = 7;
+
+class EditorController : public QObject,
+                         public IRecorderListener,
+                         public IEffectManagerListener,
+                         public SDK::ITrackStorage::IStorageChangeListener
+{
+    Q_OBJECT
+public:
+    // Everything the controller owns from construction on.
+    struct Parts
+    {
+        std::unique_ptr<IMediaPlayer2> player;
+        std::unique_ptr<IRecorder> recorder;
+        std::unique_ptr<SDK::IPlatformDriver> platformDriver;
+        std::unique_ptr<SDK::ITrackStorage> storage;
+        std::unique_ptr<TrackRoutineConfiguration> routineConfiguration;
+        std::unique_ptr<EffectManager> effectManager;
+        std::unique_ptr<EffectProducer> effectProducer;
+        std::unique_ptr<MovementTrackInputProcessorProvider> processorProvider;
+        int playerMode = -1;
+    };
+
+    explicit EditorController(Parts parts, QObject* parent = nullptr);
+    ~EditorController() override;
+
+    void addListener(IEditorControllerListener* listener);
+    void removeListener(IEditorControllerListener* listener);
+
+    void togglePlay();
+    void toggleRecord();
+    void stop();
+    void seek(int ms);
+    void setVolume(int percent);
+    void setForwardToPlatform(bool on) { m_forwardToPlatform = on; }
+    bool forwardToPlatform() const { return m_forwardToPlatform; }
+    void openVideo(const QVariant& source);
+    bool loadMotionPath(const QString& path);
+    bool saveMotionPath(const QString& path);
+    void newMotionPath(const std::vector<int>& trackTypes, std::uint32_t sampleCount);
+    void setTrackTypes(const std::vector<int>& trackTypes);
+    void resizeMotionPath(std::int64_t ms);
+    // False when the index is unknown, the effect was refused or its formula failed somewhere;
+    // lastEffectError() tells why.
+    bool addEffect(int index, const std::vector<int>& trackTypes, const QVariant& parameter,
+                   SDK::SampleIndexRange range);
+    void undo();
+    void redo();
+
+    const QMap<int, QString>& effectNames() const { return m_effectProducer->names(); }
+    QString lastEffectError() const { return m_lastEffectError; }
+    bool canUndo() const { return m_effectManager->canUndo(); }
+    bool canRedo() const { return m_effectManager->canRedo(); }
+    bool isPlaying() const { return m_player->isPlaying(); }
+    bool isRecording() const { return m_recorder->isRecording(); }
+    std::int64_t length() const { return m_player->length(); }
+    std::int64_t currentTime() const { return m_player->currentTime(); }
+    QString videoFile() const { return m_player->videoFile(); }
+    std::uint32_t sampleCount() const { return m_storage->sampleCount(); }
+    std::uint32_t interval() const { return m_storage->interval(); }
+    std::int64_t duration() const { return std::int64_t(sampleCount()) * interval(); }
+    std::vector<int> trackIds() const { return m_storage->trackIds(); }
+    bool isModified() const { return m_storage->isModified(); }
+    QString motionPathFile() const { return m_motionPathFile; }
+    bool motionPathMatchesVideo() const;
+    int playerMode() const { return m_playerMode; }
+
+    IMediaPlayer2& player() { return *m_player; }
+    IRecorder& recorder() { return *m_recorder; }
+    SDK::ITrackStorage& storage() { return *m_storage; }
+    TrackRoutineConfiguration& routineConfiguration() { return *m_routineConfiguration; }
+    MovementTrackInputProcessorProvider& processorProvider() { return *m_processorProvider; }
+
+    // The sample index sent for a playback time when not recording: nearest, halves up.
+    static std::int64_t roundedIndex(std::int64_t timeMs, std::uint32_t intervalMs);
+
+    // IRecorderListener
+    void recordingStarting() override;
+    void recordingStarted() override;
+    void recordingError() override;
+    void recordingStopping() override;
+    void recordingStopped() override;
+    void syncCorrection(int ms) override;
+    // IEffectManagerListener
+    void historyChanged(bool canUndo, bool canRedo) override;
+    // IStorageChangeListener (called under the storage's lock)
+    void trackAdded(int) override {}
+    void trackRemoved(int) override {}
+    void sampleCountChanged(std::uint32_t) override {}
+    void snapshotDropped(int snapshotId) override;
+
+public slots:
+    void onPlayRequested();
+    void onPlaying();
+    void onPauseRequested();
+    void onPaused();
+    void onStopRequested();
+    void onStopped();
+    void onFinished();
+    void onError();
+    void onLoaded();
+    void onTimeChanged(std::int64_t ms);
+    void onVideoLoaded(bool success);
+    void onTrackStorageLoaded(bool success);
+    void onTrackStorageWritten(bool success);
+
+private:
+    void handlePlayerEvent(IMediaPlayer2::Event event);
+    void updatePosition(std::int64_t timeMs, bool bySeek);
+    void resizeForLateLength();
+    template <typename Call> void notify(Call call);
+
+    std::unique_ptr<IMediaPlayer2> m_player;
+    std::unique_ptr<IRecorder> m_recorder;
+    std::unique_ptr<SDK::IPlatformDriver> m_platformDriver;
+    std::unique_ptr<SDK::ITrackStorage> m_storage;
+    std::unique_ptr<TrackRoutineConfiguration> m_routineConfiguration;
+    std::unique_ptr<BackupEffect> m_backupEffect;
+    std::unique_ptr<EffectManager> m_effectManager;
+    std::unique_ptr<EffectProducer> m_effectProducer;
+    std::unique_ptr<MovementTrackInputProcessorProvider> m_processorProvider;
+    std::vector<IEditorControllerListener*> m_listeners;
+    int m_playerMode;
+    bool m_startRecordingOnPlay = false;
+    bool m_forwardToPlatform = true;
+    bool m_recordingUnderWay = false;
+    QString m_motionPathFile;
+    QString m_lastEffectError;
+    std::atomic<int> m_queuedEvents{0};
+};

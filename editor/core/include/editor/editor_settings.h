@@ -1,0 +1,39 @@
+#pragma once
+// The editor's settings store: one QSettings of user scope, organisation "Arvenko", application
+// "Rivelle Editor"; a store is opened for each access. Keys and defaults live here only.
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+
+namespace EditorSettings {
+
+constexpr const char* Organisation = "Arvenko";
+constexpr const char* Application = "Rivelle Editor";
+
+constexpr const char* AppMode = "AppMode";                                     // int, 0
+constexpr const char* ForwardMovementToPlatform = "ForwardMovementToPlatform"; // bool, true
+constexpr const char* MotionDuration = "MotionDuration";                       // int ms, 60000
+constexpr const char* VolumeLevel = "VolumeLevel";                             // int %, 25
+constexpr const char* LastDirectory = "LastDirectory";                         // string, ""
+constexpr const char* RecordingDeviceInfo = "RecordingDeviceInfo";             // string, ""
+constexpr const char* AxisConfiguration = "AxisConfiguration";
+constexpr const char* TriggersConfiguration = "TriggersConfiguration";
+constexpr const char* LastEffectType = "LastEffectType"; // int, 0
+inline QString effectDataKey(int effectIndex)
+{
+    return QStringLiteral("EffectData_%1").arg(effectIndex);
+}
+
+constexpr int DefaultAppMode = 0;
+constexpr bool DefaultForwardMovementToPlatform = true;
+constexpr int DefaultMotionDurationMs = 60000;
+constexpr int DefaultVolumeLevel = 25;
+
+inline std::unique_ptr<QSettings> open()
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, Organisation,
+                                       Application);
+}
+
+} // namespace EditorSettings

@@ -1,0 +1,431 @@
+#include "editor/editor_controller.h"
+
+#include "sdk/motion_path_file.h"
+#include "sdk/track_storage_bare.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+EditorController::EditorController(Parts parts, QObject* parent)
+    : QObject(parent), m_player(std::move(parts.player)), m_recorder(std::move(parts.recorder)),
+      m_platformDriver(std::move(parts.platformDriver)), m_storage(std::move(parts.storage)),
+      m_routineConfiguration(std::move(parts.routineConfiguration)),
+      m_effectManager(std::move(parts.effectManager)),
+      m_effectProducer(std::move(parts.effectProducer)),
+      m_processorProvider(std::move(parts.processorProvider)), m_playerMode(parts.playerMode)
+{
+    m_storage->addListener(this);
+    m_recorder->addListener(this);
+    m_effectManager->setListener(this);
+    // Players may raise events on their own threads; every event is handled here, on this
+    // object's thread, in the order raised. An event raised on this thread is handled at once
+    // unless earlier ones still wait in the queue.
+    m_player->addEventHandler([this](IMediaPlayer2::Event event) {
+        if (QThread::currentThread() == thread() && m_queuedEvents.load() == 0) {
+            handlePlayerEvent(event);
+            return;
+        }
+        ++m_queuedEvents;
+        QMetaObject::invokeMethod(
+            this,
+            [this, event] {
+                --m_queuedEvents;
+                handlePlayerEvent(event);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+EditorController::~EditorController()
+{
+    m_recorder->removeListener(this);
+    m_recorder.reset(); // stops a recording while the storage still exists
+    m_player.reset();
+    m_backupEffect.reset();
+    m_effectManager->setListener(nullptr);
+    m_effectManager.reset();
+    m_effectProducer.reset();
+    m_platformDriver.reset();
+    m_storage->removeListener(this);
+    // The tracks refer to the configuration and the processors: the storage goes first.
+    m_storage.reset();
+}
+
+template <typename Call> void EditorController::notify(Call call)
+{
+    const auto listeners = m_listeners;
+    for (IEditorControllerListener* listener : listeners)
+        call(*listener);
+}
+
+void EditorController::addListener(IEditorControllerListener* listener)
+{
+    if (listener &&
+        std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void EditorController::removeListener(IEditorControllerListener* listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener),
+                      m_listeners.end());
+}
+
+void EditorController::handlePlayerEvent(IMediaPlayer2::Event event)
+{
+    switch (event) {
+    case IMediaPlayer2::Playing:
+        onPlaying();
+        break;
+    case IMediaPlayer2::Paused:
+        onPaused();
+        break;
+    case IMediaPlayer2::Stopped:
+        onStopped();
+        break;
+    case IMediaPlayer2::EndReached:
+        onFinished();
+        break;
+    case IMediaPlayer2::Loaded:
+        onLoaded();
+        break;
+    case IMediaPlayer2::Error:
+        onVideoLoaded(false);
+        break;
+    case IMediaPlayer2::TimeChanged:
+        onTimeChanged(m_player->currentTime());
+        break;
+    case IMediaPlayer2::LengthChanged:
+        resizeForLateLength();
+        break;
+    default:
+        if (int(event) == 4)
+            onError();
+        break;
+    }
+}
+
+void EditorController::onPlayRequested()
+{
+    notify([](auto& l) { l.onPlayRequested(); });
+}
+
+void EditorController::onPlaying()
+{
+    onPlayRequested();
+    if (m_startRecordingOnPlay) {
+        m_startRecordingOnPlay = false;
+        m_recorder->start(int(m_player->currentTime()), int(m_player->length()));
+    }
+    notify([](auto& l) { l.onPlaying(); });
+}
+
+void EditorController::onPauseRequested()
+{
+    notify([](auto& l) { l.onPauseRequested(); });
+}
+
+void EditorController::onPaused()
+{
+    onPauseRequested();
+    m_recorder->stop();
+    notify([](auto& l) { l.onPaused(); });
+}
+
+void EditorController::onStopRequested()
+{
+    notify([](auto& l) { l.onStopRequested(); });
+}
+
+void EditorController::onStopped()
+{
+    onStopRequested();
+    m_recorder->stop();
+    notify([](auto& l) { l.onStopped(); });
+}
+
+void EditorController::onFinished()
+{
+    m_recorder->stop();
+    notify([](auto& l) { l.onFinished(); });
+}
+
+void EditorController::onError()
+{
+    notify([](auto& l) { l.onError(); });
+}
+
+void EditorController::onLoaded()
+{
+    onVideoLoaded(true);
+    resizeForLateLength();
+}
+
+void EditorController::onTimeChanged(std::int64_t ms)
+{
+    updatePosition(ms, false);
+    notify([ms](auto& l) { l.onTimeChanged(ms); });
+    m_recorder->sync(m_player->currentTime());
+}
+
+void EditorController::onVideoLoaded(bool success)
+{
+    notify([success](auto& l) { l.onVideoLoaded(success); });
+}
+
+void EditorController::onTrackStorageLoaded(bool success)
+{
+    notify([success](auto& l) { l.onTrackStorageLoaded(success); });
+}
+
+void EditorController::onTrackStorageWritten(bool success)
+{
+    notify([success](auto& l) { l.onTrackStorageWritten(success); });
+}
+
+std::int64_t EditorController::roundedIndex(std::int64_t timeMs, std::uint32_t intervalMs)
+{
+    if (intervalMs == 0)
+        return 0;
+    return static_cast<std::int64_t>(std::floor(double(timeMs) / double(intervalMs) + 0.5));
+}
+
+void EditorController::updatePosition(std::int64_t timeMs, bool bySeek)
+{
+    if (m_forwardToPlatform && m_platformDriver) {
+        std::int64_t index = -1;
+        if (m_recorder->isRecording())
+            index = m_recorder->currentIndex();
+        if (index < 0)
+            index = roundedIndex(timeMs, m_storage->interval());
+        const std::int64_t count = m_storage->sampleCount();
+        if (count > 0)
+            m_platformDriver->update(int(std::clamp<std::int64_t>(index, 0, count - 1)));
+    }
+    notify([timeMs, bySeek](auto& l) { l.onPlaybackPositionChanged(double(timeMs), bySeek); });
+}
+
+void EditorController::togglePlay()
+{
+    if (m_player->isPlaying())
+        m_player->pause();
+    else
+        m_player->play();
+}
+
+void EditorController::toggleRecord()
+{
+    if (!m_recorder->isRecording()) {
+        m_startRecordingOnPlay = true;
+        m_player->play();
+    } else {
+        m_recorder->stop();
+    }
+}
+
+void EditorController::stop()
+{
+    m_player->stop();
+}
+
+void EditorController::seek(int ms)
+{
+    m_player->setCurrentTime(std::uint64_t(std::max(ms, 0)));
+    if (m_recorder->isRecording())
+        m_recorder->setPosition(ms);
+    notify([ms](auto& l) { l.onPlaybackPositionChanged(double(ms), true); });
+}
+
+void EditorController::setVolume(int percent)
+{
+    m_player->setVolume(float(percent) / 100.0f);
+}
+
+void EditorController::openVideo(const QVariant& source)
+{
+    m_effectManager->clear();
+    const std::int64_t lengthMs = m_playerMode == PlayerModeMotionOnly ? source.toLongLong() : 0;
+    m_player->loadVideo(source.toString(), lengthMs);
+}
+
+bool EditorController::loadMotionPath(const QString& path)
+{
+    // Read the file into a scratch storage first: a file that cannot be loaded must leave the
+    // motion path that is open now, and its file name, as they are.
+    bool success = false;
+    {
+        const auto probe = SDK::createBareTrackStorage();
+        success = SDK::loadMotionPathFile(path, *probe);
+    }
+    if (success) {
+        m_effectManager->clear();
+        m_processorProvider->reset();
+        success = SDK::loadMotionPathFile(path, *m_storage);
+        m_motionPathFile = success ? path : QString();
+    }
+    onTrackStorageLoaded(success);
+    return success;
+}
+
+bool EditorController::saveMotionPath(const QString& path)
+{
+    const bool success = SDK::saveMotionPathFile(path, *m_storage);
+    if (success) {
+        m_storage->clearModified();
+        m_motionPathFile = path;
+    }
+    onTrackStorageWritten(success);
+    return success;
+}
+
+void EditorController::newMotionPath(const std::vector<int>& trackTypes, std::uint32_t sampleCount)
+{
+    m_motionPathFile.clear();
+    m_effectManager->clear();
+    m_processorProvider->reset();
+    const std::vector<int> previous = m_storage->trackIds();
+    for (int id : previous)
+        m_storage->removeTrack(id);
+    m_storage->setSampleCount(sampleCount);
+    for (int id : trackTypes.empty() ? previous : trackTypes)
+        m_storage->createTrack(id);
+    m_storage->clearModified();
+    m_effectManager->releaseForgotten();
+}
+
+void EditorController::setTrackTypes(const std::vector<int>& trackTypes)
+{
+    for (int id : m_storage->trackIds()) {
+        if (std::find(trackTypes.begin(), trackTypes.end(), id) == trackTypes.end())
+            m_storage->removeTrack(id);
+    }
+    for (int id : trackTypes) {
+        if (!m_storage->hasTrack(id))
+            m_storage->createTrack(id);
+    }
+    m_effectManager->releaseForgotten();
+}
+
+void EditorController::resizeMotionPath(std::int64_t ms)
+{
+    if (m_playerMode != PlayerModeVlc3 && m_playerMode != PlayerModeMotionOnly)
+        return;
+    if (ms < 0)
+        ms = 0;
+    if (m_playerMode == PlayerModeMotionOnly) {
+        const std::int64_t time = m_player->currentTime();
+        m_player->loadVideo(QString(), ms);
+        m_player->setCurrentTime(std::uint64_t(time < ms ? time : 0));
+    }
+    const std::uint32_t interval = m_storage->interval() ? m_storage->interval() : 1;
+    m_storage->setSampleCount(std::uint32_t(ms / interval));
+    m_effectManager->releaseForgotten();
+}
+
+void EditorController::resizeForLateLength()
+{
+    if (m_playerMode != PlayerModeVlc3)
+        return;
+    const std::int64_t length = m_player->length();
+    if (duration() == 0 && length != 0)
+        resizeMotionPath(length);
+}
+
+bool EditorController::addEffect(int index, const std::vector<int>& trackTypes,
+                                 const QVariant& parameter, SDK::SampleIndexRange range)
+{
+    m_lastEffectError.clear();
+    std::unique_ptr<BaseEffect> effect =
+        m_effectProducer->create(index, trackTypes, parameter, range);
+    if (!effect) {
+        m_lastEffectError = tr("Unknown effect");
+        return false;
+    }
+    BaseEffect* applied = effect.get();
+    m_effectManager->push(std::move(effect));
+    if (applied->isRefused())
+        m_lastEffectError = tr("The effect cannot be applied to this range");
+    else
+        m_lastEffectError = applied->errorText();
+    return m_lastEffectError.isEmpty();
+}
+
+void EditorController::undo()
+{
+    m_effectManager->undo();
+}
+
+void EditorController::redo()
+{
+    m_effectManager->redo();
+}
+
+bool EditorController::motionPathMatchesVideo() const
+{
+    const std::int64_t length = m_player->length();
+    const std::uint32_t interval = m_storage->interval();
+    return length >= 1 && interval > 0 &&
+           std::int64_t(m_storage->sampleCount()) == length / interval;
+}
+
+void EditorController::recordingStarting()
+{
+    // The copy for undo is taken now, before the recording thread can write a sample.
+    m_recordingUnderWay = false;
+    m_backupEffect = std::make_unique<BackupEffect>(*m_storage);
+    m_backupEffect->captureBefore();
+    notify([](auto& l) { l.recordingStarting(); });
+}
+
+void EditorController::recordingStarted()
+{
+    m_recordingUnderWay = true;
+    notify([](auto& l) { l.recordingStarted(); });
+}
+
+void EditorController::recordingError()
+{
+    m_recorder->stop();
+    notify([](auto& l) { l.recordingError(); });
+}
+
+void EditorController::recordingStopping()
+{
+    notify([](auto& l) { l.recordingStopping(); });
+}
+
+void EditorController::recordingStopped()
+{
+    const bool finished = m_recordingUnderWay && m_backupEffect;
+    m_recordingUnderWay = false;
+    if (finished) {
+        m_backupEffect->captureAfter();
+        m_effectManager->push(std::move(m_backupEffect));
+    }
+    m_backupEffect.reset();
+    if (finished)
+        m_player->pause();
+    notify([](auto& l) { l.recordingStopped(); });
+}
+
+void EditorController::syncCorrection(int ms)
+{
+    notify([ms](auto& l) { l.syncCorrection(ms); });
+}
+
+void EditorController::historyChanged(bool canUndo, bool canRedo)
+{
+    notify([canUndo, canRedo](auto& l) { l.historyChanged(canUndo, canRedo); });
+}
+
+void EditorController::snapshotDropped(int snapshotId)
+{
+    // Under the storage's lock: only take the effects out here, delete them afterwards.
+    m_effectManager->forgetSnapshot(snapshotId);
+    if (m_backupEffect && m_backupEffect->snapshots().contains(snapshotId))
+        m_recordingUnderWay = false; // its copy is gone: the recording cannot become a step
+    QMetaObject::invokeMethod(
+        this, [this] { m_effectManager->releaseForgotten(); }, Qt::QueuedConnection);
+}

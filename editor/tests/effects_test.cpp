@@ -1,0 +1,226 @@
+// Effects with undo and redo: the histories, the catalogue, formulas and refused effects.
+#include "editor_fixture.h"
+
+#include "editor/formula_effect.h"
+
+#include "../../framework/tests/qt_application_fixture.h"
+
+#include <cmath>
+
+using TestSupport::samplesOf;
+using TestSupport::setSamples;
+
+namespace {
+
+struct Log
+{
+    std::vector<std::string> calls;
+};
+
+struct FakeEffect : IEffect
+{
+    FakeEffect(Log& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    ~FakeEffect() override { m_log.calls.push_back("delete " + m_name); }
+    void apply() override { m_log.calls.push_back("apply " + m_name); }
+    void redo() override { m_log.calls.push_back("redo " + m_name); }
+    void undo() override { m_log.calls.push_back("undo " + m_name); }
+    QList<int> snapshots() override { return {int(m_name.back() - '0')}; }
+    Log& m_log;
+    std::string m_name;
+};
+
+struct History : IEffectManagerListener
+{
+    std::vector<std::pair<bool, bool>> states;
+    void historyChanged(bool u, bool r) override { states.emplace_back(u, r); }
+};
+
+std::vector<int> ramp(int count, int step)
+{
+    std::vector<int> values(std::size_t(count), 0);
+    for (int i = 0; i < count; ++i)
+        values[std::size_t(i)] = i * step;
+    return values;
+}
+
+class EffectsTest : public TestSupport::QtApplicationFixture
+{
+protected:
+    void SetUp() override
+    {
+        graph = TestSupport::createEditor(TestSupport::createHushPlayer(), PlayerModeMotionOnly);
+        controller().newMotionPath({0, 1, 2}, 100);
+        for (int track : {0, 1, 2})
+            setSamples(storage(), track, ramp(100, 100 + track));
+    }
+    EditorController& controller() { return *graph.controller; }
+    SDK::ITrackStorage& storage() { return controller().storage(); }
+
+    TestSupport::EditorGraph graph;
+};
+
+} // namespace
+
+TEST(EffectManager, FiveStepsEachWayAndANewEffectClearsRedo)
+{
+    Log log;
+    History history;
+    EffectManager manager;
+    manager.setListener(&history);
+    for (int i = 1; i <= 6; ++i)
+        manager.push(std::make_unique<FakeEffect>(log, "e" + std::to_string(i)));
+    EXPECT_EQ(log.calls.back(), "delete e1") << "the sixth push drops the oldest";
+    for (int i = 0; i < 6; ++i)
+        manager.undo();
+    EXPECT_FALSE(manager.canUndo());
+    EXPECT_EQ(log.calls.back(), "undo e2") << "only five steps to undo";
+    manager.redo();
+    EXPECT_EQ(log.calls.back(), "redo e2");
+    log.calls.clear();
+    manager.push(std::make_unique<FakeEffect>(log, "e7"));
+    EXPECT_FALSE(manager.canRedo()) << "redoing over a newer change would overwrite it";
+    EXPECT_EQ(log.calls, std::vector<std::string>(
+                             {"apply e7", "delete e6", "delete e5", "delete e4", "delete e3"}));
+    EXPECT_EQ(history.states.back(), std::make_pair(true, false));
+    log.calls.clear();
+    manager.redo();
+    EXPECT_TRUE(log.calls.empty()) << "nothing left to redo";
+
+    manager.forgetSnapshot(7);
+    EXPECT_TRUE(manager.canUndo()) << "e2 is still there";
+    EXPECT_TRUE(log.calls.empty()) << "deletion waits until released";
+    manager.releaseForgotten();
+    EXPECT_EQ(log.calls.back(), "delete e7");
+    manager.clear();
+    EXPECT_EQ(history.states.back(), std::make_pair(false, false));
+}
+
+TEST_F(EffectsTest, UndoRestoresTheRangeAndRedoAppliesAgain)
+{
+    const auto before = samplesOf(storage(), 0);
+    ASSERT_TRUE(controller().addEffect(EffectProducer::Clear, {0, 1}, {}, {10, 19}));
+    auto cleared = samplesOf(storage(), 0);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(cleared[i], i >= 10 && i <= 19 ? 0 : before[i]) << i;
+    EXPECT_EQ(samplesOf(storage(), 1)[15], 0);
+    EXPECT_EQ(samplesOf(storage(), 2)[15], 15 * 102) << "track 2 was not chosen";
+    controller().undo();
+    EXPECT_EQ(samplesOf(storage(), 0), before);
+    EXPECT_EQ(samplesOf(storage(), 1)[15], 15 * 101);
+    controller().redo();
+    EXPECT_EQ(samplesOf(storage(), 0), cleared);
+}
+
+TEST_F(EffectsTest, ARangeWithoutSnapshotIsRefusedAndChangesNothing)
+{
+    const auto before = samplesOf(storage(), 0);
+    for (SDK::SampleIndexRange range : {SDK::SampleIndexRange{5, 5}, {50, 200}, {-1, 10}}) {
+        EXPECT_FALSE(controller().addEffect(EffectProducer::Clear, {0}, {}, range));
+        EXPECT_FALSE(controller().lastEffectError().isEmpty());
+        EXPECT_EQ(samplesOf(storage(), 0), before);
+    }
+    EXPECT_TRUE(controller().canUndo()) << "a refused effect still takes its place";
+    controller().undo();
+    controller().redo();
+    EXPECT_EQ(samplesOf(storage(), 0), before) << "and redoing it changes nothing either";
+    EXPECT_FALSE(controller().addEffect(42, {0}, {}, {0, 10}));
+}
+
+TEST_F(EffectsTest, FormulaResultsAreClampedAndTruncated)
+{
+    const struct
+    {
+        const char* body;
+        int expected; // at index 10, value 1000
+    } cases[] = {
+        {"return 100000", 32767},
+        {"return -40000", -32767},
+        {"return 12.9", 12},
+        {"return -12.9", -12},
+        {"return current_value", 1000},
+        {"return time * 2 + current_value", 1020},
+        {"return '7'", 7},
+    };
+    for (const auto& c : cases) {
+        FormulaEffect formula({10, 11}, c.body);
+        std::vector<int> samples(20, 1000);
+        formula.transformMovement(samples);
+        EXPECT_EQ(samples[10], c.expected) << c.body;
+        EXPECT_EQ(samples[9], 1000) << c.body;
+        EXPECT_EQ(samples[12], 1000) << c.body << ": the range ends at 11";
+        EXPECT_TRUE(formula.errorText().isEmpty()) << c.body;
+    }
+}
+
+TEST_F(EffectsTest, AFailingFormulaLeavesSamplesAndReportsWhy)
+{
+    const struct
+    {
+        const char* body;
+        const char* errorPart;
+    } cases[] = {
+        {"throw new Error('boom at ' + time)", "boom at 3"},
+        {"return undefined", "not a number"},
+        {"return 'abc'", "not a number"},
+        {"return 1 / 0", "not a number"},
+        {"return current_value +", "SyntaxError"},
+        {"return missing_name", "ReferenceError"},
+        {"return time == 3 ? NaN : 5", "not a number"},
+    };
+    for (const auto& c : cases) {
+        FormulaEffect formula({3, 5}, c.body);
+        std::vector<int> samples = {1, 2, 3, 4, 5, 6, 7};
+        formula.transformMovement(samples);
+        EXPECT_EQ(samples[3], 4) << c.body;
+        EXPECT_EQ(samples[4], 5) << c.body;
+        EXPECT_TRUE(formula.errorText().contains(c.errorPart))
+            << c.body << ": " << formula.errorText().toStdString();
+    }
+    // Through the controller the error text comes back and the track is untouched where it failed.
+    const auto before = samplesOf(storage(), 0);
+    EXPECT_FALSE(
+        controller().addEffect(EffectProducer::Custom, {0}, "return time < 50 ? 1 : x", {40, 60}));
+    EXPECT_TRUE(controller().lastEffectError().contains("ReferenceError"));
+    const auto after = samplesOf(storage(), 0);
+    EXPECT_EQ(after[45], 1);
+    EXPECT_EQ(after[55], before[55]);
+    controller().undo();
+    EXPECT_EQ(samplesOf(storage(), 0), before);
+}
+
+TEST_F(EffectsTest, AFormulaThatDoesNotEndIsStopped)
+{
+    FormulaEffect formula({0, 9}, "if (time == 5) { while (true) {} } return -1", 200);
+    std::vector<int> samples(10, 9);
+    formula.transformMovement(samples);
+    EXPECT_EQ(samples[4], -1);
+    EXPECT_EQ(samples[5], 9);
+    EXPECT_EQ(samples[9], 9);
+    EXPECT_TRUE(formula.errorText().contains("200 ms"));
+    // The engine works again for the next run.
+    FormulaEffect next({0, 1}, "return 3");
+    next.transformMovement(samples);
+    EXPECT_EQ(samples[0], 3);
+}
+
+TEST_F(EffectsTest, CatalogueInIndexOrderAndVibrationAddsToTheMotion)
+{
+    QStringList names;
+    for (const QString& name : controller().effectNames())
+        names << name;
+    EXPECT_EQ(names, QStringList({"Smooth", "Fade in", "Fade out", "Low pass filter", "Vibration",
+                                  "Custom effect", "Clear"}));
+    const auto before = samplesOf(storage(), 0);
+    ASSERT_TRUE(
+        controller().addEffect(EffectProducer::Vibration, {0}, QVariantList{50.0, 0.0}, {0, 99}));
+    EXPECT_EQ(samplesOf(storage(), 0), before) << "amplitude 0 adds nothing";
+}
+
+TEST_F(EffectsTest, EffectsWhoseSnapshotIsDroppedLeaveTheHistory)
+{
+    ASSERT_TRUE(controller().addEffect(EffectProducer::Clear, {1}, {}, {0, 9}));
+    ASSERT_TRUE(controller().canUndo());
+    controller().setTrackTypes({0, 2}); // removing track 1 drops the effect's snapshot
+    EXPECT_FALSE(storage().hasTrack(1));
+    EXPECT_FALSE(controller().canUndo());
+}
