@@ -1,12 +1,16 @@
 #pragma once
 // The editor's application context: the chosen player mode, the object graph built at start-up
-// and the single about window.
+// (controller, selection, main window) and the single about window.
+#include "editor_main_window.h"
+
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
 
-class IMediaPlayer2;
+class EditorController;
+class SampleChangeCounter;
+class SelectionController;
 class QWidget;
 
 class AppContext : public QObject
@@ -20,6 +24,7 @@ public:
     // Stores the given mode; without one (NoPlayerMode) asks the user. False when no mode results.
     bool selectMode(int givenMode);
     int playerMode() const { return m_playerMode; }
+    EditorMainWindow* mainWindow() const { return m_mainWindow; }
 
 public slots:
     // Binds the player module and builds the editor; false (after telling the user) on failure.
@@ -28,8 +33,13 @@ public slots:
     void showAboutWindow();
 
 private:
+    void addStartupPlayerHandler();
+    void restoreRecordingDevice();
+
     int m_playerMode = -1;
     QPointer<QWidget> m_aboutWindow;
-    std::unique_ptr<IMediaPlayer2> m_player; // until the editor controller takes it over
-    QPointer<QWidget> m_mainWindow;
+    std::shared_ptr<SampleChangeCounter> m_sampleChanges;
+    std::unique_ptr<SelectionController> m_selection;
+    std::unique_ptr<EditorController> m_controller;
+    QPointer<EditorMainWindow> m_mainWindow;
 };

@@ -4,8 +4,10 @@
 #include "editor_version.h"
 #include "player_modes.h"
 
+#include "editor/routine_configuration.h"
 #include "ostra/application_ex.h"
 #include "ostra/clock.h"
+#include "ostra/joystick.h"
 #include "ostra/log.h"
 #include "ostra/style_sheet.h"
 #include "players/imedia_player2.h"
@@ -39,6 +41,8 @@ int main(int argc, char** argv)
         Ostra::applyStyleSheet(app, QStringLiteral(":/styles.qss"));
         app.setQuitOnLastWindowClosed(true);
         registerPlayerContractMetaTypes();
+        Ostra::registerJoystickMetaType();
+        registerRoutineConfigurationMetaTypes();
 
         auto context = std::make_unique<AppContext>();
         if (!context->selectMode(givenMode) || !context->onAppStartup())
