@@ -25,6 +25,7 @@ public:
     bool selectMode(int givenMode);
     int playerMode() const { return m_playerMode; }
     EditorMainWindow* mainWindow() const { return m_mainWindow; }
+    EditorController* controller() const { return m_controller.get(); }
 
 public slots:
     // Binds the player module and builds the editor; false (after telling the user) on failure.
