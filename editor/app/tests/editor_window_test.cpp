@@ -299,9 +299,12 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
                       Qt::LeftButton);
     EXPECT_EQ(m_window->rows().state().zoom(), 2);
     EXPECT_GT(m_window->findChild<QScrollBar*>()->maximum(), 0);
-    GuiTest::shoot(m_window, QStringLiteral("window_paused_selection_zoomed"));
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("zoomOutButton")),
                       Qt::LeftButton);
+    chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Zoom to selection"));
+    EXPECT_LE(m_window->rows().state().first(), std::min(selection.x(), selection.y()));
+    EXPECT_GE(m_window->rows().state().last(), std::max(selection.x(), selection.y()));
+    GuiTest::shoot(m_window, QStringLiteral("window_paused_selection_zoomed"));
 
     // Fade out over the selection on every movement track, through the effect dialog.
     whenModal<QDialog>([](QDialog* dialog) {
