@@ -12,9 +12,10 @@ inline QColor selection()
 {
     return QColor(60, 60, 150, 100);
 }
+// A dark gray: the track's line stays readable on it.
 inline QColor recorded()
 {
-    return QColor(Qt::gray);
+    return QColor(70, 70, 70);
 }
 inline QColor cursor()
 {
