@@ -383,3 +383,33 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
         QTest::qWaitFor([this] { return m_window.isNull() || !m_window->isVisible(); }, 15000));
     EXPECT_EQ(savedSamples(saved, 0), std::vector<int>(2000, 0)) << "saved on the way out";
 }
+
+TEST_F(EditorWindow, VlcModeOpensAClipWithItsMotionPathBeside)
+{
+    start(VlcThreePlayerMode);
+    EXPECT_EQ(m_window->actions()[Actions::OpenVideo]->text(), QStringLiteral("Open video"));
+    whenModal<QFileDialog>([](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open movie file"));
+        typeFileName(dialog, QStringLiteral(EDITOR_TEST_CLIP));
+    });
+    key(Qt::Key_O);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return m_window->uiState() != NoMedia && !m_window->isOperationRunning(); },
+        20000));
+    const QString motionPath = QString::fromLatin1(EDITOR_TEST_CLIP)
+                                   .replace(QStringLiteral(".mp4"), QStringLiteral(".sph"));
+    EXPECT_EQ(m_context->controller()->motionPathFile(), motionPath)
+        << "the .sph beside the clip is found";
+    EXPECT_EQ(storage().sampleCount(), 300u);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral(EDITOR_TEST_CLIP));
+    EXPECT_TRUE(m_window->menuBar()->actions().at(2)->isEnabled()) << "the Video menu";
+    EXPECT_TRUE(m_window->actions()[Actions::ShowFps]->isEnabled());
+    QTest::qWait(500);
+    GuiTest::shoot(m_window, QStringLiteral("window_vlc_playing"));
+    if (m_window->uiState() == Playing)
+        QTest::mouseClick(button("playButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Paused; }, 5000))
+        << m_window->uiState();
+    EXPECT_EQ(button("playButton")->text(), QStringLiteral("Play"));
+    m_window->close();
+}

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int LegendWidth = 96;
+constexpr int LegendWidth = 120;
 
 QWidget* makeAxisLegend(int trackId, QWidget* parent)
 {
@@ -32,10 +32,11 @@ TrackRowHolder::TrackRowHolder(TrackPlotWidgetState& state, TrackPlotWidgetSourc
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 1, 0, 1);
     layout->setSpacing(4);
-    auto* name = new VerticalLabel(SDK::trackDisplayName(source.trackId), this);
-    name->setToolTip(name->text());
-    layout->addWidget(name);
+    // The trigger row names itself sideways; a movement row's name heads its input bar.
+    if (source.trackId == SDK::Triggers)
+        layout->addWidget(new VerticalLabel(SDK::trackDisplayName(source.trackId), this));
     legend->setParent(this);
+    legend->setToolTip(SDK::trackDisplayName(source.trackId));
     layout->addWidget(legend);
     layout->addWidget(m_plot, 1);
     connect(m_plot, &TrackPlotWidget::pressEvent, this, &TrackRowHolder::plotWidgetPressEvent);
@@ -50,7 +51,6 @@ MotionTrackRowHolder::MotionTrackRowHolder(TrackPlotWidgetState& state,
     : TrackRowHolder(state, source, makeAxisLegend(source.trackId, nullptr), parent)
 {
     m_axis = findChild<AxisPlotWidget*>();
-    m_axis->setName(tr("Input"));
 }
 
 TriggersTrackRowHolder::TriggersTrackRowHolder(TrackPlotWidgetState& state,

@@ -290,7 +290,9 @@ void EditorMainWindow::recordingStarting()
 
 void EditorMainWindow::recordingStopping()
 {
-    setUiState(RecordingStopped);
+    // The recorder is also told to stop when the player pauses without a recording.
+    if (m_uiState == Recording)
+        setUiState(RecordingStopped);
     dataChanged();
 }
 
