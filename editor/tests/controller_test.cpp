@@ -1,6 +1,7 @@
 // The editor controller: player events, forwarding to the platform (read back by the platform
 // monitor in a second process), recording requests, motion path sizes, and the selection.
 #include "editor_fixture.h"
+#include "stand_in_player.h"
 
 #include "editor/selection_controller.h"
 
@@ -35,44 +36,16 @@ struct SentIndices : SDK::IPlatformDriver
 };
 
 // A player that raises its events from a thread of its own, as some modules do.
-class ThreadedPlayer : public IMediaPlayer2
+class ThreadedPlayer : public TestSupport::StandInPlayer
 {
 public:
     void raiseFromThread(const std::vector<Event>& events)
     {
         std::thread([this, events] {
-            for (Event e : events) {
-                for (const auto& handler : m_handlers)
-                    handler(e);
-            }
+            for (Event e : events)
+                raise(e);
         }).join();
     }
-    void play() override {}
-    void pause() override {}
-    void stop() override {}
-    void setCurrentTime(std::uint64_t ms) override { m_time = std::int64_t(ms); }
-    void setVolume(float) override {}
-    void loadVideo(const QString&, std::int64_t) override {}
-    std::int64_t currentTime() override { return m_time; }
-    std::int64_t length() override { return m_length; }
-    float volume() override { return 1; }
-    QString videoFile() override { return {}; }
-    bool isPlaying() override { return false; }
-    bool isStopped() override { return true; }
-    bool isPaused() override { return false; }
-    int videoWidth() override { return 0; }
-    int videoHeight() override { return 0; }
-    QWidget* videoWidget() override { return nullptr; }
-    void setRenderMode(RenderMode) override {}
-    RenderMode renderMode() override { return Normal; }
-    void addEventHandler(const EventHandler& handler) override { m_handlers.push_back(handler); }
-    FrameStatistics frameStatistics() override { return {}; }
-
-    std::int64_t m_time = 0;
-    std::int64_t m_length = 0;
-
-private:
-    std::vector<EventHandler> m_handlers;
 };
 
 struct EventOrder : TestSupport::RecordingListener
@@ -281,4 +254,21 @@ TEST(SelectionController, DragsAndEdges)
     EXPECT_EQ(changed.count(), before) << "no change, no signal";
     selection.clear();
     EXPECT_EQ(selection.selection(), QPoint(0, 0));
+}
+
+TEST_F(ControllerTest, ALateLengthSizesAnEmptyMotionPathInVlcModeOnly)
+{
+    for (int mode : {PlayerModeVlc3, 1}) {
+        auto owned = std::make_unique<TestSupport::StandInPlayer>();
+        TestSupport::StandInPlayer* player = owned.get();
+        build(std::move(owned), mode);
+        controller().newMotionPath({0}, 0);
+        player->m_length = 4321;
+        player->raise(IMediaPlayer2::LengthChanged);
+        EXPECT_EQ(controller().sampleCount(), mode == PlayerModeVlc3 ? 432u : 0u) << mode;
+        controller().newMotionPath({0}, 10);
+        player->raise(IMediaPlayer2::Loaded);
+        EXPECT_EQ(controller().sampleCount(), 10u) << "a motion path with samples keeps its size";
+        controller().removeListener(&listener);
+    }
 }

@@ -1,12 +1,12 @@
 // Opening a video with its motion path, loading and saving: each operation reports exactly once,
 // a failed load keeps the motion path that is open, a failed save keeps the old file.
 #include "editor_fixture.h"
+#include "stand_in_player.h"
 
 #include "editor/operations.h"
 
 #include "../../framework/tests/qt_application_fixture.h"
 
-#include "players/event_handler_list.h"
 #include "sdk/motion_path_file.h"
 
 #include <QDataStream>
@@ -24,43 +24,21 @@ using TestSupport::setSamples;
 namespace {
 
 // Stands in for a video player module: a file that exists "plays" for 5 s, any other fails.
-class FilePlayer : public IMediaPlayer2
+class FilePlayer : public TestSupport::StandInPlayer
 {
 public:
-    void play() override {}
-    void pause() override {}
-    void stop() override { ++stops; }
-    void setCurrentTime(std::uint64_t) override {}
-    void setVolume(float) override {}
     void loadVideo(const QString& source, std::int64_t) override
     {
-        const bool ok =
-            QFile::exists(QUrl(source).isLocalFile() ? QUrl(source).toLocalFile() : source);
+        const QUrl url(source);
+        const bool ok = QFile::exists(url.isLocalFile() ? url.toLocalFile() : source);
         m_file = source;
         m_length = ok ? 5000 : 0;
-        m_handlers.emitEvent(ok ? Loaded : Error);
+        raise(ok ? Loaded : Error);
     }
-    std::int64_t currentTime() override { return 0; }
-    std::int64_t length() override { return m_length; }
-    float volume() override { return 1; }
     QString videoFile() override { return m_file; }
-    bool isPlaying() override { return false; }
-    bool isStopped() override { return true; }
-    bool isPaused() override { return false; }
-    int videoWidth() override { return 0; }
-    int videoHeight() override { return 0; }
-    QWidget* videoWidget() override { return nullptr; }
-    void setRenderMode(RenderMode) override {}
-    RenderMode renderMode() override { return Normal; }
-    void addEventHandler(const EventHandler& handler) override { m_handlers.add(handler); }
-    FrameStatistics frameStatistics() override { return {}; }
-
-    int stops = 0;
 
 private:
-    EventHandlerList m_handlers;
     QString m_file;
-    std::int64_t m_length = 0;
 };
 
 // A motion path file of one movement track whose samples all hold the given value.

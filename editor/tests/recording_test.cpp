@@ -6,7 +6,10 @@
 
 #include "../../framework/tests/qt_application_fixture.h"
 
+#include "editor/recording_worker.h"
+
 #include "ostra/joystick.h"
+#include "ostra/worker_thread.h"
 #include "sdk/motion_path_file.h"
 #include "sdk/routine_providers.h"
 
@@ -193,4 +196,27 @@ TEST_F(RecordingTest, StartWithoutDeviceOnlyAnnouncesIt)
     ASSERT_FALSE(listener.events.empty());
     EXPECT_EQ(listener.events.back(), "starting");
     EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "started"), 0);
+}
+
+TEST_F(RecordingTest, PreviewWorkerHandsOutTheLiveState)
+{
+    stick.setAxis(3, 32767);
+    stick.setButton(5, true);
+    Ostra::WorkerThread<RecordingWorker> thread(
+        new RecordingWorker(std::make_unique<Ostra::Joystick>(identifierOf("Recorder Stick"))));
+    std::vector<Ostra::JoystickData> states;
+    QObject::connect(
+        thread.worker(), &RecordingWorker::dataRecorded, thread.worker(),
+        [&states](Ostra::JoystickData data) { states.push_back(data); }, Qt::DirectConnection);
+    QObject::connect(thread.thread(), &QThread::started, thread.worker(), &RecordingWorker::run);
+    thread.start();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return thread.worker()->isRunning(); }));
+    TestSupport::spin(100);
+    thread.worker()->stop();
+    thread.thread()->quit();
+    ASSERT_TRUE(thread.thread()->wait(5000));
+    ASSERT_GT(states.size(), 3u);
+    EXPECT_LT(states.size(), 20u) << "one state per 10 ms";
+    EXPECT_EQ(states.back().axes[3], 65535);
+    EXPECT_TRUE(states.back().buttons[5]);
 }

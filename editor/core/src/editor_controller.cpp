@@ -53,24 +53,14 @@ EditorController::~EditorController()
     m_storage.reset();
 }
 
-template <typename Call> void EditorController::notify(Call call)
-{
-    const auto listeners = m_listeners;
-    for (IEditorControllerListener* listener : listeners)
-        call(*listener);
-}
-
 void EditorController::addListener(IEditorControllerListener* listener)
 {
-    if (listener &&
-        std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
-        m_listeners.push_back(listener);
+    m_listeners.add(listener);
 }
 
 void EditorController::removeListener(IEditorControllerListener* listener)
 {
-    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener),
-                      m_listeners.end());
+    m_listeners.remove(listener);
 }
 
 void EditorController::handlePlayerEvent(IMediaPlayer2::Event event)
@@ -109,7 +99,7 @@ void EditorController::handlePlayerEvent(IMediaPlayer2::Event event)
 
 void EditorController::onPlayRequested()
 {
-    notify([](auto& l) { l.onPlayRequested(); });
+    m_listeners.notify([](auto& l) { l.onPlayRequested(); });
 }
 
 void EditorController::onPlaying()
@@ -119,42 +109,42 @@ void EditorController::onPlaying()
         m_startRecordingOnPlay = false;
         m_recorder->start(int(m_player->currentTime()), int(m_player->length()));
     }
-    notify([](auto& l) { l.onPlaying(); });
+    m_listeners.notify([](auto& l) { l.onPlaying(); });
 }
 
 void EditorController::onPauseRequested()
 {
-    notify([](auto& l) { l.onPauseRequested(); });
+    m_listeners.notify([](auto& l) { l.onPauseRequested(); });
 }
 
 void EditorController::onPaused()
 {
     onPauseRequested();
     m_recorder->stop();
-    notify([](auto& l) { l.onPaused(); });
+    m_listeners.notify([](auto& l) { l.onPaused(); });
 }
 
 void EditorController::onStopRequested()
 {
-    notify([](auto& l) { l.onStopRequested(); });
+    m_listeners.notify([](auto& l) { l.onStopRequested(); });
 }
 
 void EditorController::onStopped()
 {
     onStopRequested();
     m_recorder->stop();
-    notify([](auto& l) { l.onStopped(); });
+    m_listeners.notify([](auto& l) { l.onStopped(); });
 }
 
 void EditorController::onFinished()
 {
     m_recorder->stop();
-    notify([](auto& l) { l.onFinished(); });
+    m_listeners.notify([](auto& l) { l.onFinished(); });
 }
 
 void EditorController::onError()
 {
-    notify([](auto& l) { l.onError(); });
+    m_listeners.notify([](auto& l) { l.onError(); });
 }
 
 void EditorController::onLoaded()
@@ -166,23 +156,23 @@ void EditorController::onLoaded()
 void EditorController::onTimeChanged(std::int64_t ms)
 {
     updatePosition(ms, false);
-    notify([ms](auto& l) { l.onTimeChanged(ms); });
+    m_listeners.notify([ms](auto& l) { l.onTimeChanged(ms); });
     m_recorder->sync(m_player->currentTime());
 }
 
 void EditorController::onVideoLoaded(bool success)
 {
-    notify([success](auto& l) { l.onVideoLoaded(success); });
+    m_listeners.notify([success](auto& l) { l.onVideoLoaded(success); });
 }
 
 void EditorController::onTrackStorageLoaded(bool success)
 {
-    notify([success](auto& l) { l.onTrackStorageLoaded(success); });
+    m_listeners.notify([success](auto& l) { l.onTrackStorageLoaded(success); });
 }
 
 void EditorController::onTrackStorageWritten(bool success)
 {
-    notify([success](auto& l) { l.onTrackStorageWritten(success); });
+    m_listeners.notify([success](auto& l) { l.onTrackStorageWritten(success); });
 }
 
 std::int64_t EditorController::roundedIndex(std::int64_t timeMs, std::uint32_t intervalMs)
@@ -204,7 +194,8 @@ void EditorController::updatePosition(std::int64_t timeMs, bool bySeek)
         if (count > 0)
             m_platformDriver->update(int(std::clamp<std::int64_t>(index, 0, count - 1)));
     }
-    notify([timeMs, bySeek](auto& l) { l.onPlaybackPositionChanged(double(timeMs), bySeek); });
+    m_listeners.notify(
+        [timeMs, bySeek](auto& l) { l.onPlaybackPositionChanged(double(timeMs), bySeek); });
 }
 
 void EditorController::togglePlay()
@@ -235,7 +226,7 @@ void EditorController::seek(int ms)
     m_player->setCurrentTime(std::uint64_t(std::max(ms, 0)));
     if (m_recorder->isRecording())
         m_recorder->setPosition(ms);
-    notify([ms](auto& l) { l.onPlaybackPositionChanged(double(ms), true); });
+    m_listeners.notify([ms](auto& l) { l.onPlaybackPositionChanged(double(ms), true); });
 }
 
 void EditorController::setVolume(int percent)
@@ -376,24 +367,24 @@ void EditorController::recordingStarting()
     m_recordingUnderWay = false;
     m_backupEffect = std::make_unique<BackupEffect>(*m_storage);
     m_backupEffect->captureBefore();
-    notify([](auto& l) { l.recordingStarting(); });
+    m_listeners.notify([](auto& l) { l.recordingStarting(); });
 }
 
 void EditorController::recordingStarted()
 {
     m_recordingUnderWay = true;
-    notify([](auto& l) { l.recordingStarted(); });
+    m_listeners.notify([](auto& l) { l.recordingStarted(); });
 }
 
 void EditorController::recordingError()
 {
     m_recorder->stop();
-    notify([](auto& l) { l.recordingError(); });
+    m_listeners.notify([](auto& l) { l.recordingError(); });
 }
 
 void EditorController::recordingStopping()
 {
-    notify([](auto& l) { l.recordingStopping(); });
+    m_listeners.notify([](auto& l) { l.recordingStopping(); });
 }
 
 void EditorController::recordingStopped()
@@ -407,17 +398,17 @@ void EditorController::recordingStopped()
     m_backupEffect.reset();
     if (finished)
         m_player->pause();
-    notify([](auto& l) { l.recordingStopped(); });
+    m_listeners.notify([](auto& l) { l.recordingStopped(); });
 }
 
 void EditorController::syncCorrection(int ms)
 {
-    notify([ms](auto& l) { l.syncCorrection(ms); });
+    m_listeners.notify([ms](auto& l) { l.syncCorrection(ms); });
 }
 
 void EditorController::historyChanged(bool canUndo, bool canRedo)
 {
-    notify([canUndo, canRedo](auto& l) { l.historyChanged(canUndo, canRedo); });
+    m_listeners.notify([canUndo, canRedo](auto& l) { l.historyChanged(canUndo, canRedo); });
 }
 
 void EditorController::snapshotDropped(int snapshotId)

@@ -31,25 +31,23 @@ void EffectManager::push(std::unique_ptr<IEffect> effect)
 
 void EffectManager::undo()
 {
-    m_forgotten.clear();
-    if (m_undo.empty())
-        return;
-    std::unique_ptr<IEffect> effect = std::move(m_undo.back());
-    m_undo.pop_back();
-    effect->undo();
-    append(m_redo, std::move(effect));
-    notify();
+    step(m_undo, m_redo, &IEffect::undo);
 }
 
 void EffectManager::redo()
 {
+    step(m_redo, m_undo, &IEffect::redo);
+}
+
+void EffectManager::step(Stack& from, Stack& to, void (IEffect::*action)())
+{
     m_forgotten.clear();
-    if (m_redo.empty())
+    if (from.empty())
         return;
-    std::unique_ptr<IEffect> effect = std::move(m_redo.back());
-    m_redo.pop_back();
-    effect->redo();
-    append(m_undo, std::move(effect));
+    std::unique_ptr<IEffect> effect = std::move(from.back());
+    from.pop_back();
+    ((*effect).*action)();
+    append(to, std::move(effect));
     notify();
 }
 

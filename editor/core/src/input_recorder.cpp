@@ -21,13 +21,6 @@ InputRecorder::~InputRecorder()
         m_device->close();
 }
 
-template <typename Call> void InputRecorder::notify(Call call)
-{
-    const auto listeners = m_listeners; // a listener may remove itself
-    for (IRecorderListener* listener : listeners)
-        call(*listener);
-}
-
 bool InputRecorder::hasDevice()
 {
     std::lock_guard<std::mutex> lock(m_deviceMutex);
@@ -41,23 +34,23 @@ bool InputRecorder::isRecording()
 
 void InputRecorder::start(int timeMs, int lengthMs)
 {
-    notify([](IRecorderListener& l) { l.recordingStarting(); });
+    m_listeners.notify([](IRecorderListener& l) { l.recordingStarting(); });
     if (m_thread.isRunning() || !hasDevice())
         return;
     m_worker.prepare(timeMs, lengthMs);
     m_thread.start(QThread::TimeCriticalPriority);
-    notify([](IRecorderListener& l) { l.recordingStarted(); });
+    m_listeners.notify([](IRecorderListener& l) { l.recordingStarted(); });
 }
 
 void InputRecorder::stop()
 {
-    notify([](IRecorderListener& l) { l.recordingStopping(); });
+    m_listeners.notify([](IRecorderListener& l) { l.recordingStopping(); });
     if (m_thread.isRunning()) {
         m_worker.halt();
         m_thread.quit();
         m_thread.wait();
     }
-    notify([](IRecorderListener& l) { l.recordingStopped(); });
+    m_listeners.notify([](IRecorderListener& l) { l.recordingStopped(); });
 }
 
 void InputRecorder::setDevice(Ostra::Joystick* device)
@@ -72,21 +65,18 @@ void InputRecorder::setDevice(Ostra::Joystick* device)
 
 void InputRecorder::addListener(IRecorderListener* listener)
 {
-    if (listener &&
-        std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
-        m_listeners.push_back(listener);
+    m_listeners.add(listener);
 }
 
 void InputRecorder::removeListener(IRecorderListener* listener)
 {
-    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener),
-                      m_listeners.end());
+    m_listeners.remove(listener);
 }
 
 int InputRecorder::sync(std::int64_t playerTimeMs)
 {
     const int correction = m_worker.sync(playerTimeMs);
-    notify([correction](IRecorderListener& l) { l.syncCorrection(correction); });
+    m_listeners.notify([correction](IRecorderListener& l) { l.syncCorrection(correction); });
     return correction;
 }
 
@@ -114,5 +104,5 @@ bool InputRecorder::read(Ostra::JoystickData& data)
 
 void InputRecorder::onWorkerThreadError()
 {
-    notify([](IRecorderListener& l) { l.recordingError(); });
+    m_listeners.notify([](IRecorderListener& l) { l.recordingError(); });
 }

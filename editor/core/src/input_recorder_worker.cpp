@@ -1,6 +1,9 @@
 #include "editor/input_recorder_worker.h"
 
+#include "thread_priority.h"
+
 #include "ostra/clock.h"
+#include "ostra/log.h"
 
 #include <QThread>
 
@@ -81,9 +84,11 @@ bool InputRecorderWorker::tick(std::int64_t tickMs)
     const std::int64_t interval = m_storage.interval() ? m_storage.interval() : 1;
     const std::int64_t position = m_positionMs + (nowMs() - m_lastTickMs);
     const std::int64_t index = position / interval;
-    m_filler.setRange(m_previousIndex, index);
-    for (int id : m_storage.trackIds())
-        m_storage.applyTransformation(m_filler, id);
+    if (index - m_previousIndex > 1) { // only a late tick leaves samples to hold
+        m_filler.setRange(m_previousIndex, index);
+        for (int id : m_storage.trackIds())
+            m_storage.applyTransformation(m_filler, id);
+    }
     if (position < m_lengthMs && index <= INT32_MAX)
         m_storage.record(m_state, static_cast<int>(index));
     m_previousIndex = index;
@@ -104,6 +109,7 @@ void InputRecorderWorker::onStart()
         emit error();
         return;
     }
+    Ostra::logDebug("InputRecorderWorker: recording at %s priority", raiseCurrentThreadPriority());
     Ostra::TimerResolutionGuard timerGuard;
     Ostra::Stopwatch stopwatch;
     const std::int64_t periodUs =

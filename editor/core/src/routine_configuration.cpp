@@ -108,9 +108,14 @@ bool usable(const SettingsObject& o)
 
 void TrackRoutineConfiguration::load(QSettings& settings)
 {
+    load(settings.value(EditorSettings::AxisConfiguration),
+         settings.value(EditorSettings::TriggersConfiguration));
+}
+
+void TrackRoutineConfiguration::load(const QVariant& storedAxes, const QVariant& storedTriggers)
+{
     std::vector<SettingsObject> axes;
-    const QVariant stored = settings.value(EditorSettings::AxisConfiguration);
-    for (const QVariant& element : stored.toList()) {
+    for (const QVariant& element : storedAxes.toList()) {
         axes.push_back(element.canConvert<SettingsObject>() ? element.value<SettingsObject>()
                                                             : kUnreadable);
     }
@@ -133,7 +138,7 @@ void TrackRoutineConfiguration::load(QSettings& settings)
     }
 
     std::vector<int> buttons(ChannelCount, -1);
-    const QVariantList triggers = settings.value(EditorSettings::TriggersConfiguration).toList();
+    const QVariantList triggers = storedTriggers.toList();
     if (triggers.size() == ChannelCount) {
         for (int k = 0; k < ChannelCount; ++k) {
             bool ok = false;

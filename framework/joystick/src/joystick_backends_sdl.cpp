@@ -100,7 +100,11 @@ public:
             logErrorCode(JoystickOpenFailed);
             return false;
         }
-        if (SDL_JoystickNumAxes(m_joystick) < 0 || SDL_JoystickNumButtons(m_joystick) < 0) {
+        // The layout of an open device does not change: asked once, not on every read.
+        m_axes = SDL_JoystickNumAxes(m_joystick);
+        m_buttons = SDL_JoystickNumButtons(m_joystick);
+        m_hats = SDL_JoystickNumHats(m_joystick);
+        if (m_axes < 0 || m_buttons < 0) {
             logErrorCode(JoystickLayoutFailed);
             close();
             return false;
@@ -133,15 +137,12 @@ public:
             m_lostLogged = true;
             return false;
         }
-        const int axes = SDL_JoystickNumAxes(m_joystick);
         for (int k = 0; k < JoystickData::AxisCount; ++k)
-            data.axes[k] = k < axes ? axisFromSdl(SDL_JoystickGetAxis(m_joystick, k)) : 32767;
-        const int buttons = SDL_JoystickNumButtons(m_joystick);
+            data.axes[k] = k < m_axes ? axisFromSdl(SDL_JoystickGetAxis(m_joystick, k)) : 32767;
         for (int i = 0; i < JoystickData::ButtonCount; ++i)
-            data.buttons[i] = i < buttons && SDL_JoystickGetButton(m_joystick, i) != 0;
-        data.pov = SDL_JoystickNumHats(m_joystick) > 0
-                       ? povFromHat(SDL_JoystickGetHat(m_joystick, 0))
-                       : JoystickData::PovCentred;
+            data.buttons[i] = i < m_buttons && SDL_JoystickGetButton(m_joystick, i) != 0;
+        data.pov =
+            m_hats > 0 ? povFromHat(SDL_JoystickGetHat(m_joystick, 0)) : JoystickData::PovCentred;
         return true;
     }
 
@@ -168,6 +169,9 @@ private:
 
     QUuid m_guid;
     SDL_Joystick* m_joystick = nullptr;
+    int m_axes = 0;
+    int m_buttons = 0;
+    int m_hats = 0;
     int m_buttonCount = JoystickData::ButtonCount;
     bool m_lostLogged = false;
 };

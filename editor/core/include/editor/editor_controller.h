@@ -6,6 +6,7 @@
 #include "editor/effect_manager.h"
 #include "editor/effect_producer.h"
 #include "editor/input_processors.h"
+#include "editor/listener_list.h"
 #include "editor/recorder.h"
 #include "editor/routine_configuration.h"
 
@@ -133,7 +134,6 @@ private:
     void handlePlayerEvent(IMediaPlayer2::Event event);
     void updatePosition(std::int64_t timeMs, bool bySeek);
     void resizeForLateLength();
-    template <typename Call> void notify(Call call);
 
     std::unique_ptr<IMediaPlayer2> m_player;
     std::unique_ptr<IRecorder> m_recorder;
@@ -144,7 +144,7 @@ private:
     std::unique_ptr<EffectManager> m_effectManager;
     std::unique_ptr<EffectProducer> m_effectProducer;
     std::unique_ptr<MovementTrackInputProcessorProvider> m_processorProvider;
-    std::vector<IEditorControllerListener*> m_listeners;
+    ListenerList<IEditorControllerListener> m_listeners;
     int m_playerMode;
     bool m_startRecordingOnPlay = false;
     bool m_forwardToPlatform = true;

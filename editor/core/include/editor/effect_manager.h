@@ -36,6 +36,8 @@ public:
 private:
     using Stack = std::deque<std::unique_ptr<IEffect>>;
     static void append(Stack& stack, std::unique_ptr<IEffect> effect);
+    // Moves the newest effect of one history onto the other, undoing or redoing it on the way.
+    void step(Stack& from, Stack& to, void (IEffect::*action)());
     void notify();
 
     Stack m_undo;

@@ -1,6 +1,7 @@
 #pragma once
 // Records joystick input into the track storage on a time-critical thread while the movie plays.
 #include "editor/input_recorder_worker.h"
+#include "editor/listener_list.h"
 #include "editor/recorder.h"
 
 #include <QObject>
@@ -35,11 +36,9 @@ private slots:
     void onWorkerThreadError();
 
 private:
-    template <typename Call> void notify(Call call);
-
     QThread m_thread;
     InputRecorderWorker m_worker;
     std::unique_ptr<Ostra::Joystick> m_device;
-    std::vector<IRecorderListener*> m_listeners;
+    ListenerList<IRecorderListener> m_listeners;
     std::mutex m_deviceMutex;
 };

@@ -90,5 +90,7 @@ public:
     // From "AxisConfiguration" and "TriggersConfiguration"; what cannot be used is logged and
     // replaced by the defaults.
     void load(QSettings& settings);
+    // The same from the two stored values ("AxisConfiguration", "TriggersConfiguration").
+    void load(const QVariant& axes, const QVariant& triggers);
     void save(QSettings& settings) const;
 };

@@ -1,0 +1,5 @@
+#pragma once
+// Gives the calling thread the highest scheduling priority the process is allowed to use.
+
+// Returns a short description of what was granted, for the log.
+const char* raiseCurrentThreadPriority();
