@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 
 namespace GuiTest {
 
@@ -30,8 +31,20 @@ bool fits(const QSize& needed, const QSize& has)
 
 } // namespace
 
+QString privateFolder()
+{
+    static QTemporaryDir folder;
+    return folder.path();
+}
+
 QApplication& application()
 {
+    if (!g_app) {
+        // Settings, logs and SDL of the tests stay away from the user's own.
+        qputenv("XDG_CONFIG_HOME", (privateFolder() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (privateFolder() + QStringLiteral("/data")).toUtf8());
+        qputenv("SDL_VIDEODRIVER", "dummy");
+    }
     static int argc = 1;
     static char name[] = "editor_gui_tests";
     static char* argv[] = {name, nullptr};

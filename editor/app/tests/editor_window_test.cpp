@@ -35,45 +35,6 @@
 
 namespace {
 
-// Settings and logs of the test stay in a folder of its own.
-const QTemporaryDir& homeFolder()
-{
-    static QTemporaryDir folder;
-    return folder;
-}
-const bool g_environmentSet = [] {
-    qputenv("XDG_CONFIG_HOME", (homeFolder().path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (homeFolder().path() + QStringLiteral("/data")).toUtf8());
-    qputenv("SDL_VIDEODRIVER", "dummy");
-    return true;
-}();
-
-// Runs `act` on the next modal window of type T once it is up (polling, as a user would wait).
-template <typename T> void whenModal(std::function<void(T*)> act, int timeoutMs = 10000)
-{
-    auto* timer = new QTimer();
-    auto* waited = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, act, timeoutMs] {
-        *waited += 50;
-        if (T* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            if (modal->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                delete waited;
-                act(modal);
-                return;
-            }
-        }
-        if (*waited > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete waited;
-            ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
-        }
-    });
-    timer->start(50);
-}
-
 void pressButton(QMessageBox* box, QMessageBox::StandardButton which)
 {
     QTest::mouseClick(box->button(which), Qt::LeftButton);
@@ -201,7 +162,10 @@ protected:
         return m_window->rows().rows().at(static_cast<std::size_t>(index))->plotWidget();
     }
 
-    QString path(const QString& name) const { return homeFolder().filePath(name); }
+    QString path(const QString& name) const
+    {
+        return QDir(GuiTest::privateFolder()).filePath(name);
+    }
 
     GuiTest::ApplicationFirst m_application;
     std::unique_ptr<AppContext> m_context;
@@ -223,7 +187,7 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
     GuiTest::shoot(m_window, QStringLiteral("window_motion_only_no_media"));
 
     // New motion path of 20 s: Ctrl+N, then the duration dialog filled in by keys.
-    whenModal<QDialog>([](QDialog* dialog) {
+    GuiTest::whenModal<QDialog>([](QDialog* dialog) {
         const QList<QSpinBox*> boxes = dialog->findChildren<QSpinBox*>();
         ASSERT_EQ(boxes.size(), 4);
         for (QSpinBox* box : boxes) {
@@ -242,7 +206,7 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
     EXPECT_EQ(EditorSettings::open()->value(EditorSettings::MotionDuration).toInt(), 20000);
 
     // The recording device from the list, by the keyboard.
-    whenModal<QDialog>([](QDialog* dialog) {
+    GuiTest::whenModal<QDialog>([](QDialog* dialog) {
         auto* list = dialog->findChild<QListWidget*>();
         ASSERT_NE(list, nullptr);
         const QList<QListWidgetItem*> found =
@@ -307,7 +271,7 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
     GuiTest::shoot(m_window, QStringLiteral("window_paused_selection_zoomed"));
 
     // Fade out over the selection on every movement track, through the effect dialog.
-    whenModal<QDialog>([](QDialog* dialog) {
+    GuiTest::whenModal<QDialog>([](QDialog* dialog) {
         auto* effects = dialog->findChild<QComboBox*>();
         ASSERT_NE(effects, nullptr);
         effects->setFocus();
@@ -336,7 +300,7 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
 
     // Save under a new name (Ctrl+S asks for one), then close while saving again: refused.
     const QString saved = path(QStringLiteral("made.sph"));
-    whenModal<QFileDialog>([saved](QFileDialog* dialog) { typeFileName(dialog, saved); });
+    GuiTest::whenModal<QFileDialog>([saved](QFileDialog* dialog) { typeFileName(dialog, saved); });
     key(Qt::Key_S);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(savedSamples(saved, 0), faded);
@@ -352,7 +316,7 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
     // An unsaved change, then Open motion path: Cancel keeps everything, No discards and opens.
     key(Qt::Key_Z);
     ASSERT_TRUE(storage().isModified());
-    whenModal<QMessageBox>([](QMessageBox* box) {
+    GuiTest::whenModal<QMessageBox>([](QMessageBox* box) {
         EXPECT_EQ(box->text(),
                   QStringLiteral("You have unsaved motion path. Would you like to save it now?"));
         GuiTest::shoot(box, QStringLiteral("dialog_unsaved"));
@@ -362,8 +326,9 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
     EXPECT_FALSE(m_window->isOperationRunning());
     EXPECT_EQ(samplesOf(storage(), 0), recorded);
 
-    whenModal<QMessageBox>([saved](QMessageBox* box) {
-        whenModal<QFileDialog>([saved](QFileDialog* dialog) { typeFileName(dialog, saved); });
+    GuiTest::whenModal<QMessageBox>([saved](QMessageBox* box) {
+        GuiTest::whenModal<QFileDialog>(
+            [saved](QFileDialog* dialog) { typeFileName(dialog, saved); });
         pressButton(box, QMessageBox::No);
     });
     key(Qt::Key_P);
@@ -377,7 +342,7 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
     EXPECT_EQ(m_window->rows().state().selection(), QPoint(0, 1999));
     chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Clear"));
     ASSERT_TRUE(storage().isModified());
-    whenModal<QMessageBox>([](QMessageBox* box) { pressButton(box, QMessageBox::Yes); });
+    GuiTest::whenModal<QMessageBox>([](QMessageBox* box) { pressButton(box, QMessageBox::Yes); });
     QTimer::singleShot(0, m_window, [this] { m_window->close(); });
     ASSERT_TRUE(
         QTest::qWaitFor([this] { return m_window.isNull() || !m_window->isVisible(); }, 15000));
@@ -388,7 +353,7 @@ TEST_F(EditorWindow, VlcModeOpensAClipWithItsMotionPathBeside)
 {
     start(VlcThreePlayerMode);
     EXPECT_EQ(m_window->actions()[Actions::OpenVideo]->text(), QStringLiteral("Open video"));
-    whenModal<QFileDialog>([](QFileDialog* dialog) {
+    GuiTest::whenModal<QFileDialog>([](QFileDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open movie file"));
         typeFileName(dialog, QStringLiteral(EDITOR_TEST_CLIP));
     });

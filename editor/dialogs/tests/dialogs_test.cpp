@@ -2,16 +2,26 @@
 // screenshot of each.
 #include "duration_dialog.h"
 #include "effect_dialog.h"
+#include "recorder_configuration_dialog.h"
+#include "recorder_configuration_widgets.h"
 #include "recorder_list_dialog.h"
 #include "tracks_configuration_dialog.h"
 
 #include "editor/effect_producer.h"
 #include "gui_test_support.h"
+#include "plot_legends.h"
+#include "virtual_joystick.h"
+
+#include "editor/editor_settings.h"
+#include "ostra/joystick.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -115,4 +125,89 @@ TEST_F(Dialogs, RecorderListAndEffectDialogsShowTheirChoices)
         << "the clicked row's track, never the triggers";
     GuiTest::expectTextsFit(&effects, QStringLiteral("effect dialog"));
     GuiTest::shoot(&effects, QStringLiteral("effect_dialog"));
+}
+
+TEST_F(Dialogs, RecorderConfigurationStoresWhatTheUserSetAndCapturesAButton)
+{
+    TestSupport::VirtualJoystick stick(TestSupport::VirtualJoystick::Kind::Joystick,
+                                       "Configuration Stick");
+    ASSERT_TRUE(stick.ok());
+    QString identifier;
+    for (const Ostra::JoystickDeviceInfo& device : Ostra::Joystick::devices()) {
+        if (device.second == QLatin1String("Configuration Stick"))
+            identifier = device.first;
+    }
+    ASSERT_FALSE(identifier.isEmpty());
+
+    registerRoutineConfigurationMetaTypes();
+    TrackRoutineConfiguration configuration;
+    configuration.setRecord(0, {0, 1, 0});
+    configuration.setRecord(1, {1, 1, 0});
+    configuration.setButtons(std::vector<int>(8, -1));
+    RecorderConfigurationDialog dialog(configuration,
+                                       std::make_unique<Ostra::Joystick>(identifier));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    // Track 0 mirrored with a 10 % dead zone; track 1 from Z with all of the axis dead (kept
+    // just below full scale, where the axis would have nothing left).
+    const QList<QCheckBox*> mirrored = dialog.findChildren<QCheckBox*>();
+    const QList<QSpinBox*> deadZones = dialog.findChildren<QSpinBox*>();
+    const QList<QComboBox*> inputs = dialog.findChildren<QComboBox*>();
+    ASSERT_EQ(mirrored.size(), 6);
+    ASSERT_EQ(inputs.size(), 6);
+    QTest::keyClick(mirrored[0], Qt::Key_Space);
+    typeInto(deadZones[0], 10);
+    typeInto(deadZones[1], 100);
+    inputs[1]->setFocus();
+    QTest::keyClick(inputs[1], Qt::Key_Down); // Y -> Z
+
+    // The live bar of track 0 follows X.
+    stick.setAxis(0, 32767);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog.findChildren<AxisPlotWidget*>()[0]->value() > 30000; }, 3000));
+
+    // Channel 1's button: Configure, then the stick's button 5, then OK.
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QPushButton* configure = nullptr;
+    for (QPushButton* button : buttons) {
+        if (button->text() == QStringLiteral("Configure") &&
+            button->property("channel").toInt() == 1)
+            configure = button;
+    }
+    ASSERT_NE(configure, nullptr);
+    bool captured = false;
+    GuiTest::whenModal<TriggerCfgDialog>([&](TriggerCfgDialog* capture) {
+        QTest::qWait(100); // the first state is the reference
+        stick.setButton(5, true);
+        captured = QTest::qWaitFor([capture] { return capture->button() == 5; }, 3000);
+        GuiTest::shoot(capture, QStringLiteral("dialog_trigger_capture"));
+        QTest::keyClick(capture, Qt::Key_Return);
+    });
+    QTest::mouseClick(configure, Qt::LeftButton);
+    EXPECT_TRUE(captured);
+    GuiTest::expectTextsFit(&dialog, QStringLiteral("recorder configuration"));
+    GuiTest::shoot(&dialog, QStringLiteral("dialog_recorder_configuration"));
+
+    QDialogButtonBox* box = dialog.findChild<QDialogButtonBox*>();
+    QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    const struct
+    {
+        int track, input, direction;
+        std::uint32_t deadZone;
+    } expected[] = {{0, 0, -1, 3276}, {1, 2, 1, 32766}, {2, 8, 1, 0}};
+    TrackRoutineConfiguration reloaded;
+    reloaded.load(*EditorSettings::open());
+    for (const auto& e : expected) {
+        for (const MovementTrackRoutineConfiguration* c :
+             {static_cast<MovementTrackRoutineConfiguration*>(&configuration),
+              static_cast<MovementTrackRoutineConfiguration*>(&reloaded)}) {
+            EXPECT_EQ(c->inputAxis(e.track), e.input) << e.track;
+            EXPECT_EQ(c->direction(e.track), e.direction) << e.track;
+            EXPECT_EQ(c->deadZone(e.track), e.deadZone) << e.track;
+        }
+    }
+    EXPECT_EQ(reloaded.buttons(), (std::vector<int>{-1, 5, -1, -1, -1, -1, -1, -1}));
 }

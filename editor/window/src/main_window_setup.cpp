@@ -1,6 +1,7 @@
 // The main window's set-up flows: the recording device, the recorder configuration, the tracks
 // and the VLC integration through Rivelle.
 #include "editor_main_window.h"
+#include "recorder_configuration_dialog.h"
 #include "recorder_list_dialog.h"
 #include "tracks_configuration_dialog.h"
 
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QProcess>
+
+#include <memory>
 
 void EditorMainWindow::onShowRecordingDeviceDialog()
 {
@@ -33,8 +36,14 @@ void EditorMainWindow::onShowRecordingDeviceDialog()
 
 void EditorMainWindow::showRecorderConfigurationDialog()
 {
-    QMessageBox::information(this, tr("Recorder configuration"),
-                             tr("The axes and buttons are set in the settings file for now."));
+    const QString identifier =
+        EditorSettings::open()->value(EditorSettings::RecordingDeviceInfo).toString();
+    std::unique_ptr<Ostra::Joystick> preview;
+    if (!identifier.isEmpty())
+        preview = std::make_unique<Ostra::Joystick>(identifier);
+    RecorderConfigurationDialog dialog(m_controller.routineConfiguration(), std::move(preview),
+                                       this);
+    dialog.exec();
 }
 
 void EditorMainWindow::showTracksConfigurationDialog()
