@@ -31,10 +31,15 @@ void AxisPlotWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QFontMetrics metrics = fontMetrics();
     painter.setPen(palette().color(QPalette::WindowText));
-    // The name takes up to three lines; the live input bar sits under it.
-    const QRect nameArea(0, 0, width(), metrics.height() * 3);
-    painter.drawText(nameArea, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_name);
-    const QRect bar(0, nameArea.bottom() + 4, width() - 1, 8);
+    // The name takes up to three lines and the live input bar sits under it; without a name the
+    // bar is centred.
+    int barTop = (height() - 8) / 2;
+    if (!m_name.isEmpty()) {
+        const QRect nameArea(0, 0, width(), metrics.height() * 3);
+        painter.drawText(nameArea, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_name);
+        barTop = nameArea.bottom() + 4;
+    }
+    const QRect bar(0, barTop, width() - 1, 8);
     painter.fillRect(bar, QColor(30, 30, 30));
     const int filled = static_cast<int>(static_cast<qint64>(bar.width()) * m_value / FullScale);
     painter.fillRect(QRect(bar.left(), bar.top(), filled, bar.height()), PlotColours::movement());

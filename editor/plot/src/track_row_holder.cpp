@@ -1,4 +1,5 @@
 #include "track_row_holder.h"
+#include "linear_trajectory_creator_configuration_widget.h"
 #include "plot_legends.h"
 
 #include "sdk/track_ids.h"
@@ -8,6 +9,15 @@
 namespace {
 
 constexpr int LegendWidth = 120;
+// The column beside the legend (input smoothing on movement rows): the same on every row, so
+// that a sample sits at the same x in all of them.
+constexpr int ExtraColumnWidth = 72;
+
+QWidget* fixedWidth(QWidget* widget)
+{
+    widget->setFixedWidth(ExtraColumnWidth);
+    return widget;
+}
 
 QWidget* makeAxisLegend(int trackId, QWidget* parent)
 {
@@ -26,7 +36,7 @@ QWidget* makeTriggerLegend(QWidget* parent)
 } // namespace
 
 TrackRowHolder::TrackRowHolder(TrackPlotWidgetState& state, TrackPlotWidgetSource source,
-                               QWidget* legend, QWidget* parent)
+                               QWidget* legend, QWidget* extra, QWidget* parent)
     : QWidget(parent), m_source(source), m_plot(new TrackPlotWidget(state, source, this))
 {
     auto* layout = new QHBoxLayout(this);
@@ -38,6 +48,10 @@ TrackRowHolder::TrackRowHolder(TrackPlotWidgetState& state, TrackPlotWidgetSourc
     legend->setParent(this);
     legend->setToolTip(SDK::trackDisplayName(source.trackId));
     layout->addWidget(legend);
+    if (extra) {
+        extra->setParent(this);
+        layout->addWidget(extra);
+    }
     layout->addWidget(m_plot, 1);
     connect(m_plot, &TrackPlotWidget::pressEvent, this, &TrackRowHolder::plotWidgetPressEvent);
     connect(m_plot, &TrackPlotWidget::releaseEvent, this, &TrackRowHolder::plotWidgetReleaseEvent);
@@ -48,14 +62,18 @@ TrackRowHolder::TrackRowHolder(TrackPlotWidgetState& state, TrackPlotWidgetSourc
 
 MotionTrackRowHolder::MotionTrackRowHolder(TrackPlotWidgetState& state,
                                            TrackPlotWidgetSource source, QWidget* parent)
-    : TrackRowHolder(state, source, makeAxisLegend(source.trackId, nullptr), parent)
+    : TrackRowHolder(state, source, makeAxisLegend(source.trackId, nullptr),
+                     fixedWidth(new LinearTrajectoryCreatorConfigurationWidget()), parent)
 {
     m_axis = findChild<AxisPlotWidget*>();
+    m_smoothing = findChild<LinearTrajectoryCreatorConfigurationWidget*>();
+    connect(m_smoothing, &InputProcessorConfigurationWidget::configurationChanged, this,
+            &TrackRowHolder::inputProcessorConfigurationChanged);
 }
 
 TriggersTrackRowHolder::TriggersTrackRowHolder(TrackPlotWidgetState& state,
                                                TrackPlotWidgetSource source, QWidget* parent)
-    : TrackRowHolder(state, source, makeTriggerLegend(nullptr), parent)
+    : TrackRowHolder(state, source, makeTriggerLegend(nullptr), fixedWidth(new QWidget()), parent)
 {
 }
 

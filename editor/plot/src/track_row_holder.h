@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AxisPlotWidget;
+class LinearTrajectoryCreatorConfigurationWidget;
 class TrackPlotWidgetState;
 
 class TrackRowHolder : public QWidget
@@ -25,8 +26,9 @@ signals:
     void activated(bool active);
 
 protected:
+    // `extra` (may be null) sits between the legend and the plot.
     TrackRowHolder(TrackPlotWidgetState& state, TrackPlotWidgetSource source, QWidget* legend,
-                   QWidget* parent);
+                   QWidget* extra, QWidget* parent);
 
 private:
     TrackPlotWidgetSource m_source;
@@ -40,9 +42,11 @@ public:
     MotionTrackRowHolder(TrackPlotWidgetState& state, TrackPlotWidgetSource source,
                          QWidget* parent = nullptr);
     AxisPlotWidget* axisWidget() const { return m_axis; }
+    LinearTrajectoryCreatorConfigurationWidget* smoothingWidget() const { return m_smoothing; }
 
 private:
     AxisPlotWidget* m_axis;
+    LinearTrajectoryCreatorConfigurationWidget* m_smoothing;
 };
 
 class TriggersTrackRowHolder : public TrackRowHolder

@@ -1,4 +1,5 @@
 #include "track_rows_controller.h"
+#include "linear_trajectory_creator_configuration_widget.h"
 
 #include "sdk/track_storage.h"
 
@@ -49,6 +50,13 @@ void TrackRowsController::rebuild(const QVector<int>& trackIds)
                 [this, trackId](int position, Qt::MouseButton button, QPoint global) {
                     emit releaseEvent(position, button, global, trackId);
                 });
+        connect(row, &TrackRowHolder::inputProcessorConfigurationChanged, this,
+                [this, trackId](QVariant configuration) {
+                    emit inputProcessorConfigurationChanged(trackId, configuration);
+                });
+        if (auto* motion = qobject_cast<MotionTrackRowHolder*>(row);
+            motion && m_processorConfiguration)
+            motion->smoothingWidget()->setConfiguration(m_processorConfiguration(trackId));
         connect(row, &TrackRowHolder::plotWidgetMoveEvent, this, &TrackRowsController::moveEvent);
         connect(row, &TrackRowHolder::plotWidgetMouseLeaveEvent, this,
                 &TrackRowsController::mouseLeaveEvent);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
 class QVBoxLayout;
@@ -48,6 +49,11 @@ public:
     void repaintAll() override;
     // Grays the rows up to this index (the part recorded so far); 0 for none.
     void setRecordedIndex(int index);
+    // Where new movement rows read the input smoothing they show.
+    void setInputProcessorConfigurationSource(std::function<QVariant(int trackId)> source)
+    {
+        m_processorConfiguration = std::move(source);
+    }
 
 public slots:
     void onZoomIn();
@@ -61,6 +67,7 @@ signals:
     void releaseEvent(int position, Qt::MouseButton button, QPoint cursorGlobalPos, int trackId);
     void moveEvent(int position);
     void mouseLeaveEvent();
+    void inputProcessorConfigurationChanged(int trackId, QVariant configuration);
 
 protected:
     SDK::ITrackStorage& storage() const { return m_storage; }
@@ -75,6 +82,7 @@ private:
     QVBoxLayout* m_layout;
     std::vector<TrackRowHolder*> m_rows;
     QTimer m_refresh;
+    std::function<QVariant(int)> m_processorConfiguration;
     bool m_dirty = false;
 };
 

@@ -52,6 +52,16 @@ EditorMainWindow::EditorMainWindow(EditorController& controller, SelectionContro
             &EditorMainWindow::onLeaveEvent);
     connect(this, &EditorMainWindow::mediaPlaying, m_rows.get(),
             &TrackRowsController::onMediaPlaying);
+    MovementTrackInputProcessorProvider& processors = m_controller.processorProvider();
+    m_rows->setInputProcessorConfigurationSource([&processors](int trackId) {
+        const QVariant configuration = processors.configuration(trackId);
+        return configuration.isValid() ? configuration
+                                       : QVariant(MovementTrackInputLinealizer::DefaultHalfWidth);
+    });
+    connect(m_rows.get(), &TrackRowsController::inputProcessorConfigurationChanged, this,
+            [&processors](int trackId, QVariant configuration) {
+                processors.setConfiguration(trackId, configuration);
+            });
     connect(this, &EditorMainWindow::zoomToSelection, m_rows.get(),
             &TrackRowsController::onZoomToSelection);
     resize(1100, 780);
