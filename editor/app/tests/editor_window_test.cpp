@@ -378,3 +378,62 @@ TEST_F(EditorWindow, VlcModeOpensAClipWithItsMotionPathBeside)
     EXPECT_EQ(button("playButton")->text(), QStringLiteral("Play"));
     m_window->close();
 }
+
+TEST_F(EditorWindow, ModeDialogPreselectsTheLastChoiceAndTheAboutWindowIsOne)
+{
+    // First start: the first engine; a stored choice is preselected and an accepted one stored.
+    const struct
+    {
+        QVariant stored;
+        int preselected;
+    } cases[] = {{QVariant(), 0}, {6, 6}, {7, 7}, {4, 0}};
+    for (const auto& c : cases) {
+        if (c.stored.isValid())
+            EditorSettings::open()->setValue(EditorSettings::AppMode, c.stored);
+        else
+            EditorSettings::open()->remove(EditorSettings::AppMode);
+        int shown = -2;
+        GuiTest::whenModal<QDialog>([&](QDialog* dialog) {
+            auto* engines = dialog->findChild<QComboBox*>();
+            ASSERT_NE(engines, nullptr);
+            shown = engines->currentData().toInt();
+            GuiTest::expectTextsFit(dialog, QStringLiteral("mode dialog"));
+            GuiTest::shoot(dialog, QStringLiteral("dialog_player_mode"));
+            engines->setFocus();
+            QTest::keyClick(engines, Qt::Key_End); // "Motion Only, No Video/Audio"
+            QTest::keyClick(engines, Qt::Key_Return);
+        });
+        AppContext context;
+        ASSERT_TRUE(context.selectMode(NoPlayerMode));
+        EXPECT_EQ(shown, c.preselected) << c.stored.toInt();
+        EXPECT_EQ(context.playerMode(), MotionOnlyPlayerMode);
+        EXPECT_EQ(EditorSettings::open()->value(EditorSettings::AppMode).toInt(),
+                  MotionOnlyPlayerMode);
+    }
+
+    GuiTest::whenModal<QDialog>([](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    {
+        AppContext cancelled;
+        EXPECT_FALSE(cancelled.selectMode(NoPlayerMode)) << "cancelling ends the program";
+    }
+
+    start(MotionOnlyPlayerMode);
+    chooseFromMenu(m_window, QStringLiteral("Help"), QStringLiteral("About"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::topLevelWidgets().size() > 0; }));
+    QWidget* about = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("SimpleAboutBox") && widget->isVisible())
+                about = widget;
+        return about != nullptr;
+    }));
+    GuiTest::expectTextsFit(about, QStringLiteral("about window"));
+    GuiTest::shoot(about, QStringLiteral("dialog_about"));
+    chooseFromMenu(m_window, QStringLiteral("Help"), QStringLiteral("About"));
+    int boxes = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        boxes += widget->objectName() == QLatin1String("SimpleAboutBox") && widget->isVisible();
+    EXPECT_EQ(boxes, 1) << "asking twice shows the same window";
+    EXPECT_THROW(AppContext second, std::runtime_error);
+    m_window->close();
+}
