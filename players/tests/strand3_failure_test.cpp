@@ -42,7 +42,10 @@ protected:
         std::ofstream(m_registryDir / "registry.ini")
             << "[SOFTWARE\\VideoLAN\\VLC]\nInstallDir = " << folder << "\n";
     }
-    bool logged(const QString& text) const { return g_messages.contains(text); }
+    bool logged(const QString& text) const
+    {
+        return g_messages.contains(text);
+    }
 
     std::filesystem::path m_registryDir;
 };
@@ -62,21 +65,16 @@ TEST_F(ModuleFailure, ModuleWithoutTheFactoryExportIsRefused)
 TEST_F(ModuleFailure, ModuleBuiltForAnotherContractIsRefusedAndOursAreAccepted)
 {
     std::string error;
-    EXPECT_EQ(
-        PlayerModule::resolveFactory(FIXTURE_DIR "/wrong_contract_module.so", "Create", error),
-        nullptr);
+    EXPECT_EQ(PlayerModule::resolveFactory(FIXTURE_DIR "/wrong_contract_module.so", "Create", error), nullptr);
     EXPECT_NE(error.find("contract 999"), std::string::npos) << error;
-    EXPECT_NE(PlayerModule::resolveFactory(PLAYER_MODULE_DIR "/Hush64.so", "Create", error),
-              nullptr)
-        << error;
+    EXPECT_NE(PlayerModule::resolveFactory(PLAYER_MODULE_DIR "/Hush64.so", "Create", error), nullptr) << error;
 }
 
 TEST_F(ModuleFailure, VlcFolderWithoutLibVlcGivesNoPlayer)
 {
     setVlcFolder(m_registryDir.string()); // a folder without any VLC
     EXPECT_EQ(player_test::createPlayer("Strand3_64"), nullptr);
-    EXPECT_TRUE(logged("VLC seems to be not installed, version not found"))
-        << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(logged("VLC seems to be not installed, version not found")) << g_messages.join('\n').toStdString();
 }
 
 TEST_F(ModuleFailure, UnsupportedVlcVersionGivesNoPlayer)

@@ -34,8 +34,7 @@ struct FrameStatistics
 class IMediaPlayer2
 {
 public:
-    enum Event : std::int32_t
-    {
+    enum Event : std::int32_t {
         Playing = 0,
         Paused = 1,
         Stopped = 2,
@@ -47,8 +46,7 @@ public:
         LengthChanged = 8,
     };
 
-    enum RenderMode : std::int32_t
-    {
+    enum RenderMode : std::int32_t {
         Normal = 0,
         Video360 = 1,
         // 2 is reserved.
@@ -58,27 +56,27 @@ public:
     // Handlers are kept as copies, called in the order they were added, and never removed.
     using EventHandler = std::function<void(IMediaPlayer2::Event)>;
 
-    virtual ~IMediaPlayer2() = default;                                       // 0
-    virtual void play() = 0;                                                  // 1
-    virtual void pause() = 0;                                                 // 2
-    virtual void stop() = 0;                                                  // 3
-    virtual void setCurrentTime(std::uint64_t timeMs) = 0;                    // 4
-    virtual void setVolume(float fraction) = 0;                               // 5
-    virtual void loadVideo(const QString& source, std::int64_t lengthMs) = 0; // 6
-    virtual std::int64_t currentTime() = 0;                                   // 7
-    virtual std::int64_t length() = 0;                                        // 8
-    virtual float volume() = 0;                                               // 9
-    virtual QString videoFile() = 0;                                          // 10
-    virtual bool isPlaying() = 0;                                             // 11
-    virtual bool isStopped() = 0;                                             // 12
-    virtual bool isPaused() = 0;                                              // 13
-    virtual int videoWidth() = 0;                                             // 14
-    virtual int videoHeight() = 0;                                            // 15
-    virtual QWidget* videoWidget() = 0;                                       // 16
-    virtual void setRenderMode(RenderMode mode) = 0;                          // 17
-    virtual RenderMode renderMode() = 0;                                      // 18
-    virtual void addEventHandler(const EventHandler& handler) = 0;            // 19
-    virtual FrameStatistics frameStatistics() = 0;                            // 20
+    virtual ~IMediaPlayer2() = default;                                        // 0
+    virtual void play() = 0;                                                   // 1
+    virtual void pause() = 0;                                                  // 2
+    virtual void stop() = 0;                                                   // 3
+    virtual void setCurrentTime(std::uint64_t timeMs) = 0;                     // 4
+    virtual void setVolume(float fraction) = 0;                                // 5
+    virtual void loadVideo(const QString& source, std::int64_t lengthMs) = 0;  // 6
+    virtual std::int64_t currentTime() = 0;                                    // 7
+    virtual std::int64_t length() = 0;                                         // 8
+    virtual float volume() = 0;                                                // 9
+    virtual QString videoFile() = 0;                                           // 10
+    virtual bool isPlaying() = 0;                                              // 11
+    virtual bool isStopped() = 0;                                              // 12
+    virtual bool isPaused() = 0;                                               // 13
+    virtual int videoWidth() = 0;                                              // 14
+    virtual int videoHeight() = 0;                                             // 15
+    virtual QWidget* videoWidget() = 0;                                        // 16
+    virtual void setRenderMode(RenderMode mode) = 0;                           // 17
+    virtual RenderMode renderMode() = 0;                                       // 18
+    virtual void addEventHandler(const EventHandler& handler) = 0;             // 19
+    virtual FrameStatistics frameStatistics() = 0;                             // 20
 };
 
 using EventHandler = IMediaPlayer2::EventHandler;
