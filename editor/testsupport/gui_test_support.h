@@ -52,6 +52,9 @@ template <typename T> void whenModal(std::function<void(T*)> act, int timeoutMs 
             timer->deleteLater();
             delete waited;
             ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
+            // Whatever modal window is up instead would hold the test forever.
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
         }
     });
     timer->start(50);
