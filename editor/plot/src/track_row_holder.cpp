@@ -26,10 +26,14 @@ QWidget* makeAxisLegend(int trackId, QWidget* parent)
     return legend;
 }
 
+constexpr int RowSpacing = 4;
+constexpr int VerticalLabelWidth = 20;
+
+// The sideways name and the channel signs together take a movement legend's width.
 QWidget* makeTriggerLegend(QWidget* parent)
 {
     auto* legend = new TriggersPlotLegendWidget(parent);
-    legend->setFixedWidth(LegendWidth);
+    legend->setFixedWidth(LegendWidth - VerticalLabelWidth - RowSpacing);
     return legend;
 }
 
@@ -41,10 +45,13 @@ TrackRowHolder::TrackRowHolder(TrackPlotWidgetState& state, TrackPlotWidgetSourc
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 1, 0, 1);
-    layout->setSpacing(4);
+    layout->setSpacing(RowSpacing);
     // The trigger row names itself sideways; a movement row's name heads its input bar.
-    if (source.trackId == SDK::Triggers)
-        layout->addWidget(new VerticalLabel(SDK::trackDisplayName(source.trackId), this));
+    if (source.trackId == SDK::Triggers) {
+        auto* name = new VerticalLabel(SDK::trackDisplayName(source.trackId), this);
+        name->setFixedWidth(VerticalLabelWidth);
+        layout->addWidget(name);
+    }
     legend->setParent(this);
     legend->setToolTip(SDK::trackDisplayName(source.trackId));
     layout->addWidget(legend);
