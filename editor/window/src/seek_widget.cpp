@@ -82,6 +82,13 @@ void SeekWidget::setLength(qint64 ms)
 
 void SeekWidget::setPosition(qint64 ms)
 {
-    m_slider->setValue(static_cast<int>(qBound<qint64>(0, ms, INT_MAX)));
-    m_elapsed->setText(formatPlaybackTime(ms));
+    // The player reports its time every 10 ms: the bar is redrawn only when the handle would
+    // move by a pixel, the label only when the second changes.
+    const int value = static_cast<int>(qBound<qint64>(0, ms, INT_MAX));
+    const qint64 width = qMax(1, m_slider->width());
+    const qint64 maximum = qMax(1, m_slider->maximum());
+    if (value * width / maximum != qint64(m_slider->value()) * width / maximum ||
+        value < m_slider->value())
+        m_slider->setValue(value);
+    m_elapsed->setText(formatPlaybackTime(ms)); // unchanged text is not redrawn
 }
