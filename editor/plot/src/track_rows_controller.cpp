@@ -1,6 +1,8 @@
 #include "track_rows_controller.h"
 #include "linear_trajectory_creator_configuration_widget.h"
 
+#include "plot_geometry.h"
+
 #include "sdk/track_storage.h"
 
 #include <QVBoxLayout>
@@ -70,7 +72,7 @@ void TrackRowsController::setCursor(int index, bool bySeek)
 {
     m_state.setCursor(index, bySeek);
     if (m_refresh.isActive())
-        m_dirty = true; // the next refresh tick shows it
+        m_cursorMoved = true; // the next refresh tick shows it
     else
         repaintAll();
 }
@@ -85,20 +87,47 @@ void TrackRowsController::setRecordedIndex(int index)
 {
     for (TrackRowHolder* row : m_rows)
         row->plotWidget()->setRecordedIndex(index);
-    m_dirty = true;
+    m_recordedIndex = index;
+    m_cursorMoved = true;
 }
 
 void TrackRowsController::repaintAll()
 {
     m_dirty = false;
+    m_cursorMoved = false;
+    m_paintedCursor = m_state.cursor();
+    m_paintedRecorded = m_recordedIndex;
     for (TrackRowHolder* row : m_rows)
         row->plotWidget()->update();
 }
 
 void TrackRowsController::onRefreshTick()
 {
-    if (m_dirty)
+    if (m_dirty) {
         repaintAll();
+        return;
+    }
+    if (!m_cursorMoved)
+        return;
+    // While playing only the cursor and the end of the recorded part move: redraw the band
+    // they crossed, not whole rows (a row is 1600 pixels wide, and 25 of them a second reach
+    // the display).
+    const int from =
+        std::min({m_paintedCursor, m_state.cursor(), m_paintedRecorded, m_recordedIndex});
+    const int to =
+        std::max({m_paintedCursor, m_state.cursor(), m_paintedRecorded, m_recordedIndex});
+    for (TrackRowHolder* row : m_rows) {
+        TrackPlotWidget* plot = row->plotWidget();
+        const int right = plot->rect().right();
+        const int left = PlotGeometry::sampleX(right, std::max(from, m_state.first()),
+                                               m_state.first(), m_state.last());
+        const int end = PlotGeometry::sampleX(right, std::min(to, m_state.last()), m_state.first(),
+                                              m_state.last());
+        plot->update(QRect(left - 2, 0, end - left + 5, plot->height()));
+    }
+    m_cursorMoved = false;
+    m_paintedCursor = m_state.cursor();
+    m_paintedRecorded = m_recordedIndex;
 }
 
 void TrackRowsController::onZoomIn()

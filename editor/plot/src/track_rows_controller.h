@@ -83,7 +83,11 @@ private:
     std::vector<TrackRowHolder*> m_rows;
     QTimer m_refresh;
     std::function<QVariant(int)> m_processorConfiguration;
-    bool m_dirty = false;
+    bool m_dirty = false;       // the view changed: whole rows
+    bool m_cursorMoved = false; // only the cursor or the recorded part moved
+    int m_paintedCursor = 0;
+    int m_recordedIndex = 0;
+    int m_paintedRecorded = 0;
 };
 
 // Rows for the tracks the storage has and enables, in identifier order.
