@@ -12,5 +12,6 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libasound.so\n"
            "leak:libplacebo.so\n"
            "leak:libvlccore.so\n"
-           "leak:/vlc/plugins/\n";
+           "leak:/vlc/plugins/\n"
+           "leak:libubsan.so\n";
 }

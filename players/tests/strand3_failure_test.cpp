@@ -59,6 +59,18 @@ TEST_F(ModuleFailure, ModuleWithoutTheFactoryExportIsRefused)
     EXPECT_EQ(g_messages.size(), 2);
 }
 
+TEST_F(ModuleFailure, ModuleBuiltForAnotherContractIsRefusedAndOursAreAccepted)
+{
+    std::string error;
+    EXPECT_EQ(
+        PlayerModule::resolveFactory(FIXTURE_DIR "/wrong_contract_module.so", "Create", error),
+        nullptr);
+    EXPECT_NE(error.find("contract 999"), std::string::npos) << error;
+    EXPECT_NE(PlayerModule::resolveFactory(PLAYER_MODULE_DIR "/Hush64.so", "Create", error),
+              nullptr)
+        << error;
+}
+
 TEST_F(ModuleFailure, VlcFolderWithoutLibVlcGivesNoPlayer)
 {
     setVlcFolder(m_registryDir.string()); // a folder without any VLC

@@ -5,21 +5,13 @@
 #include "ostra/application_ex.h"
 #include "ostra/clock.h"
 #include "ostra/log.h"
-
-#include <QFile>
+#include "ostra/style_sheet.h"
 
 #include <memory>
 
 namespace {
 
 const char* const InstallVlcPluginArgument = "--install-vlc-plugin";
-
-void applyStyleSheet(QApplication& app)
-{
-    QFile styles(QStringLiteral(":/styles.qss"));
-    if (styles.open(QIODevice::ReadOnly | QIODevice::Text))
-        app.setStyleSheet(QString::fromUtf8(styles.readAll()));
-}
 
 } // namespace
 
@@ -35,7 +27,7 @@ int main(int argc, char** argv)
         Ostra::logDebug("Rivelle start"); // the log exists from here on
         registerEngineMetaTypes();
         ensureRivelleResources();
-        applyStyleSheet(app);
+        Ostra::applyStyleSheet(app, QStringLiteral(":/styles.qss"));
         app.setQuitOnLastWindowClosed(false);
 
         const bool installMode = app.arguments().contains(QLatin1String(InstallVlcPluginArgument));

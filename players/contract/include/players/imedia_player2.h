@@ -83,10 +83,16 @@ public:
 
 using EventHandler = IMediaPlayer2::EventHandler;
 
+// The layout above, as a number: bumped whenever a slot, an argument or a record changes. Modules
+// export it as "PlayerContractVersion" so that a host refuses a module built for another layout.
+constexpr std::uint32_t kPlayerContractVersion = 1;
+constexpr const char* kPlayerContractVersionExport = "PlayerContractVersion";
+
 // Every factory export has this signature ("Create", "CreateSw", ...): no arguments, a new player
 // or null when the module cannot work on this machine (the reason is in the log).
 extern "C" {
 typedef IMediaPlayer2* (*PlayerFactoryFunction)();
+typedef std::uint32_t (*PlayerContractVersionFunction)();
 }
 
 Q_DECLARE_METATYPE(IMediaPlayer2::RenderMode)

@@ -1,0 +1,2 @@
+#pragma once
+constexpr const char* EditorVersion = "1.13.1.0";

@@ -1,0 +1,64 @@
+#include "player_modes.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const PlayerModeInfo Modes[] = {
+    {0, "video_wmf", QT_TRANSLATE_NOOP("AppModeSelectionDialog", "Windows Media Foundation (Qt)"),
+     "Loom64", "Create"},
+    {1, "video_libav_sw", QT_TRANSLATE_NOOP("AppModeSelectionDialog", "LibAV (Software Decoding)"),
+     "Plexa64", "CreateSw"},
+    {2, "video_libav_hw", QT_TRANSLATE_NOOP("AppModeSelectionDialog", "LibAV (CUDA)"), "Plexa64",
+     "CreateHw"},
+    {3, nullptr, QT_TRANSLATE_NOOP("AppModeSelectionDialog", "LibAV (CUDA) + VR"), "Plexa64",
+     "CreateHwVr"},
+    {4, "video_libvlc4_gl", nullptr, "Strand4_64", "CreateGL"},
+    {5, "video_libvlc4_hwnd", nullptr, "Strand4_64", "CreateHWND"},
+    {VlcThreePlayerMode, "video_libvlc3", QT_TRANSLATE_NOOP("AppModeSelectionDialog", "VLC 3"),
+     "Strand3_64", "Create"},
+    {MotionOnlyPlayerMode, "motion_only",
+     QT_TRANSLATE_NOOP("AppModeSelectionDialog", "Motion Only, No Video/Audio"), "Hush64",
+     "Create"},
+};
+
+} // namespace
+
+const PlayerModeInfo* playerModeInfo(int mode)
+{
+    for (const PlayerModeInfo& info : Modes) {
+        if (info.mode == mode)
+            return &info;
+    }
+    return nullptr;
+}
+
+int playerModeFromName(const QString& name)
+{
+    for (const PlayerModeInfo& info : Modes) {
+        if (info.commandLineName && name == QLatin1String(info.commandLineName))
+            return info.mode;
+    }
+    return MotionOnlyPlayerMode;
+}
+
+QString listedPlayerModeNames()
+{
+    QStringList names;
+    for (int mode : {0, 1, 2, VlcThreePlayerMode, MotionOnlyPlayerMode})
+        names << QLatin1String(playerModeInfo(mode)->commandLineName);
+    return names.join(QLatin1Char(' '));
+}
+
+QVector<int> offeredPlayerModes()
+{
+    return {0, VlcThreePlayerMode, 1, 2, 3, MotionOnlyPlayerMode};
+}
+
+QString playerModeCaption(int mode)
+{
+    const PlayerModeInfo* info = playerModeInfo(mode);
+    return info && info->caption
+               ? QCoreApplication::translate("AppModeSelectionDialog", info->caption)
+               : QString();
+}

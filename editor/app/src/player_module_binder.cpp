@@ -1,0 +1,50 @@
+#include "player_module_binder.h"
+#include "player_modes.h"
+
+#include "ostra/log.h"
+#include "players/player_module.h"
+
+#include <QDir>
+
+PlayerModuleBinder::PlayerModuleBinder(const QString& moduleFolder,
+                                       ModuleSignatureCheck signatureCheck)
+    : m_moduleFolder(moduleFolder), m_signatureCheck(std::move(signatureCheck))
+{
+}
+
+QString PlayerModuleBinder::modulePath(const QString& moduleName) const
+{
+    return QDir(m_moduleFolder)
+        .filePath(QString::fromStdString(PlayerModule::fileName(moduleName.toStdString())));
+}
+
+IMediaPlayer2* PlayerModuleBinder::createPlayer(int mode) const
+{
+    const PlayerModeInfo* info = playerModeInfo(mode);
+    if (!info) {
+        Ostra::logError("PlayerModuleBinder: no player mode %d", mode);
+        return nullptr;
+    }
+    const QString moduleName = QLatin1String(info->moduleName);
+    if (moduleName.isEmpty()) {
+        Ostra::logErrorCode(108);
+        return nullptr;
+    }
+    // Always a full path: the library search path must never pick some other file of that name.
+    const std::string file = QDir::toNativeSeparators(modulePath(moduleName)).toStdString();
+    if (m_signatureCheck.check(file) != ModuleSignatureResult::Trusted) {
+        Ostra::logWrite(Ostra::LogLevel::Error, "GEC:%d, X:%s", 114, file.c_str());
+        return nullptr;
+    }
+    std::string error;
+    PlayerFactoryFunction factory = PlayerModule::resolveFactory(file, info->factoryExport, error);
+    if (!factory) {
+        Ostra::logError("PlayerModuleBinder: %s", error.c_str());
+        return nullptr;
+    }
+    IMediaPlayer2* player = factory();
+    if (!player)
+        Ostra::logError("PlayerModuleBinder: %s of %s made no player", info->factoryExport,
+                        file.c_str());
+    return player;
+}

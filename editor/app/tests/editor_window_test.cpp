@@ -1,0 +1,439 @@
+// The whole editor as the program builds it, in this process, on a real X display, driven by
+// real input events only: keys, mouse clicks and drags on the real window and its dialogs, and
+// an SDL virtual joystick as the recording device. Screenshots of each state to look at.
+#include "app_context.h"
+#include "editor_main_window.h"
+#include "gui_test_support.h"
+#include "player_modes.h"
+#include "track_rows_controller.h"
+#include "virtual_joystick.h"
+
+#include "editor/editor_settings.h"
+#include "editor/routine_configuration.h"
+#include "ostra/joystick.h"
+#include "sdk/motion_path_file.h"
+#include "sdk/track_storage_bare.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+void pressButton(QMessageBox* box, QMessageBox::StandardButton which)
+{
+    QTest::mouseClick(box->button(which), Qt::LeftButton);
+}
+
+// Types a path into a file dialog's name field and presses Enter.
+void typeFileName(QFileDialog* dialog, const QString& path)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, path);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Opens a menu of the menu bar and clicks one of its items, as a user does with the mouse.
+void chooseFromMenu(QMainWindow* window, const QString& menuTitle, const QString& itemText)
+{
+    QMenuBar* bar = window->menuBar();
+    QMenu* menu = nullptr;
+    for (QAction* action : bar->actions()) {
+        if (action->text() == menuTitle)
+            menu = action->menu();
+    }
+    ASSERT_NE(menu, nullptr) << qPrintable(menuTitle);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000))
+        << qPrintable(menuTitle);
+    QAction* item = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == itemText)
+            item = action;
+    }
+    ASSERT_NE(item, nullptr) << qPrintable(itemText);
+    ASSERT_TRUE(item->isEnabled()) << qPrintable(itemText);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+}
+
+void dragOnRow(QWidget* plot, int fromX, int toX)
+{
+    QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(fromX, 20));
+    for (int x = fromX; x <= toX; x = x == toX ? toX + 1 : std::min(x + 20, toX)) {
+        QMouseEvent move(QEvent::MouseMove, QPoint(x, 20), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+    }
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(toX, 20));
+}
+
+// One track's samples, read through the storage's lock.
+std::vector<int> samplesOf(SDK::ITrackStorage& storage, int track)
+{
+    struct Copy : SDK::ITransformation
+    {
+        std::vector<int>* out = nullptr;
+        void transformMovement(std::vector<int>& s) const override { *out = s; }
+        void transformTriggers(std::vector<unsigned char>& s) const override
+        {
+            out->assign(s.begin(), s.end());
+        }
+    } copy;
+    std::vector<int> out;
+    copy.out = &out;
+    storage.applyTransformation(copy, track);
+    return out;
+}
+
+std::vector<int> savedSamples(const QString& path, int track)
+{
+    auto storage = SDK::createBareTrackStorage();
+    EXPECT_TRUE(SDK::loadMotionPathFile(path, *storage)) << qPrintable(path);
+    return samplesOf(*storage, track);
+}
+
+class EditorWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto settings = EditorSettings::open();
+        settings->clear();
+        settings->setValue(EditorSettings::ForwardMovementToPlatform,
+                           false); // the machine's seat stays still
+        settings->setValue(EditorSettings::MotionDuration, 60000);
+        registerRoutineConfigurationMetaTypes();
+        Ostra::registerJoystickMetaType();
+    }
+
+    void start(int mode)
+    {
+        m_context = std::make_unique<AppContext>();
+        ASSERT_TRUE(m_context->selectMode(mode));
+        ASSERT_TRUE(m_context->onAppStartup());
+        m_window = m_context->mainWindow();
+        ASSERT_NE(m_window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+        m_window->activateWindow();
+        (void)QTest::qWaitForWindowActive(m_window); // no window manager: may stay inactive
+    }
+
+    // A shortcut on the main window. Without a window manager nothing gives the focus back
+    // after a dialog closes, so the test does what the window manager would.
+    void key(int keyCode, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        if (QApplication::activeWindow() != m_window) {
+            QApplication::setActiveWindow(m_window);
+            (void)QTest::qWaitForWindowActive(m_window, 2000);
+        }
+        QTest::keyClick(m_window, Qt::Key(keyCode), modifiers);
+    }
+
+    bool waitIdle(int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([this] { return !m_window->isOperationRunning(); }, timeoutMs);
+    }
+
+    QPushButton* button(const char* name)
+    {
+        return m_window->findChild<QPushButton*>(QLatin1String(name));
+    }
+    SDK::ITrackStorage& storage() { return m_context->controller()->storage(); }
+    TrackPlotWidget* row(int index)
+    {
+        return m_window->rows().rows().at(static_cast<std::size_t>(index))->plotWidget();
+    }
+
+    QString path(const QString& name) const
+    {
+        return QDir(GuiTest::privateFolder()).filePath(name);
+    }
+
+    GuiTest::ApplicationFirst m_application;
+    std::unique_ptr<AppContext> m_context;
+    QPointer<EditorMainWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
+{
+    TestSupport::VirtualJoystick stick(TestSupport::VirtualJoystick::Kind::Joystick,
+                                       "Editor Test Stick");
+    ASSERT_TRUE(stick.ok());
+    start(MotionOnlyPlayerMode);
+    EXPECT_EQ(m_window->uiState(), NoMedia);
+    EXPECT_EQ(m_window->actions()[Actions::OpenVideo]->text(), QStringLiteral("New motion path"));
+    EXPECT_FALSE(m_window->menuBar()->actions().at(2)->isEnabled())
+        << "no Video menu without video";
+    GuiTest::shoot(m_window, QStringLiteral("window_motion_only_no_media"));
+
+    // New motion path of 20 s: Ctrl+N, then the duration dialog filled in by keys.
+    GuiTest::whenModal<QDialog>([](QDialog* dialog) {
+        const QList<QSpinBox*> boxes = dialog->findChildren<QSpinBox*>();
+        ASSERT_EQ(boxes.size(), 4);
+        for (QSpinBox* box : boxes) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, box == boxes[2] ? QStringLiteral("20") : QStringLiteral("0"));
+        }
+        GuiTest::shoot(dialog, QStringLiteral("dialog_duration"));
+        QTest::keyClick(boxes[3], Qt::Key_Return);
+    });
+    key(Qt::Key_N);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Ready; }, 10000));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(storage().sampleCount(), 2000u);
+    EXPECT_EQ(m_window->rows().rows().size(), 7u);
+    EXPECT_EQ(EditorSettings::open()->value(EditorSettings::MotionDuration).toInt(), 20000);
+
+    // The recording device from the list, by the keyboard.
+    GuiTest::whenModal<QDialog>([](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        const QList<QListWidgetItem*> found =
+            list->findItems(QStringLiteral("Editor Test Stick"), Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        list->setFocus();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found[0]).center());
+        GuiTest::shoot(dialog, QStringLiteral("dialog_recorder_list"));
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Set recorder"));
+    EXPECT_FALSE(
+        EditorSettings::open()->value(EditorSettings::RecordingDeviceInfo).toString().isEmpty());
+
+    // Record about a second and a half with the stick pushed on X and pulled on Y.
+    stick.setAxis(0, 20000);
+    stick.setAxis(1, -15000);
+    QTest::mouseClick(button("recordButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Recording; }, 5000));
+    QTest::qWait(1500);
+    GuiTest::shoot(m_window, QStringLiteral("window_recording"));
+    EXPECT_EQ(button("recordButton")->text(), QStringLiteral("Pause"));
+    QTest::mouseClick(button("recordButton"),
+                      Qt::LeftButton); // the recording ends, the clock pauses
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return !m_context->controller()->isRecording() && !m_context->controller()->isPlaying();
+        },
+        5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(m_window->uiState() == RecordingStopped || m_window->uiState() == Paused)
+        << m_window->uiState();
+    EXPECT_EQ(button("recordButton")->text(), QStringLiteral("Record"));
+
+    const std::vector<int> recorded = samplesOf(storage(), 0);
+    const auto pushed =
+        std::count_if(recorded.begin(), recorded.end(), [](int v) { return v > 15000; });
+    EXPECT_GT(pushed, 50) << "track 0 follows X";
+    const std::vector<int> recordedY = samplesOf(storage(), 1);
+    EXPECT_GT(std::count_if(recordedY.begin(), recordedY.end(), [](int v) { return v < -10000; }),
+              50);
+    EXPECT_TRUE(m_window->actions()[Actions::Undo]->isEnabled()) << "a recording is one undo step";
+
+    // Select the first part of the path by dragging over a row, zoom in and look.
+    TrackPlotWidget* plot = row(0);
+    const int right = plot->rect().right();
+    dragOnRow(plot, 0, right / 20);
+    const QPoint selection = m_window->rows().state().selection();
+    ASSERT_NE(selection, QPoint(0, 0));
+    EXPECT_EQ(selection, QPoint(plot->positionAt(0), plot->positionAt(right / 20)));
+    EXPECT_TRUE(m_window->actions()[Actions::AddEffect]->isEnabled());
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("zoomInButton")),
+                      Qt::LeftButton);
+    EXPECT_EQ(m_window->rows().state().zoom(), 2);
+    EXPECT_GT(m_window->findChild<QScrollBar*>()->maximum(), 0);
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("zoomOutButton")),
+                      Qt::LeftButton);
+    chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Zoom to selection"));
+    EXPECT_LE(m_window->rows().state().first(), std::min(selection.x(), selection.y()));
+    EXPECT_GE(m_window->rows().state().last(), std::max(selection.x(), selection.y()));
+    GuiTest::shoot(m_window, QStringLiteral("window_paused_selection_zoomed"));
+
+    // Fade out over the selection on every movement track, through the effect dialog.
+    GuiTest::whenModal<QDialog>([](QDialog* dialog) {
+        auto* effects = dialog->findChild<QComboBox*>();
+        ASSERT_NE(effects, nullptr);
+        effects->setFocus();
+        QTest::keyClick(effects, Qt::Key_Down); // Fade in
+        QTest::keyClick(effects, Qt::Key_Down); // Fade out
+        GuiTest::shoot(dialog, QStringLiteral("dialog_effect"));
+        QTest::keyClick(effects, Qt::Key_Return);
+    });
+    chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Add effect"));
+    const std::vector<int> faded = samplesOf(storage(), 0);
+    const int end = std::max(selection.x(), selection.y());
+    EXPECT_NE(faded, recorded);
+    const auto at = [](const std::vector<int>& samples, int index) {
+        return samples[static_cast<std::size_t>(index)];
+    };
+    EXPECT_LT(std::abs(at(faded, end)), std::abs(at(recorded, end)) / 5)
+        << "faded out towards the selection's end";
+    EXPECT_EQ(faded[static_cast<std::size_t>(end + 1)],
+              recorded[static_cast<std::size_t>(end + 1)]);
+    EXPECT_EQ(EditorSettings::open()->value(EditorSettings::LastEffectType).toInt(), 2);
+
+    key(Qt::Key_Z);
+    EXPECT_EQ(samplesOf(storage(), 0), recorded) << "undo";
+    key(Qt::Key_Y);
+    EXPECT_EQ(samplesOf(storage(), 0), faded) << "redo";
+
+    // Save under a new name (Ctrl+S asks for one), then close while saving again: refused.
+    const QString saved = path(QStringLiteral("made.sph"));
+    GuiTest::whenModal<QFileDialog>([saved](QFileDialog* dialog) { typeFileName(dialog, saved); });
+    key(Qt::Key_S);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(savedSamples(saved, 0), faded);
+    EXPECT_FALSE(storage().isModified());
+
+    key(Qt::Key_S);
+    ASSERT_TRUE(m_window->isOperationRunning());
+    QCloseEvent closeWhileSaving;
+    QApplication::sendEvent(m_window, &closeWhileSaving);
+    EXPECT_FALSE(closeWhileSaving.isAccepted()) << "closing during an operation is refused";
+    ASSERT_TRUE(waitIdle());
+
+    // An unsaved change, then Open motion path: Cancel keeps everything, No discards and opens.
+    key(Qt::Key_Z);
+    ASSERT_TRUE(storage().isModified());
+    GuiTest::whenModal<QMessageBox>([](QMessageBox* box) {
+        EXPECT_EQ(box->text(),
+                  QStringLiteral("You have unsaved motion path. Would you like to save it now?"));
+        GuiTest::shoot(box, QStringLiteral("dialog_unsaved"));
+        pressButton(box, QMessageBox::Cancel);
+    });
+    key(Qt::Key_P);
+    EXPECT_FALSE(m_window->isOperationRunning());
+    EXPECT_EQ(samplesOf(storage(), 0), recorded);
+
+    GuiTest::whenModal<QMessageBox>([saved](QMessageBox* box) {
+        GuiTest::whenModal<QFileDialog>(
+            [saved](QFileDialog* dialog) { typeFileName(dialog, saved); });
+        pressButton(box, QMessageBox::No);
+    });
+    key(Qt::Key_P);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(samplesOf(storage(), 0), faded) << "reopened from the file";
+    EXPECT_EQ(m_context->controller()->motionPathFile(), saved);
+
+    // A change (the whole path cleared), then closing: Yes saves first and the window closes
+    // after the save.
+    key(Qt::Key_A);
+    EXPECT_EQ(m_window->rows().state().selection(), QPoint(0, 1999));
+    chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Clear"));
+    ASSERT_TRUE(storage().isModified());
+    GuiTest::whenModal<QMessageBox>([](QMessageBox* box) { pressButton(box, QMessageBox::Yes); });
+    QTimer::singleShot(0, m_window, [this] { m_window->close(); });
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return m_window.isNull() || !m_window->isVisible(); }, 15000));
+    EXPECT_EQ(savedSamples(saved, 0), std::vector<int>(2000, 0)) << "saved on the way out";
+}
+
+TEST_F(EditorWindow, VlcModeOpensAClipWithItsMotionPathBeside)
+{
+    start(VlcThreePlayerMode);
+    EXPECT_EQ(m_window->actions()[Actions::OpenVideo]->text(), QStringLiteral("Open video"));
+    GuiTest::whenModal<QFileDialog>([](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open movie file"));
+        typeFileName(dialog, QStringLiteral(EDITOR_TEST_CLIP));
+    });
+    key(Qt::Key_O);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return m_window->uiState() != NoMedia && !m_window->isOperationRunning(); },
+        20000));
+    const QString motionPath = QString::fromLatin1(EDITOR_TEST_CLIP)
+                                   .replace(QStringLiteral(".mp4"), QStringLiteral(".sph"));
+    EXPECT_EQ(m_context->controller()->motionPathFile(), motionPath)
+        << "the .sph beside the clip is found";
+    EXPECT_EQ(storage().sampleCount(), 300u);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral(EDITOR_TEST_CLIP));
+    EXPECT_TRUE(m_window->menuBar()->actions().at(2)->isEnabled()) << "the Video menu";
+    EXPECT_TRUE(m_window->actions()[Actions::ShowFps]->isEnabled());
+    QTest::qWait(500);
+    GuiTest::shoot(m_window, QStringLiteral("window_vlc_playing"));
+    if (m_window->uiState() == Playing)
+        QTest::mouseClick(button("playButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Paused; }, 5000))
+        << m_window->uiState();
+    EXPECT_EQ(button("playButton")->text(), QStringLiteral("Play"));
+    m_window->close();
+}
+
+TEST_F(EditorWindow, ModeDialogPreselectsTheLastChoiceAndTheAboutWindowIsOne)
+{
+    // First start: the first engine; a stored choice is preselected and an accepted one stored.
+    const struct
+    {
+        QVariant stored;
+        int preselected;
+    } cases[] = {{QVariant(), 0}, {6, 6}, {7, 7}, {4, 0}};
+    for (const auto& c : cases) {
+        if (c.stored.isValid())
+            EditorSettings::open()->setValue(EditorSettings::AppMode, c.stored);
+        else
+            EditorSettings::open()->remove(EditorSettings::AppMode);
+        int shown = -2;
+        GuiTest::whenModal<QDialog>([&](QDialog* dialog) {
+            auto* engines = dialog->findChild<QComboBox*>();
+            ASSERT_NE(engines, nullptr);
+            shown = engines->currentData().toInt();
+            GuiTest::expectTextsFit(dialog, QStringLiteral("mode dialog"));
+            GuiTest::shoot(dialog, QStringLiteral("dialog_player_mode"));
+            engines->setFocus();
+            QTest::keyClick(engines, Qt::Key_End); // "Motion Only, No Video/Audio"
+            QTest::keyClick(engines, Qt::Key_Return);
+        });
+        AppContext context;
+        ASSERT_TRUE(context.selectMode(NoPlayerMode));
+        EXPECT_EQ(shown, c.preselected) << c.stored.toInt();
+        EXPECT_EQ(context.playerMode(), MotionOnlyPlayerMode);
+        EXPECT_EQ(EditorSettings::open()->value(EditorSettings::AppMode).toInt(),
+                  MotionOnlyPlayerMode);
+    }
+
+    GuiTest::whenModal<QDialog>([](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    {
+        AppContext cancelled;
+        EXPECT_FALSE(cancelled.selectMode(NoPlayerMode)) << "cancelling ends the program";
+    }
+
+    start(MotionOnlyPlayerMode);
+    chooseFromMenu(m_window, QStringLiteral("Help"), QStringLiteral("About"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::topLevelWidgets().size() > 0; }));
+    QWidget* about = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("SimpleAboutBox") && widget->isVisible())
+                about = widget;
+        return about != nullptr;
+    }));
+    GuiTest::expectTextsFit(about, QStringLiteral("about window"));
+    GuiTest::shoot(about, QStringLiteral("dialog_about"));
+    chooseFromMenu(m_window, QStringLiteral("Help"), QStringLiteral("About"));
+    int boxes = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        boxes += widget->objectName() == QLatin1String("SimpleAboutBox") && widget->isVisible();
+    EXPECT_EQ(boxes, 1) << "asking twice shows the same window";
+    EXPECT_THROW(AppContext second, std::runtime_error);
+    m_window->close();
+}

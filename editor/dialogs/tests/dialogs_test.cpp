@@ -1,0 +1,213 @@
+// The dialogs driven as a user would (keys into spin boxes, clicks on check boxes), with a
+// screenshot of each.
+#include "duration_dialog.h"
+#include "effect_dialog.h"
+#include "recorder_configuration_dialog.h"
+#include "recorder_configuration_widgets.h"
+#include "recorder_list_dialog.h"
+#include "tracks_configuration_dialog.h"
+
+#include "editor/effect_producer.h"
+#include "gui_test_support.h"
+#include "plot_legends.h"
+#include "virtual_joystick.h"
+
+#include "editor/editor_settings.h"
+#include "ostra/joystick.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Types a value into a spin box the way a user does: select all, type, Enter.
+void typeInto(QSpinBox* box, int value)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QString::number(value));
+    QTest::keyClick(box, Qt::Key_Enter);
+}
+
+QList<QSpinBox*> spinBoxes(QWidget* dialog)
+{
+    return dialog->findChildren<QSpinBox*>();
+}
+
+class Dialogs : public ::testing::Test
+{
+protected:
+    GuiTest::ApplicationFirst m_application;
+};
+
+} // namespace
+
+TEST_F(Dialogs, DurationDialogAddsItsFieldsCapsAtFiveHoursAndWarnsWhenShorter)
+{
+    const struct
+    {
+        int hours, minutes, seconds, milliseconds;
+        int expectedMs;
+        bool warns;
+    } cases[] = {
+        {0, 1, 30, 500, 90500, false},
+        {0, 0, 59, 999, 59999, true},
+        {2, 0, 0, 0, 7200000, false},
+        {5, 59, 59, 999, 18000000, false}, // five hours admit nothing more
+    };
+    for (const auto& c : cases) {
+        DurationDialog dialog(QStringLiteral("Set motion path duration"), 60000);
+        dialog.show();
+        const QList<QSpinBox*> boxes = spinBoxes(&dialog);
+        ASSERT_EQ(boxes.size(), 4);
+        typeInto(boxes[0], c.hours);
+        typeInto(boxes[1], c.minutes);
+        typeInto(boxes[2], c.seconds);
+        typeInto(boxes[3], c.milliseconds);
+        EXPECT_EQ(dialog.duration(), c.expectedMs)
+            << c.hours << ":" << c.minutes << ":" << c.seconds;
+        EXPECT_EQ(!dialog.warning().isEmpty(), c.warns) << c.expectedMs;
+        if (c.warns) {
+            GuiTest::expectTextsFit(&dialog, QStringLiteral("duration dialog"));
+            GuiTest::shoot(&dialog, QStringLiteral("duration_dialog_warning"));
+        }
+    }
+}
+
+TEST_F(Dialogs, TracksDialogKeepsOneTrackChecked)
+{
+    TracksConfigurationDialog dialog({0, 6});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    GuiTest::shoot(&dialog, QStringLiteral("tracks_dialog"));
+    QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 7);
+    QTest::keyClick(boxes[6], Qt::Key_Space); // triggers off: track 0 stays
+    EXPECT_EQ(dialog.checkedTracks(), std::vector<int>{0});
+
+    // Unchecking the last one is refused with a warning, which the user closes.
+    bool warned = false;
+    QTimer::singleShot(200, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warned = box->text() == QStringLiteral("You need to have at least one track enabled.");
+            QTest::keyClick(box, Qt::Key_Enter);
+        }
+    });
+    QTest::keyClick(boxes[0], Qt::Key_Space);
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(dialog.checkedTracks(), std::vector<int>{0});
+}
+
+TEST_F(Dialogs, RecorderListAndEffectDialogsShowTheirChoices)
+{
+    RecorderListDialog devices(
+        {{QStringLiteral("{0300a1b2-0000-0000-0000-000000000000}"), QStringLiteral("Flight Stick")},
+         {QStringLiteral("XI:0"), QStringLiteral("XInput Controller #1")}},
+        QStringLiteral("XI:0"));
+    devices.show();
+    EXPECT_EQ(devices.selectedIdentifier(), QStringLiteral("XI:0"));
+    GuiTest::shoot(&devices, QStringLiteral("recorder_list_dialog"));
+
+    const QMap<int, QString> names{{EffectProducer::Smooth, QStringLiteral("Smooth")},
+                                   {EffectProducer::Vibration, QStringLiteral("Vibration")},
+                                   {EffectProducer::Custom, QStringLiteral("Custom effect")}};
+    EffectDialog effects(names, {0, 1, 2, 6}, {1});
+    effects.show();
+    EXPECT_EQ(effects.selectedTracks(), std::vector<int>{1})
+        << "the clicked row's track, never the triggers";
+    GuiTest::expectTextsFit(&effects, QStringLiteral("effect dialog"));
+    GuiTest::shoot(&effects, QStringLiteral("effect_dialog"));
+}
+
+TEST_F(Dialogs, RecorderConfigurationStoresWhatTheUserSetAndCapturesAButton)
+{
+    TestSupport::VirtualJoystick stick(TestSupport::VirtualJoystick::Kind::Joystick,
+                                       "Configuration Stick");
+    ASSERT_TRUE(stick.ok());
+    QString identifier;
+    for (const Ostra::JoystickDeviceInfo& device : Ostra::Joystick::devices()) {
+        if (device.second == QLatin1String("Configuration Stick"))
+            identifier = device.first;
+    }
+    ASSERT_FALSE(identifier.isEmpty());
+
+    registerRoutineConfigurationMetaTypes();
+    TrackRoutineConfiguration configuration;
+    configuration.setRecord(0, {0, 1, 0});
+    configuration.setRecord(1, {1, 1, 0});
+    configuration.setButtons(std::vector<int>(8, -1));
+    RecorderConfigurationDialog dialog(configuration,
+                                       std::make_unique<Ostra::Joystick>(identifier));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    // Track 0 mirrored with a 10 % dead zone; track 1 from Z with all of the axis dead (kept
+    // just below full scale, where the axis would have nothing left).
+    const QList<QCheckBox*> mirrored = dialog.findChildren<QCheckBox*>();
+    const QList<QSpinBox*> deadZones = dialog.findChildren<QSpinBox*>();
+    const QList<QComboBox*> inputs = dialog.findChildren<QComboBox*>();
+    ASSERT_EQ(mirrored.size(), 6);
+    ASSERT_EQ(inputs.size(), 6);
+    QTest::keyClick(mirrored[0], Qt::Key_Space);
+    typeInto(deadZones[0], 10);
+    typeInto(deadZones[1], 100);
+    inputs[1]->setFocus();
+    QTest::keyClick(inputs[1], Qt::Key_Down); // Y -> Z
+
+    // The live bar of track 0 follows X.
+    stick.setAxis(0, 32767);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog.findChildren<AxisPlotWidget*>()[0]->value() > 30000; }, 3000));
+
+    // Channel 1's button: Configure, then the stick's button 5, then OK.
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QPushButton* configure = nullptr;
+    for (QPushButton* button : buttons) {
+        if (button->text() == QStringLiteral("Configure") &&
+            button->property("channel").toInt() == 1)
+            configure = button;
+    }
+    ASSERT_NE(configure, nullptr);
+    bool captured = false;
+    GuiTest::whenModal<TriggerCfgDialog>([&](TriggerCfgDialog* capture) {
+        QTest::qWait(100); // the first state is the reference
+        stick.setButton(5, true);
+        captured = QTest::qWaitFor([capture] { return capture->button() == 5; }, 3000);
+        GuiTest::shoot(capture, QStringLiteral("dialog_trigger_capture"));
+        QTest::keyClick(capture, Qt::Key_Return);
+    });
+    QTest::mouseClick(configure, Qt::LeftButton);
+    EXPECT_TRUE(captured);
+    GuiTest::expectTextsFit(&dialog, QStringLiteral("recorder configuration"));
+    GuiTest::shoot(&dialog, QStringLiteral("dialog_recorder_configuration"));
+
+    QDialogButtonBox* box = dialog.findChild<QDialogButtonBox*>();
+    QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    const struct
+    {
+        int track, input, direction;
+        std::uint32_t deadZone;
+    } expected[] = {{0, 0, -1, 3276}, {1, 2, 1, 32766}, {2, 8, 1, 0}};
+    TrackRoutineConfiguration reloaded;
+    reloaded.load(*EditorSettings::open());
+    for (const auto& e : expected) {
+        for (const MovementTrackRoutineConfiguration* c :
+             {static_cast<MovementTrackRoutineConfiguration*>(&configuration),
+              static_cast<MovementTrackRoutineConfiguration*>(&reloaded)}) {
+            EXPECT_EQ(c->inputAxis(e.track), e.input) << e.track;
+            EXPECT_EQ(c->direction(e.track), e.direction) << e.track;
+            EXPECT_EQ(c->deadZone(e.track), e.deadZone) << e.track;
+        }
+    }
+    EXPECT_EQ(reloaded.buttons(), (std::vector<int>{-1, 5, -1, -1, -1, -1, -1, -1}));
+}

@@ -1,0 +1,51 @@
+#include "painter_device.h"
+#include "plot_geometry.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+PainterDevice::~PainterDevice()
+{
+    flush();
+}
+
+void PainterDevice::flush()
+{
+    if (m_lines.isEmpty())
+        return;
+    m_painter.drawLines(m_lines);
+    m_lines.clear();
+}
+
+void PainterDevice::setPenColor(const QColor& colour)
+{
+    flush();
+    m_painter.setPen(colour);
+}
+
+void PainterDevice::fillRect(const QRect& rect, const QColor& colour)
+{
+    flush();
+    m_painter.fillRect(rect, colour);
+}
+
+std::optional<SampleWalk> beginSampleWalk(SDK::IPainterDevice& device, SDK::SampleRange range,
+                                          const QRect& target, std::size_t sampleCount)
+{
+    auto* painter = dynamic_cast<PainterDevice*>(&device);
+    const int first = range.first;
+    const int last = range.second;
+    if (!painter || sampleCount == 0 || first < 0 || last < 0 ||
+        static_cast<std::size_t>(first) >= sampleCount)
+        return std::nullopt;
+    const int end =
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(last) + 1, sampleCount));
+    return SampleWalk{painter,
+                      first,
+                      last,
+                      end,
+                      target.right(),
+                      target.height(),
+                      PlotGeometry::sampleStep(first, last, target.width())};
+}

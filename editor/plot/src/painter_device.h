@@ -1,0 +1,51 @@
+#pragma once
+// The track painters' drawing surface over a QPainter. Lines of one colour are collected and
+// drawn in one call: a row at full zoom-out is a thousand short segments.
+#include "sdk/painter.h"
+
+#include <QColor>
+#include <QLine>
+#include <QVector>
+
+#include <cstddef>
+#include <optional>
+
+class QPainter;
+class QRect;
+
+class PainterDevice : public SDK::IPainterDevice
+{
+public:
+    explicit PainterDevice(QPainter& painter) : m_painter(painter) {}
+    ~PainterDevice() override;
+    PainterDevice(const PainterDevice&) = delete;
+    PainterDevice& operator=(const PainterDevice&) = delete;
+
+    void setPenColor(const QColor& colour);
+    void drawLine(int x1, int y1, int x2, int y2) { m_lines.append(QLine(x1, y1, x2, y2)); }
+    void fillRect(const QRect& rect, const QColor& colour);
+    // Draws what is collected; also done on a colour change and at the end.
+    void flush();
+
+private:
+    QPainter& m_painter;
+    QVector<QLine> m_lines;
+};
+
+// How a track painter walks its samples across the view: the device, the visible range, the
+// end of the samples to read (exclusive), the target's right edge and height, and samples
+// per pixel column.
+struct SampleWalk
+{
+    PainterDevice* painter;
+    int first;
+    int last;
+    int end;
+    int right;
+    int height;
+    int step;
+};
+
+// Nothing when the device is not ours, the track is empty or the range lies outside it.
+std::optional<SampleWalk> beginSampleWalk(SDK::IPainterDevice& device, SDK::SampleRange range,
+                                          const QRect& target, std::size_t sampleCount);

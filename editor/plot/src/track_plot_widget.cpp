@@ -1,0 +1,116 @@
+#include "track_plot_widget.h"
+#include "painter_device.h"
+#include "plot_colours.h"
+#include "plot_geometry.h"
+#include "track_plot_widget_state.h"
+
+#include "sdk/track_storage.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int GridSpacing = 1000; // samples between grid lines
+
+} // namespace
+
+TrackPlotWidget::TrackPlotWidget(TrackPlotWidgetState& state, TrackPlotWidgetSource source,
+                                 QWidget* parent)
+    : QWidget(parent), m_state(state), m_source(source)
+{
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumHeight(72);
+}
+
+int TrackPlotWidget::positionAt(int x) const
+{
+    if (!m_source.storage || m_state.sampleCount() < 1)
+        return -1;
+    return PlotGeometry::sampleAt(x, rect().right(), m_state.first(), m_state.last());
+}
+
+void TrackPlotWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+
+    const bool active = !m_source.storage || m_source.storage->isTrackEnabled(m_source.trackId);
+    painter.setOpacity(active ? 1.0 : 0.5);
+    const QRect area = rect();
+    const int right = area.right();
+    const int first = m_state.first();
+    const int last = m_state.last();
+    const int count = m_state.sampleCount();
+    const auto x = [&](int index) { return PlotGeometry::sampleX(right, index, first, last); };
+
+    painter.fillRect(area, Qt::black);
+    painter.setPen(PlotColours::grid());
+    painter.drawLine(0, area.height() / 2, right, area.height() / 2);
+    if (count < 1 || last <= first)
+        return;
+
+    if (m_recordedIndex > 0 && m_recordedIndex < count)
+        painter.fillRect(
+            QRect(QPoint(0, 0), QPoint(x(std::max(m_recordedIndex, first)), area.bottom())),
+            PlotColours::recorded());
+    {
+        PainterDevice device(painter);
+        if (SDK::IPainter* trackPainter =
+                m_source.storage ? m_source.storage->trackPainter(m_source.trackId) : nullptr)
+            trackPainter->paint(device, {first, last}, area);
+    }
+
+    if (m_state.hasSelection()) {
+        const QPoint selection = m_state.selection();
+        const int start = std::clamp(std::min(selection.x(), selection.y()), first, last);
+        const int end = std::clamp(std::max(selection.x(), selection.y()), first, last);
+        painter.fillRect(QRect(QPoint(x(start), 0), QPoint(x(end), area.bottom())),
+                         PlotColours::selection());
+    }
+
+    if (area.width() < (last - first) / GridSpacing) {
+        painter.fillRect(area, PlotColours::grid());
+    } else {
+        painter.setPen(PlotColours::grid());
+        for (int index = (first / GridSpacing + 1) * GridSpacing; index <= last;
+             index += GridSpacing)
+            painter.drawLine(x(index), 0, x(index), area.bottom());
+    }
+
+    painter.setPen(PlotColours::cursor());
+    const int cursorX = x(m_state.cursor());
+    painter.drawLine(cursorX, 0, cursorX, area.bottom());
+}
+
+void TrackPlotWidget::mousePressEvent(QMouseEvent* event)
+{
+    const int position = positionAt(event->pos().x());
+    if (position >= 0)
+        emit pressEvent(position, event->button(), event->globalPos());
+}
+
+void TrackPlotWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int position = positionAt(event->pos().x());
+    if (position >= 0)
+        emit releaseEvent(position, event->button(), event->globalPos());
+}
+
+void TrackPlotWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    const int position = positionAt(event->pos().x());
+    if (position >= 0)
+        emit moveEvent(position);
+}
+
+void TrackPlotWidget::leaveEvent(QEvent*)
+{
+    emit mouseLeaveEvent();
+}

@@ -1,0 +1,105 @@
+#include "track_plot_widget_state.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+int TrackPlotWidgetState::clampFirst(int first, int width) const
+{
+    return std::max(0, std::min(first, m_sampleCount - width - 1));
+}
+
+void TrackPlotWidgetState::setViewport(int first, int last)
+{
+    m_first = first;
+    m_last = last;
+    emit viewportChanged(QPoint(m_first, m_last));
+}
+
+void TrackPlotWidgetState::setSampleCount(int sampleCount)
+{
+    m_sampleCount = sampleCount;
+    if (m_sampleCount < 1)
+        m_zoom = 1;
+    recomputeViewport();
+}
+
+void TrackPlotWidgetState::recomputeViewport()
+{
+    if (m_zoom == 1) {
+        setViewport(0, m_sampleCount - 1);
+        return;
+    }
+    const int width = zoomedWidth();
+    const int centre = m_first + (m_last - m_first) / 2;
+    const int first = clampFirst(centre - width / 2, width);
+    setViewport(first, first + width);
+}
+
+bool TrackPlotWidgetState::zoomIn()
+{
+    if (m_sampleCount < 1 || (m_last - m_first) / 2 < MinimumZoomWidth)
+        return false;
+    m_zoom *= 2;
+    recomputeViewport();
+    return true;
+}
+
+bool TrackPlotWidgetState::zoomOut()
+{
+    if (m_zoom < 2 || m_sampleCount < 1)
+        return false;
+    m_zoom /= 2;
+    recomputeViewport();
+    return true;
+}
+
+void TrackPlotWidgetState::resetZoom()
+{
+    m_zoom = 1;
+    if (m_sampleCount >= 1)
+        setViewport(0, m_sampleCount - 1);
+}
+
+void TrackPlotWidgetState::zoomToSelection()
+{
+    if (m_sampleCount < 1)
+        return;
+    const int span = std::abs(m_selection.y() - m_selection.x());
+    while (zoomedWidth() > span && zoomedWidth() >= MinimumZoomWidth)
+        m_zoom *= 2;
+    while (zoomedWidth() < span && m_zoom > 1)
+        m_zoom /= 2;
+    recomputeViewport();
+    const int width = zoomedWidth();
+    const int first =
+        clampFirst(std::min(m_selection.x(), m_selection.y()) + span / 2 - width / 2, width);
+    setViewport(first, first + width);
+}
+
+void TrackPlotWidgetState::scrollTo(int first)
+{
+    if (first == m_first)
+        return;
+    const int width = m_last - m_first;
+    const int clamped = clampFirst(first, width);
+    setViewport(clamped, clamped + width);
+}
+
+int TrackPlotWidgetState::scrollMaximum() const
+{
+    return m_sampleCount < 1 ? 0 : m_sampleCount - zoomedWidth() - 1;
+}
+
+void TrackPlotWidgetState::setCursor(int index, bool bySeek)
+{
+    m_cursor = index;
+    if (bySeek || m_sampleCount < 1)
+        return;
+    const int followMark = m_last - (m_last - m_first) / 10;
+    if (index >= m_first && index <= m_last) {
+        if (index >= followMark)
+            scrollTo(m_first + index - followMark);
+    } else {
+        scrollTo(index);
+    }
+}

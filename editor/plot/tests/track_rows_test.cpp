@@ -1,0 +1,127 @@
+// The rows as real widgets: a row per enabled track, mouse input turned into sample indices of
+// the right track, the scroll bar and the shared view in step, and a screenshot to look at.
+#include "gui_test_support.h"
+#include "plot_test_storage.h"
+#include "scroll_connector.h"
+#include "track_rows_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+class TrackRows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::vector<int> wave(SampleCount);
+        for (int i = 0; i < SampleCount; ++i)
+            wave[static_cast<std::size_t>(i)] = static_cast<int>(30000 * std::sin(i / 300.0));
+        for (int id = 0; id < 6; ++id)
+            m_test.setMovement(id, wave);
+        std::vector<unsigned char> pulses(SampleCount, 0);
+        for (int i = 0; i < SampleCount; ++i)
+            pulses[static_cast<std::size_t>(i)] =
+                static_cast<unsigned char>((i / 500) % 2 ? 0xA5 : 0x18);
+        m_test.setTriggers(pulses);
+
+        m_window.resize(820, 760);
+        auto* layout = new QVBoxLayout(&m_window);
+        layout->addWidget(m_rows.rowsWidget(), 1);
+        layout->addWidget(&m_scrollBar);
+        m_scrollBar.setOrientation(Qt::Horizontal);
+        m_rows.setSampleCount(SampleCount);
+        m_rows.rebuildForStorage();
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    }
+
+    static constexpr int SampleCount = 6001;
+    GuiTest::ApplicationFirst m_application;
+    PlotTestStorage m_test{SampleCount};
+    QWidget m_window;
+    QScrollBar m_scrollBar;
+    TrackRowsForStorageController m_rows{*m_test.storage};
+    ScrollConnector m_connector{m_rows, m_scrollBar};
+};
+
+} // namespace
+
+TEST_F(TrackRows, MouseOnARowGivesSampleIndicesOfThatTrack)
+{
+    ASSERT_EQ(m_rows.rows().size(), 7u);
+    struct Click
+    {
+        int position;
+        Qt::MouseButton button;
+        int trackId;
+    };
+    std::vector<Click> presses;
+    std::vector<Click> releases;
+    QObject::connect(&m_rows, &TrackRowsController::pressEvent,
+                     [&](int position, Qt::MouseButton button, QPoint, int trackId) {
+                         presses.push_back({position, button, trackId});
+                     });
+    QObject::connect(&m_rows, &TrackRowsController::releaseEvent,
+                     [&](int position, Qt::MouseButton button, QPoint, int trackId) {
+                         releases.push_back({position, button, trackId});
+                     });
+    QSignalSpy moves(&m_rows, &TrackRowsController::moveEvent);
+
+    TrackPlotWidget* plot = m_rows.rows()[2]->plotWidget();
+    const int right = plot->rect().right();
+    QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(right / 4, 10));
+    // A drag step as the window system delivers it (QTest's cursor moves are unreliable on xcb).
+    QMouseEvent drag(QEvent::MouseMove, QPoint(right / 2, 10), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(plot, &drag);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(right / 2, 10));
+    QTest::mouseRelease(m_rows.rows()[6]->plotWidget(), Qt::RightButton, {}, QPoint(right, 10));
+
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].position, (SampleCount - 1) * (right / 4) / right);
+    EXPECT_EQ(presses[0].button, Qt::LeftButton);
+    EXPECT_EQ(presses[0].trackId, 2);
+    ASSERT_FALSE(moves.isEmpty());
+    EXPECT_EQ(moves.last()[0].toInt(), (SampleCount - 1) * (right / 2) / right);
+    ASSERT_EQ(releases.size(), 2u);
+    EXPECT_EQ(releases[1].position, SampleCount - 1);
+    EXPECT_EQ(releases[1].button, Qt::RightButton);
+    EXPECT_EQ(releases[1].trackId, 6);
+}
+
+TEST_F(TrackRows, ScrollBarAndViewFollowEachOther)
+{
+    EXPECT_EQ(m_scrollBar.maximum(), 0) << "zoom 1: nothing to scroll";
+    m_rows.onZoomIn();
+    m_rows.onZoomIn(); // 1500 samples wide
+    EXPECT_EQ(m_scrollBar.maximum(), SampleCount - 1500 - 1);
+    EXPECT_EQ(m_scrollBar.value(), m_rows.state().first());
+
+    m_scrollBar.setValue(100); // as a drag would
+    EXPECT_EQ(m_rows.state().first(), 100);
+    EXPECT_EQ(m_rows.state().last(), 1600);
+
+    m_rows.setCursor(1500, false); // past 90 % of the view: the view and the bar move
+    EXPECT_GT(m_rows.state().first(), 100);
+    EXPECT_EQ(m_scrollBar.value(), m_rows.state().first());
+
+    m_rows.setSelection(QPoint(2000, 2600));
+    m_rows.onZoomToSelection();
+    m_rows.setCursor(2300, true);
+    GuiTest::shoot(&m_window, QStringLiteral("track_rows_zoomed_selection"));
+    m_rows.onZoomOut();
+    m_rows.onZoomOut();
+    m_rows.onZoomOut();
+    m_rows.onZoomOut();
+    GuiTest::shoot(&m_window, QStringLiteral("track_rows_whole_path"));
+    EXPECT_EQ(m_rows.state().zoom(), 1);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// For the editor's window tests on a real X display: one QApplication for the whole test
+// program, screenshots to look at, and a check that no visible text is cut off.
+#include <QApplication>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace GuiTest {
+
+// The application, made on first use and deleted after the last test. Before it is made, the
+// user's settings and data folders and SDL's video driver are pointed at private ones.
+QApplication& application();
+
+// A folder for the whole test program, removed at its end.
+QString privateFolder();
+
+// As the first member of a fixture: the application exists before any widget member.
+struct ApplicationFirst
+{
+    ApplicationFirst() { application(); }
+};
+
+// Saves the window as SCREENSHOT_DIR/<name>.png and returns the path.
+QString shoot(QWidget* window, const QString& name);
+
+// Every visible label, button and check box shows its whole text.
+void expectTextsFit(QWidget* window, const QString& what);
+
+// Runs `act` on the next modal window of type T once it is up (polling, as a user would wait).
+template <typename T> void whenModal(std::function<void(T*)> act, int timeoutMs = 10000)
+{
+    auto* timer = new QTimer();
+    auto* waited = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, act, timeoutMs] {
+        *waited += 50;
+        if (T* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            if (modal->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                delete waited;
+                act(modal);
+                return;
+            }
+        }
+        if (*waited > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete waited;
+            ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
+            // Whatever modal window is up instead would hold the test forever.
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+        }
+    });
+    timer->start(50);
+}
+
+} // namespace GuiTest

@@ -1,0 +1,198 @@
+// The main window's editing: the mouse on the track rows (selection, seeking, context menu),
+// effects, clearing, undo and redo.
+#include "editor_main_window.h"
+#include "effect_dialog.h"
+
+#include "editor/effect_producer.h"
+#include "editor/selection_controller.h"
+#include "movement_track_painter.h"
+#include "sdk/track_ids.h"
+#include "track_rows_controller.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+bool inside(QPoint selection, int position)
+{
+    return selection != QPoint(0, 0) && position >= std::min(selection.x(), selection.y()) &&
+           position <= std::max(selection.x(), selection.y());
+}
+
+} // namespace
+
+void EditorMainWindow::seekToIndex(int index)
+{
+    if (UiStateRules::seekAllowed(m_uiState))
+        m_controller.seek(
+            static_cast<int>(static_cast<std::int64_t>(index) * m_controller.interval()));
+}
+
+void EditorMainWindow::onPlotWidgetPressEvent(int position, Qt::MouseButton button, QPoint, int)
+{
+    if (button != Qt::LeftButton)
+        return;
+    m_buttonHeld = true;
+    m_selection.press(position);
+    seekToIndex(position);
+}
+
+void EditorMainWindow::onPlotWidgetMoveEvent(int position)
+{
+    m_selection.move(position);
+    if (m_buttonHeld) {
+        m_rows->rowsWidget()->setCursor(Qt::SizeHorCursor);
+        seekToIndex(position);
+        return;
+    }
+    const QPoint selection = m_selection.selection();
+    const bool nearEdge = selection != QPoint(0, 0) &&
+                          (std::abs(position - selection.x()) <= m_selection.tolerance() ||
+                           std::abs(position - selection.y()) <= m_selection.tolerance());
+    m_rows->rowsWidget()->setCursor(nearEdge ? Qt::SizeHorCursor : Qt::ArrowCursor);
+}
+
+void EditorMainWindow::onPlotWidgetReleaseEvent(int position, Qt::MouseButton button,
+                                                QPoint cursorGlobalPos, int type)
+{
+    if (button == Qt::LeftButton) {
+        m_buttonHeld = false;
+        m_selection.release();
+        const QPoint selection = m_selection.selection();
+        if (selection != QPoint(0, 0))
+            seekToIndex(std::min(selection.x(), selection.y()));
+        return;
+    }
+    const QPoint selection = m_selection.selection();
+    QMenu menu(this);
+    QAction* addEffect = menu.addAction(tr("Add effect"));
+    addEffect->setEnabled(type != SDK::Triggers && inside(selection, position));
+    QAction* clear = menu.addAction(tr("Clear"));
+    clear->setEnabled(inside(selection, position));
+    menu.addSeparator();
+    menu.addAction((*m_actions)[Actions::SelectEntirePath]);
+    menu.addAction((*m_actions)[Actions::Deselect]);
+    menu.addAction((*m_actions)[Actions::ZoomToSelection]);
+    QAction* chosen = menu.exec(cursorGlobalPos);
+    if (chosen == addEffect)
+        onMenuActionAddEffect(type);
+    else if (chosen == clear)
+        onMenuActionClearEffect(type);
+}
+
+void EditorMainWindow::onLeaveEvent()
+{
+    m_rows->rowsWidget()->setCursor(Qt::ArrowCursor);
+}
+
+void EditorMainWindow::onSelectionChanged(QPoint selection)
+{
+    m_rows->setSelection(selection);
+    const bool selected = selection != QPoint(0, 0);
+    const double seconds =
+        std::abs(selection.y() - selection.x()) * double(m_controller.interval()) / 1000.0;
+    m_selectionLabel->setText(tr("Selection length: %1s").arg(seconds, 0, 'g', 6));
+    for (int index :
+         {Actions::Deselect, Actions::ZoomToSelection, Actions::Clear, Actions::AddEffect})
+        (*m_actions)[index]->setEnabled(selected);
+    const int count = static_cast<int>(m_controller.sampleCount());
+    (*m_actions)[Actions::SelectEntirePath]->setEnabled(count > 0 &&
+                                                        selection != QPoint(0, count - 1));
+}
+
+void EditorMainWindow::onSelectEntirePath()
+{
+    const int count = static_cast<int>(m_controller.sampleCount());
+    if (count > 0)
+        m_selection.setSelection(0, count - 1);
+}
+
+void EditorMainWindow::onClearSelection()
+{
+    m_selection.clear();
+}
+
+std::vector<int> EditorMainWindow::movementTracks() const
+{
+    std::vector<int> tracks;
+    for (int id : m_controller.trackIds()) {
+        if (SDK::isMovementTrack(id))
+            tracks.push_back(id);
+    }
+    return tracks;
+}
+
+void EditorMainWindow::dataChanged()
+{
+    if (m_sampleChanges)
+        m_sampleChanges->bump();
+    m_rows->repaintAll();
+}
+
+void EditorMainWindow::addEffectTo(const std::vector<int>& tracks,
+                                   const std::vector<int>& preselected)
+{
+    const QPoint selection = m_selection.selection();
+    if (selection == QPoint(0, 0))
+        return;
+    EffectDialog dialog(m_controller.effectNames(), tracks, preselected, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedTracks().empty())
+        return;
+    const SDK::SampleIndexRange range{std::min(selection.x(), selection.y()),
+                                      std::max(selection.x(), selection.y())};
+    const bool applied = m_controller.addEffect(dialog.effectIndex(), dialog.selectedTracks(),
+                                                dialog.parameter(), range);
+    dialog.storeChoice();
+    dataChanged();
+    if (!applied && !m_controller.lastEffectError().isEmpty())
+        QMessageBox::warning(this, tr("Add effect"), m_controller.lastEffectError());
+}
+
+void EditorMainWindow::onAddEffect()
+{
+    addEffectTo(movementTracks(), movementTracks());
+}
+
+void EditorMainWindow::onMenuActionAddEffect(int type)
+{
+    addEffectTo(movementTracks(), {type});
+}
+
+void EditorMainWindow::clearTracks(const std::vector<int>& tracks)
+{
+    const QPoint selection = m_selection.selection();
+    if (selection == QPoint(0, 0) || tracks.empty())
+        return;
+    m_controller.addEffect(
+        EffectProducer::Clear, tracks, QVariant(),
+        {std::min(selection.x(), selection.y()), std::max(selection.x(), selection.y())});
+    dataChanged();
+}
+
+void EditorMainWindow::onClearEffect()
+{
+    clearTracks(m_controller.trackIds());
+}
+
+void EditorMainWindow::onMenuActionClearEffect(int type)
+{
+    clearTracks({type});
+}
+
+void EditorMainWindow::onUndoEffect()
+{
+    m_controller.undo();
+    dataChanged();
+}
+
+void EditorMainWindow::onRedoEffect()
+{
+    m_controller.redo();
+    dataChanged();
+}
