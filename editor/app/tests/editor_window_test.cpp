@@ -7,6 +7,7 @@
 #include "player_modes.h"
 #include "track_rows_controller.h"
 #include "virtual_joystick.h"
+#include "vlc_plugin_pin.h"
 
 #include "editor/editor_settings.h"
 #include "editor/routine_configuration.h"
@@ -351,6 +352,7 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
 
 TEST_F(EditorWindow, VlcModeOpensAClipWithItsMotionPathBeside)
 {
+    player_test::keepVlcPluginsLoaded();
     start(VlcThreePlayerMode);
     EXPECT_EQ(m_window->actions()[Actions::OpenVideo]->text(), QStringLiteral("Open video"));
     GuiTest::whenModal<QFileDialog>([](QFileDialog* dialog) {
