@@ -23,6 +23,14 @@ struct ShapingLimits
     std::array<AxisLimits, ShapedAxisCount> axes{}; // indexed by movement track id
 };
 
+// What the user chose: off by default, so positions go out exactly as the path holds them.
+struct ShapingSettings
+{
+    bool enabled = false;
+    ShapingLimits limits;
+    bool returnToRest = false; // on stop or close, back to 0 under the limits
+};
+
 class MotionShaper
 {
 public:
