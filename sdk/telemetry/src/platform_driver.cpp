@@ -46,11 +46,14 @@ bool PlatformDriver::rest(const std::vector<int>& trackIds)
 
 void PlatformDriver::setShaping(const ShapingSettings& settings)
 {
-    if (settings.enabled && !m_shaping)
+    // Switched on, the seat starts from where it stands; new limits while on apply from the
+    // next step, keeping the speed it has.
+    if (settings.enabled && !m_shaping) {
         m_target = m_record;
+        m_shaper.hold(m_record);
+    }
     m_shaping = settings.enabled;
     m_shaper.setLimits(settings.limits);
-    m_shaper.hold(m_record);
 }
 
 bool PlatformDriver::step(int sampleIndex, double elapsedS)

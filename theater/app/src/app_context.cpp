@@ -2,6 +2,7 @@
 #include "rivelle_version.h"
 
 #include "info_dialog.h"
+#include "rivelle/shaping_settings.h"
 #include "rivelle/vlc_integration.h"
 #include "rivelle_settings.h"
 #include "vlc_configuration_dialog.h"
@@ -108,6 +109,8 @@ void AppContext::onAppStartup()
     }
     m_storage = SDK::createBareTrackStorage();
     m_engine = m_engineFactory->create(this, *m_storage);
+    QSettings store = RivelleSettings::open();
+    m_engine->setShaping(loadShapingSettings(store));
     m_engine->start();
     if (m_trayIcon)
         m_trayIcon->show();

@@ -20,8 +20,8 @@ public:
     // Puts the fields of trackIds to rest (0) without sending; true when a field changed.
     virtual bool rest(const std::vector<int>& trackIds) = 0;
 
-    // Shaping, off unless set: the seat follows the path under per-axis limits. Changing it lets
-    // the seat stand where it is.
+    // Shaping, off unless set: the seat follows the path under per-axis limits. Switched on, it
+    // starts from where the seat stands.
     virtual void setShaping(const ShapingSettings& settings) { (void)settings; }
     // Like update, but with shaping on the position moves towards the sample only as far as the
     // limits allow in elapsedS seconds.
