@@ -159,8 +159,12 @@ void AppContext::showMainWindow()
     auto* dialog =
         new InfoDialog(status->playerName(), status->timeOffset(), status->motionFilePath(),
                        status->loadResult(), state, integrationStateText(state, vlc),
-                       RivelleSettings::flag(RivelleSettings::CloseWithPlayer));
+                       RivelleSettings::flag(RivelleSettings::CloseWithPlayer), [] {
+                           QSettings store = RivelleSettings::open();
+                           return loadShapingSettings(store);
+                       }());
     m_infoDialog = dialog;
+    connect(dialog, &InfoDialog::shapingChangedByUi, this, &AppContext::changeShaping);
     connect(dialog, &InfoDialog::timeOffsetChangedByUi, status,
             &ControlEngineStatus::onTimeOffsetChanged);
     connect(status, &ControlEngineStatus::timeOffsetChanged, dialog,
@@ -237,6 +241,14 @@ void AppContext::onLoadMotionPath()
     RivelleSettings::open().setValue(QLatin1String(RivelleSettings::LastFolderPath),
                                      QFileInfo(file).absolutePath());
     emit loadMotionPathRequest(file, -1);
+}
+
+void AppContext::changeShaping(const SDK::ShapingSettings& settings)
+{
+    QSettings store = RivelleSettings::open();
+    saveShapingSettings(store, settings);
+    if (m_engine)
+        m_engine->setShaping(settings); // the seat feels it at the next pass
 }
 
 void AppContext::onPluginInstallationRequested()
