@@ -170,7 +170,7 @@ TEST(MotionShaper, TriggersPassUntouchedDuringARamp)
         EXPECT_FALSE(shaper.step(target, kPeriodS, out));
         EXPECT_EQ(out.triggers, target.triggers);
         EXPECT_EQ(out.flag, 1);
-        EXPECT_LT(out.downUpMovement, 30000.0f);
+        EXPECT_LT(float(out.downUpMovement), 30000.0f);
     }
 }
 

@@ -158,8 +158,8 @@ TEST_F(PlatformDriverTest, ShapingRampsJumpsAndReturnsToRest)
     EXPECT_EQ(float(lastRecord().downUpMovement), 10.0f);
     ASSERT_TRUE(shaped.step(2, 0.01)); // 19990 in 10 ms: no
     TelemetryRecord record = lastRecord();
-    EXPECT_GT(record.downUpMovement, 10.0f);
-    EXPECT_LE(record.downUpMovement, 10.0f + 20000 * 0.01f);
+    EXPECT_GT(float(record.downUpMovement), 10.0f);
+    EXPECT_LE(float(record.downUpMovement), 10.0f + 20000 * 0.01f);
     EXPECT_EQ(record.triggers, 0x02);
     EXPECT_EQ(float(record.rearFrontRotation), -7.0f);
 
@@ -168,7 +168,7 @@ TEST_F(PlatformDriverTest, ShapingRampsJumpsAndReturnsToRest)
     int passes = 0;
     while (shaped.record().downUpMovement != 20000.0f && passes < 300)
         shaped.step(2, 0.01), ++passes;
-    EXPECT_EQ(shaped.record().rearFrontRotation, 0.0f);
+    EXPECT_EQ(float(shaped.record().rearFrontRotation), 0.0f);
     EXPECT_LT(passes, 300);
 
     passes = 0;
