@@ -2,9 +2,9 @@
 #include "rivelle_version.h"
 
 #include "info_dialog.h"
-#include "rivelle/shaping_settings.h"
 #include "rivelle/vlc_integration.h"
 #include "rivelle_settings.h"
+#include "sdk/shaping_settings.h"
 #include "vlc_configuration_dialog.h"
 
 #include "ostra/application_ex.h"

@@ -1,6 +1,6 @@
 #include "shaping_page.h"
 
-#include "rivelle/shaping_settings.h"
+#include "sdk/shaping_settings.h"
 #include "sdk/track_ids.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "app_context.h"
 #include "info_dialog.h"
 #include "ostra/simple_about_box.h"
-#include "rivelle/shaping_settings.h"
 #include "rivelle/vlc_integration.h"
+#include "sdk/shaping_settings.h"
 #include "shaping_page.h"
 #include "vlc_configuration_dialog.h"
 

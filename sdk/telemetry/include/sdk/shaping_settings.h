@@ -1,7 +1,8 @@
 #pragma once
-// The user's motion shaping choice, kept in Rivelle's settings store: on or off (off by
-// default), a speed and an acceleration limit per movement axis, and whether the seat returns
-// to rest when the player stops or closes. Keys and presets live here only.
+// The user's motion shaping choice as a settings store keeps it (Rivelle's, and the editor's
+// for its forwarding): on or off (off by default), a speed and an acceleration limit per
+// movement axis, and whether the seat returns to rest when the player stops or closes. The
+// keys, presets and defaults live here only.
 #include "sdk/motion_shaper.h"
 
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "rivelle/shaping_settings.h"
+#include "sdk/shaping_settings.h"
 
 #include "ostra/log.h"
 

@@ -1,6 +1,6 @@
-// Reading the shaping choice from Rivelle's settings store: defaults, kept values, and values that
+// Reading the shaping choice from a settings store: defaults, kept values, and values that
 // cannot be limits.
-#include "rivelle/shaping_settings.h"
+#include "sdk/shaping_settings.h"
 
 #include <gtest/gtest.h>
 
