@@ -92,8 +92,8 @@ private:
     bool m_enabled = true;
     std::atomic<bool> m_senderRunning{false};
     std::atomic<bool> m_senderActive{false}; // the sender's loop has not ended yet
-    SenderMode m_senderMode = SenderMode::FollowPath;
-    SDK::ShapingSettings m_shaping; // the driver thread's copy
+    std::atomic<SenderMode> m_senderMode{SenderMode::FollowPath}; // also read as it is destroyed
+    SDK::ShapingSettings m_shaping;                               // the driver thread's copy
 
     // The player's time (us) at the local monotonic moment baseStampUs; written by the driver's
     // thread, read by the sender.
