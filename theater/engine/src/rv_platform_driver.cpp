@@ -259,6 +259,7 @@ void RvPlatformDriver::senderLoop(SenderMode mode)
         if (!clock.sleepUntilUs(passUs + waitUs, &m_stopSender))
             break;
     }
+    m_senderActive = false;
 }
 
 void RvPlatformDriver::setTimeOffset(double timeOffsetMs)
