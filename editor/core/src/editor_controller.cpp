@@ -1,6 +1,8 @@
 #include "editor/editor_controller.h"
 
+#include "editor/editor_settings.h"
 #include "sdk/motion_path_file.h"
+#include "sdk/shaping_settings.h"
 #include "sdk/track_storage_bare.h"
 
 #include <QThread>
@@ -16,6 +18,8 @@ EditorController::EditorController(Parts parts, QObject* parent)
       m_effectProducer(std::move(parts.effectProducer)),
       m_processorProvider(std::move(parts.processorProvider)), m_playerMode(parts.playerMode)
 {
+    if (m_platformDriver) // off unless the user chose it in the editor's store
+        m_platformDriver->setShaping(loadShapingSettings(*EditorSettings::open()));
     m_storage->addListener(this);
     m_recorder->addListener(this);
     m_effectManager->setListener(this);
@@ -191,8 +195,17 @@ void EditorController::updatePosition(std::int64_t timeMs, bool bySeek)
         if (index < 0)
             index = roundedIndex(timeMs, m_storage->interval());
         const std::int64_t count = m_storage->sampleCount();
-        if (count > 0)
-            m_platformDriver->update(int(std::clamp<std::int64_t>(index, 0, count - 1)));
+        if (count > 0) {
+            qint64 stepMs = m_forwardClock.isValid() ? m_forwardClock.restart() : kMaxForwardStepMs;
+            if (!m_forwardClock.isValid())
+                m_forwardClock.start();
+            if (stepMs > kMaxForwardStepMs) {
+                m_platformDriver->holdShaping();
+                stepMs = kMaxForwardStepMs;
+            }
+            m_platformDriver->step(int(std::clamp<std::int64_t>(index, 0, count - 1)),
+                                   double(stepMs) / 1000.0);
+        }
     }
     m_listeners.notify(
         [timeMs, bySeek](auto& l) { l.onPlaybackPositionChanged(double(timeMs), bySeek); });

@@ -26,19 +26,59 @@ bool PlatformDriver::send()
 bool PlatformDriver::setFlag(std::uint8_t flag)
 {
     m_record.flag = flag;
+    m_target.flag = flag;
     return send();
 }
 
 bool PlatformDriver::rest(const std::vector<int>& trackIds)
 {
-    const TelemetryRecord before = m_record;
+    // With shaping the seat gets there under the limits at the next steps.
+    TelemetryRecord& record = m_shaping ? m_target : m_record;
+    const TelemetryRecord before = record;
     for (int id : trackIds) {
         if (const MovementFieldWriter writer = movementFieldWriter(id))
-            writer(m_record, 0.0f);
+            writer(record, 0.0f);
         else if (id == Triggers)
-            m_record.triggers = 0;
+            record.triggers = 0;
     }
-    return std::memcmp(&before, &m_record, sizeof before) != 0;
+    return !m_shaping && std::memcmp(&before, &record, sizeof before) != 0;
+}
+
+void PlatformDriver::setShaping(const ShapingSettings& settings)
+{
+    // Switched on, the seat starts from where it stands; new limits while on apply from the
+    // next step, keeping the speed it has.
+    if (settings.enabled && !m_shaping) {
+        m_target = m_record;
+        m_shaper.hold(m_record);
+    }
+    m_shaping = settings.enabled;
+    m_shaper.setLimits(settings.limits);
+}
+
+bool PlatformDriver::step(int sampleIndex, double elapsedS)
+{
+    if (!m_shaping)
+        return update(sampleIndex);
+    m_updater.updateTelemetry(m_target, sampleIndex);
+    m_shaper.step(m_target, elapsedS, m_record);
+    return send();
+}
+
+bool PlatformDriver::stepToRest(double elapsedS)
+{
+    if (!m_shaping)
+        return true;
+    TelemetryRecord rest{};
+    rest.flag = m_record.flag;
+    const bool there = m_shaper.step(rest, elapsedS, m_record);
+    send();
+    return there;
+}
+
+void PlatformDriver::holdShaping()
+{
+    m_shaper.stop();
 }
 
 std::unique_ptr<IPlatformDriver> createPlatformDriver(ITelemetryUpdater& updater)

@@ -132,6 +132,52 @@ TEST_F(PlatformDriverTest, RestZeroesOnlyTheNamedFields)
     EXPECT_EQ(record.triggers, 0);
 }
 
+// Shaping off sends what update sends, byte for byte; on, a jump in the path becomes a ramp,
+// a rested field follows it, and the seat can be brought back to rest.
+TEST_F(PlatformDriverTest, ShapingRampsJumpsAndReturnsToRest)
+{
+    m_storage->setSampleCount(3);
+    setTrack(0, {0, 10, 20000});
+    setTrack(1, {0, -7, -7});
+    setTrack(6, {}, {0, 0x01, 0x02});
+    SDK::PlatformDriver plain(*m_storage, std::make_unique<SDK::TelemetrySender>(m_name));
+    SDK::PlatformDriver off(*m_storage, std::make_unique<SDK::TelemetrySender>(m_name));
+    off.setShaping(SDK::ShapingSettings{}); // off: the default
+    for (int index : {1, 2, 0, 2}) {
+        plain.update(index);
+        off.step(index, 0.01);
+        EXPECT_EQ(std::memcmp(&plain.record(), &off.record(), sizeof(TelemetryRecord)), 0) << index;
+    }
+
+    SDK::ShapingSettings settings;
+    settings.enabled = true;
+    settings.limits.axes.fill(SDK::AxisLimits{20000, 100000});
+    SDK::PlatformDriver shaped(*m_storage, std::make_unique<SDK::TelemetrySender>(m_name));
+    shaped.setShaping(settings);
+    ASSERT_TRUE(shaped.step(1, 0.01)); // within the limits: as it is
+    EXPECT_EQ(float(lastRecord().downUpMovement), 10.0f);
+    ASSERT_TRUE(shaped.step(2, 0.01)); // 19990 in 10 ms: no
+    TelemetryRecord record = lastRecord();
+    EXPECT_GT(float(record.downUpMovement), 10.0f);
+    EXPECT_LE(float(record.downUpMovement), 10.0f + 20000 * 0.01f);
+    EXPECT_EQ(record.triggers, 0x02);
+    EXPECT_EQ(float(record.rearFrontRotation), -7.0f);
+
+    m_storage->removeTrack(1); // as when a new path lacks the track
+    EXPECT_FALSE(shaped.rest({1})) << "nothing to send at once: the next steps take it there";
+    int passes = 0;
+    while (shaped.record().downUpMovement != 20000.0f && passes < 300)
+        shaped.step(2, 0.01), ++passes;
+    EXPECT_EQ(float(shaped.record().rearFrontRotation), 0.0f);
+    EXPECT_LT(passes, 300);
+
+    passes = 0;
+    while (!shaped.stepToRest(0.01) && passes < 300)
+        ++passes;
+    EXPECT_LT(passes, 300);
+    EXPECT_TRUE(isZero(lastRecord()));
+}
+
 TEST_F(PlatformDriverTest, RecordIsDroppedAndLoggedWhenTheGuardStaysBusy)
 {
     TestSupport::TemporaryLogHome home;

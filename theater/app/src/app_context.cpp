@@ -4,6 +4,7 @@
 #include "info_dialog.h"
 #include "rivelle/vlc_integration.h"
 #include "rivelle_settings.h"
+#include "sdk/shaping_settings.h"
 #include "vlc_configuration_dialog.h"
 
 #include "ostra/application_ex.h"
@@ -108,6 +109,8 @@ void AppContext::onAppStartup()
     }
     m_storage = SDK::createBareTrackStorage();
     m_engine = m_engineFactory->create(this, *m_storage);
+    QSettings store = RivelleSettings::open();
+    m_engine->setShaping(loadShapingSettings(store));
     m_engine->start();
     if (m_trayIcon)
         m_trayIcon->show();
@@ -156,8 +159,12 @@ void AppContext::showMainWindow()
     auto* dialog =
         new InfoDialog(status->playerName(), status->timeOffset(), status->motionFilePath(),
                        status->loadResult(), state, integrationStateText(state, vlc),
-                       RivelleSettings::flag(RivelleSettings::CloseWithPlayer));
+                       RivelleSettings::flag(RivelleSettings::CloseWithPlayer), [] {
+                           QSettings store = RivelleSettings::open();
+                           return loadShapingSettings(store);
+                       }());
     m_infoDialog = dialog;
+    connect(dialog, &InfoDialog::shapingChangedByUi, this, &AppContext::changeShaping);
     connect(dialog, &InfoDialog::timeOffsetChangedByUi, status,
             &ControlEngineStatus::onTimeOffsetChanged);
     connect(status, &ControlEngineStatus::timeOffsetChanged, dialog,
@@ -234,6 +241,14 @@ void AppContext::onLoadMotionPath()
     RivelleSettings::open().setValue(QLatin1String(RivelleSettings::LastFolderPath),
                                      QFileInfo(file).absolutePath());
     emit loadMotionPathRequest(file, -1);
+}
+
+void AppContext::changeShaping(const SDK::ShapingSettings& settings)
+{
+    QSettings store = RivelleSettings::open();
+    saveShapingSettings(store, settings);
+    if (m_engine)
+        m_engine->setShaping(settings); // the seat feels it at the next pass
 }
 
 void AppContext::onPluginInstallationRequested()

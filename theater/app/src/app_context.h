@@ -59,6 +59,8 @@ public slots:
     void enableNotifications(bool enabled);
     void onLoadMotionPath();
     void onPluginInstallationRequested();
+    // Stores the user's shaping choice and hands it to the engine.
+    void changeShaping(const SDK::ShapingSettings& settings);
 
 private:
     void buildTray();

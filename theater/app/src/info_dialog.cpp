@@ -1,5 +1,7 @@
 #include "info_dialog.h"
 
+#include "shaping_page.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -7,17 +9,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int DialogWidth = 440; // 400 cut the longest status texts by a few pixels
-constexpr int DialogHeight = 200;
+constexpr int DialogWidth = 440;  // 400 cut the longest status texts by a few pixels
+constexpr int DialogHeight = 400; // the shaping page with its preview
 } // namespace
 
 InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
                        const QString& motionFilePath, MotionAsyncLoader::FinishResult loadResult,
                        IntegrationState integrationState, const QString& integrationText,
-                       bool closeWithPlayer, QWidget* parent)
+                       bool closeWithPlayer, const SDK::ShapingSettings& shaping, QWidget* parent)
     : QDialog(parent)
 {
     Q_UNUSED(playerName) // the status row starts with the integration state
@@ -60,10 +63,18 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->addButton(loadMotionPath, QDialogButtonBox::ActionRole);
 
+    auto* general = new QWidget(this);
+    auto* generalLayout = new QVBoxLayout(general);
+    generalLayout->addLayout(form);
+    generalLayout->addWidget(m_closeWithPlayer);
+    generalLayout->addStretch(1);
+    m_shaping = new ShapingPage(shaping, this);
+    auto* tabs = new QTabWidget(this);
+    tabs->addTab(general, tr("General"));
+    tabs->addTab(m_shaping, tr("Motion shaping"));
+
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_closeWithPlayer);
-    layout->addStretch(1);
+    layout->addWidget(tabs, 1);
     layout->addWidget(buttons);
     setFixedSize(DialogWidth, DialogHeight);
 
@@ -73,6 +84,7 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     connect(loadMotionPath, &QPushButton::clicked, this, &InfoDialog::loadMotionPathRequest);
     connect(m_closeWithPlayer, &QCheckBox::toggled, this, &InfoDialog::closeWithMediaPlayerChanged);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_shaping, &ShapingPage::shapingChangedByUi, this, &InfoDialog::shapingChangedByUi);
 
     onMotionFilePathLoaded(loadResult, motionFilePath);
 }

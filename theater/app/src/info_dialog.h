@@ -1,8 +1,9 @@
 #pragma once
 // "Settings": the motion path in use, the time offset, the player or VLC integration status,
-// and the close-with-player choice.
+// the close-with-player choice, and on a page of its own the motion shaping.
 #include "rivelle/motion_async_loader.h"
 #include "rivelle/vlc_integration.h"
+#include "sdk/motion_shaper.h"
 
 #include <QDialog>
 
@@ -10,6 +11,7 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+class ShapingPage;
 
 class InfoDialog : public QDialog
 {
@@ -17,13 +19,16 @@ class InfoDialog : public QDialog
 public:
     InfoDialog(const QString& playerName, double timeOffsetMs, const QString& motionFilePath,
                MotionAsyncLoader::FinishResult loadResult, IntegrationState integrationState,
-               const QString& integrationText, bool closeWithPlayer, QWidget* parent = nullptr);
+               const QString& integrationText, bool closeWithPlayer,
+               const SDK::ShapingSettings& shaping = {}, QWidget* parent = nullptr);
+    ShapingPage* shapingPage() const { return m_shaping; }
 
 signals:
     void timeOffsetChangedByUi(double timeOffsetMs);
     void pluginInstallationRequest();
     void loadMotionPathRequest();
     void closeWithMediaPlayerChanged(bool enabled);
+    void shapingChangedByUi(SDK::ShapingSettings settings);
 
 public slots:
     void onTimeOffsetChanged(double timeOffsetMs);
@@ -43,5 +48,6 @@ private:
     QLabel* m_status;
     QPushButton* m_install;
     QCheckBox* m_closeWithPlayer;
+    ShapingPage* m_shaping;
     QString m_fullMotionPath;
 };

@@ -4,14 +4,18 @@
 #include "info_dialog.h"
 #include "ostra/simple_about_box.h"
 #include "rivelle/vlc_integration.h"
+#include "sdk/shaping_settings.h"
+#include "shaping_page.h"
 #include "vlc_configuration_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -81,6 +85,46 @@ TEST(RivelleDialogs, InfoDialogInEveryIntegrationState)
         shoot(&dialog, QStringLiteral("info_dialog_state_%1").arg(number));
         EXPECT_EQ(dialog.findChild<QPushButton*>() != nullptr, true);
     }
+}
+
+// The shaping page: a preset reaches every axis and the engine's side, the preview follows the
+// limits (and the path itself when shaping is off).
+TEST(RivelleDialogs, ShapingPagePresetsAndPreview)
+{
+    application();
+    SDK::ShapingSettings settings;
+    settings.enabled = true;
+    settings.limits.axes.fill(kShapingPresets[kDefaultShapingPreset].limits);
+    InfoDialog dialog(QString(), 0.0, QString(), MotionAsyncLoader::NoResult,
+                      IntegrationState::Running, QStringLiteral("VLC"), true, settings);
+    std::vector<SDK::ShapingSettings> emitted;
+    QObject::connect(&dialog, &InfoDialog::shapingChangedByUi,
+                     [&](SDK::ShapingSettings s) { emitted.push_back(s); });
+    dialog.findChild<QTabWidget*>()->setCurrentIndex(1);
+    ShapingPage* page = dialog.shapingPage();
+    auto* preset = page->findChildren<QComboBox*>().at(0);
+    EXPECT_EQ(preset->currentIndex(), kDefaultShapingPreset);
+
+    preset->setCurrentIndex(0); // the user picks "Gentle"
+    emit preset->activated(0);
+    ASSERT_EQ(emitted.size(), 1u);
+    const SDK::AxisLimits gentle = kShapingPresets[0].limits;
+    for (const SDK::AxisLimits& limits : emitted.back().limits.axes)
+        EXPECT_EQ(limits.maxSpeed, gentle.maxSpeed);
+    shoot(&dialog, QStringLiteral("info_dialog_shaping"));
+
+    const std::vector<double>& shaped = page->preview()->shaped();
+    const std::vector<double> target = ShapingPreview::target();
+    double highest = 0;
+    for (std::size_t pass = 1; pass < shaped.size(); ++pass) {
+        EXPECT_LE(std::abs(shaped[pass] - shaped[pass - 1]), gentle.maxSpeed * 0.01 + 1e-6);
+        highest = std::max(highest, shaped[pass]);
+    }
+    EXPECT_EQ(highest, ShapingPreview::kDeflection);
+    EXPECT_NE(shaped, target);
+
+    page->preview()->setLimits(gentle, false);
+    EXPECT_EQ(page->preview()->shaped(), target);
 }
 
 TEST(RivelleDialogs, WizardPages)

@@ -31,3 +31,10 @@ void ControlEngine::start()
     m_driverThread->start();
     m_receiverThread->start();
 }
+
+void ControlEngine::setShaping(const SDK::ShapingSettings& settings)
+{
+    IRvPlatformDriver* driver = m_driverThread->worker();
+    QMetaObject::invokeMethod(
+        driver, [driver, settings] { driver->setShaping(settings); }, Qt::QueuedConnection);
+}

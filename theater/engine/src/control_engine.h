@@ -21,6 +21,7 @@ public:
 
     void start() override;
     ControlEngineStatus* status() const override { return m_status.get(); }
+    void setShaping(const SDK::ShapingSettings& settings) override;
 
 private:
     // Members are destroyed bottom-up: status, receiver, driver, watchdog, notifier.

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's parts as the factory wires them; each runs on the thread named beside it.
 #include "media/media_data_metatype.h"
+#include "sdk/motion_shaper.h"
 
 #include <QObject>
 #include <QString>
@@ -41,6 +42,8 @@ class IRvPlatformDriver : public IMediaDataConsumer
     Q_OBJECT
 public:
     using IMediaDataConsumer::IMediaDataConsumer;
+    // Call on the driver's thread; the sender takes it up at its next pass.
+    virtual void setShaping(const SDK::ShapingSettings& settings) = 0;
 
 signals:
     void driverStarted();

@@ -27,6 +27,12 @@ RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
 
 RvPlatformDriver::~RvPlatformDriver()
 {
+    // Rivelle quits as the last player closes: a seat on its way to rest gets there first.
+    if (m_senderMode == SenderMode::ReturnToRest) {
+        Ostra::Stopwatch waited;
+        while (m_senderActive && waited.elapsedMs() < kRestAtExitMaxMs)
+            waited.sleep(5);
+    }
     m_senderRunning = false;
     m_stopSender.set();
     if (m_sender.joinable())
@@ -38,6 +44,11 @@ bool RvPlatformDriver::isPlayingAtNormalSpeed(const MediaData& record)
     // A NaN rate fails the comparison too.
     return record.state == PlayerPlaying && record.rate == 1.0f && record.time >= 0 &&
            record.time <= kMaxPlayTimeUs;
+}
+
+bool RvPlatformDriver::isStopped(const MediaData& record)
+{
+    return record.state == PlayerStopped || record.state == PlayerEnd;
 }
 
 bool RvPlatformDriver::sampleIndexAt(double timeMs, double offsetMs, std::uint32_t intervalMs,
@@ -95,8 +106,41 @@ void RvPlatformDriver::accept(const MediaData& data)
         emit driverInProgress();
     } else {
         emit driverStopped();
+        if (isStopped(data))
+            returnToRestIfAsked();
     }
     m_last = data;
+}
+
+void RvPlatformDriver::setShaping(const SDK::ShapingSettings& settings)
+{
+    m_shaping = settings;
+    {
+        std::lock_guard<std::mutex> lock(m_baseMutex);
+        m_pendingShaping = settings;
+        m_shapingChanged = true;
+    }
+    if (!m_sender.joinable())
+        applyPendingShaping();
+}
+
+void RvPlatformDriver::applyPendingShaping()
+{
+    SDK::ShapingSettings settings;
+    {
+        std::lock_guard<std::mutex> lock(m_baseMutex);
+        if (!m_shapingChanged)
+            return;
+        settings = m_pendingShaping;
+        m_shapingChanged = false;
+    }
+    m_platform->setShaping(settings);
+}
+
+void RvPlatformDriver::returnToRestIfAsked()
+{
+    if (m_shaping.enabled && m_shaping.returnToRest && !isReturningToRest())
+        startSender(SenderMode::ReturnToRest);
 }
 
 void RvPlatformDriver::onDriverStarted()
@@ -108,25 +152,77 @@ void RvPlatformDriver::onDriverStarted()
         m_baseTimeUs = kNoBase;
     }
     m_baseSet.reset();
-    m_stopSender.reset();
-    m_senderRunning = true;
-    m_sender = std::thread(&RvPlatformDriver::senderLoop, this);
+    startSender(SenderMode::FollowPath);
 }
 
-void RvPlatformDriver::onDriverStopped()
+bool RvPlatformDriver::isReturningToRest() const
+{
+    return m_senderMode == SenderMode::ReturnToRest && m_senderActive;
+}
+
+void RvPlatformDriver::startSender(SenderMode mode)
+{
+    const bool moving = isReturningToRest();
+    joinSender();
+    applyPendingShaping();
+    if (!moving)
+        m_platform->holdShaping(); // nothing moved the seat since the last sender
+    m_stopSender.reset();
+    m_senderMode = mode;
+    m_senderRunning = true;
+    m_senderActive = true;
+    m_sender = std::thread(&RvPlatformDriver::senderLoop, this, mode);
+}
+
+void RvPlatformDriver::joinSender()
 {
     m_senderRunning = false;
     m_stopSender.set();
     if (m_sender.joinable())
         m_sender.join();
+    m_senderMode = SenderMode::FollowPath;
+}
+
+void RvPlatformDriver::onDriverStopped()
+{
+    if (!isReturningToRest()) // a seat on its way to rest keeps going
+        stopSending();
+}
+
+void RvPlatformDriver::stopSending()
+{
+    joinSender();
+    applyPendingShaping();
     m_platform->send();
 }
 
-void RvPlatformDriver::senderLoop()
+void RvPlatformDriver::senderLoop(SenderMode mode)
 {
     Ostra::installThreadCrashStack();
     Ostra::TimerResolutionGuard timerResolution;
     Ostra::Stopwatch clock;
+    // The time a step of the shaping stage covers: since the pass before, but never more than a
+    // period (a late pass does not let the seat jump), and a period for the first one.
+    std::uint64_t lastPassUs = 0;
+    bool firstPass = true;
+    auto elapsedS = [&](std::uint64_t passUs) {
+        const std::uint64_t us =
+            firstPass ? kSendPeriodUs : std::min<std::uint64_t>(passUs - lastPassUs, kSendPeriodUs);
+        firstPass = false;
+        lastPassUs = passUs;
+        return double(us) / 1e6;
+    };
+    if (mode == SenderMode::ReturnToRest) {
+        while (m_senderRunning) {
+            applyPendingShaping();
+            const std::uint64_t passUs = clock.elapsedUs();
+            if (m_platform->stepToRest(elapsedS(passUs)) ||
+                !clock.sleepUntilUs(passUs + kSendPeriodUs, &m_stopSender))
+                break;
+        }
+        m_senderActive = false;
+        return;
+    }
     // The first pass goes out as soon as the record that started the sender has set the base.
     while (m_senderRunning) {
         {
@@ -139,15 +235,23 @@ void RvPlatformDriver::senderLoop()
     while (m_senderRunning) {
         std::uint64_t waitUs = kSendPeriodUs;
         double timeMs = 0;
+        SDK::ShapingSettings shaping; // a new choice, taken under the lock the pass holds anyway
+        bool shapingChanged = false;
         {
             std::lock_guard<std::mutex> lock(m_baseMutex);
             timeMs = double(m_baseTimeUs + (Ostra::now(true) - m_baseStampUs)) / 1000.0;
+            if ((shapingChanged = m_shapingChanged)) {
+                shaping = m_pendingShaping;
+                m_shapingChanged = false;
+            }
         }
+        if (shapingChanged)
+            m_platform->setShaping(shaping);
         const std::uint64_t passUs = clock.elapsedUs();
         int index = 0;
         double msToTurn = 0;
         if (sampleIndexAt(timeMs, m_timeOffsetMs, m_storage.interval(), index, &msToTurn)) {
-            m_platform->update(index);
+            m_platform->step(index, elapsedS(passUs));
             // Wake when the next sample becomes the nearest, but at least every period.
             waitUs = std::clamp<std::uint64_t>(std::uint64_t(std::ceil(msToTurn * 1000.0)),
                                                kMinWaitUs, kSendPeriodUs);
@@ -155,6 +259,7 @@ void RvPlatformDriver::senderLoop()
         if (!clock.sleepUntilUs(passUs + waitUs, &m_stopSender))
             break;
     }
+    m_senderActive = false;
 }
 
 void RvPlatformDriver::setTimeOffset(double timeOffsetMs)
@@ -195,12 +300,13 @@ void RvPlatformDriver::disableDriver()
 {
     m_enabled = false;
     emit driverStopped();
-    onDriverStopped();
+    stopSending(); // a load follows: not even a return to rest may use the platform driver now
     m_last = MediaData();
 }
 
 void RvPlatformDriver::onSourceEnded()
 {
     emit driverStopped();
+    returnToRestIfAsked();
     m_last = MediaData();
 }

@@ -42,6 +42,12 @@ public:
     static constexpr std::uint64_t kMaxRecordAgeUs = 10000000;
 
     bool isSending() const { return m_senderRunning; }
+    void setShaping(const SDK::ShapingSettings& settings) override;
+    // Quitting while the seat returns to rest lets it get there, for at most this long.
+    static constexpr std::uint64_t kRestAtExitMaxMs = 5000;
+    // A stopped or ended movie (not a pause, not another speed) sends the seat to rest when the
+    // user asks for it.
+    static bool isStopped(const MediaData& record);
 
 public slots:
     void onDataChanged(MediaData data) override;
@@ -62,7 +68,19 @@ private slots:
 private:
     void accept(const MediaData& data);
     void restMissingTracks();
-    void senderLoop();
+    enum class SenderMode
+    {
+        FollowPath,
+        ReturnToRest,
+    };
+    void startSender(SenderMode mode);
+    void joinSender();
+    void stopSending(); // whatever the sender does; then the record once more
+    bool isReturningToRest() const;
+    void returnToRestIfAsked();
+    // Hands the latest shaping choice to the platform driver; only on the thread that uses it.
+    void applyPendingShaping();
+    void senderLoop(SenderMode mode);
 
     static constexpr std::uint64_t kNoBase = ~std::uint64_t(0);
 
@@ -73,12 +91,17 @@ private:
     std::atomic<double> m_timeOffsetMs{0.0};
     bool m_enabled = true;
     std::atomic<bool> m_senderRunning{false};
+    std::atomic<bool> m_senderActive{false}; // the sender's loop has not ended yet
+    std::atomic<SenderMode> m_senderMode{SenderMode::FollowPath}; // also read as it is destroyed
+    SDK::ShapingSettings m_shaping;                               // the driver thread's copy
 
     // The player's time (us) at the local monotonic moment baseStampUs; written by the driver's
     // thread, read by the sender.
     std::mutex m_baseMutex;
     std::uint64_t m_baseTimeUs = kNoBase;
     std::uint64_t m_baseStampUs = 0;
+    SDK::ShapingSettings m_pendingShaping; // also under m_baseMutex
+    bool m_shapingChanged = false;
     Ostra::LocalEvent m_baseSet;    // wakes the sender for its first pass
     Ostra::LocalEvent m_stopSender; // ends the sender's wait at once
     std::thread m_sender;

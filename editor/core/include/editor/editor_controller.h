@@ -14,6 +14,7 @@
 #include "sdk/platform_driver.h"
 #include "sdk/track_storage.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -148,6 +149,10 @@ private:
     int m_playerMode;
     bool m_startRecordingOnPlay = false;
     bool m_forwardToPlatform = true;
+    // Time between two forwarded positions, for the shaping stage; a longer gap than
+    // kMaxForwardStepMs means the seat stood still.
+    QElapsedTimer m_forwardClock;
+    static constexpr qint64 kMaxForwardStepMs = 100;
     bool m_recordingUnderWay = false;
     QString m_motionPathFile;
     QString m_lastEffectError;

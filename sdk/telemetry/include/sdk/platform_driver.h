@@ -1,6 +1,7 @@
 #pragma once
 // Turns a sample index of the track storage into a position record and sends it.
 // One driver is used from one thread at a time.
+#include "sdk/motion_shaper.h"
 #include "sdk/telemetry_record.h"
 #include "sdk/telemetry_sender.h"
 
@@ -18,6 +19,26 @@ public:
     virtual bool setFlag(std::uint8_t flag) = 0;
     // Puts the fields of trackIds to rest (0) without sending; true when a field changed.
     virtual bool rest(const std::vector<int>& trackIds) = 0;
+
+    // Shaping, off unless set: the seat follows the path under per-axis limits. Switched on, it
+    // starts from where the seat stands.
+    virtual void setShaping(const ShapingSettings& settings) { (void)settings; }
+    // Like update, but with shaping on the position moves towards the sample only as far as the
+    // limits allow in elapsedS seconds.
+    virtual bool step(int sampleIndex, double elapsedS)
+    {
+        (void)elapsedS;
+        return update(sampleIndex);
+    }
+    // Moves towards rest (0, no triggers) under the limits and sends; true once there. Without
+    // shaping there is nothing to move: true at once, nothing sent.
+    virtual bool stepToRest(double elapsedS)
+    {
+        (void)elapsedS;
+        return true;
+    }
+    // The seat has stopped where it is: the next step starts from standstill.
+    virtual void holdShaping() {}
 };
 
 class PlatformDriver : public IPlatformDriver
@@ -28,9 +49,19 @@ public:
     bool send() override;
     bool setFlag(std::uint8_t flag) override;
     bool rest(const std::vector<int>& trackIds) override;
+    void setShaping(const ShapingSettings& settings) override;
+    bool step(int sampleIndex, double elapsedS) override;
+    bool stepToRest(double elapsedS) override;
+    void holdShaping() override;
+
+    const TelemetryRecord& record() const { return m_record; }
 
 private:
     TelemetryRecord m_record{}; // kept for the driver's life: unfilled fields keep their value
+    // With shaping on the storage fills the target and the shaper moves the record towards it.
+    bool m_shaping = false;
+    TelemetryRecord m_target{};
+    MotionShaper m_shaper;
     ITelemetryUpdater& m_updater;
     std::unique_ptr<ITelemetrySender> m_sender;
 };

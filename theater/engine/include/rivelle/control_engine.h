@@ -3,6 +3,7 @@
 // path when the movie changes, and while the movie plays at normal speed sends the platform a
 // position every 10 ms.
 #include "rivelle/control_engine_status.h"
+#include "sdk/motion_shaper.h"
 
 #include <QObject>
 
@@ -24,6 +25,8 @@ public:
     // Starts the watchdog's, the driver's and the receiver's threads; call once.
     virtual void start() = 0;
     virtual ControlEngineStatus* status() const = 0;
+    // The motion shaping choice; the sender takes it up at its next pass. Any thread.
+    virtual void setShaping(const SDK::ShapingSettings& settings) = 0;
 };
 
 class IControlEngineFactory
