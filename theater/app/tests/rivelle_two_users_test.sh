@@ -14,7 +14,9 @@ cleanup() {
     for ns in "${ns_a:-}" "${ns_b:-}"; do
         [[ -n "$ns" ]] && rm -f /dev/shm/"$ns"* 2>/dev/null
     done
-    rm -rf "$work"
+    # A program that ends by a signal may still be writing its last lines (or a sanitized build its
+    # report) for a moment: the folder goes once they are done.
+    for _ in $(seq 50); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; for u in a b; do echo "--- Rivelle $u"; cat "$work/$u/data/Arvenko/Logs/Rivelle_PlayerAssistant.log" 2>/dev/null; done; exit 1; }
