@@ -54,8 +54,9 @@ endfunction()
 # marks the suites of threaded code that CI also runs under ThreadSanitizer. RESOURCE_LOCK names
 # a machine-wide resource (such as the real playback record block, which every running VLC with
 # our plug-in and every Rivelle share) that its tests must not use at the same time as others.
+# RUN_SERIAL runs each of its tests with no other test beside it.
 function(arvenko_add_gtest name)
-    cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 60)
     endif()
@@ -66,6 +67,9 @@ function(arvenko_add_gtest name)
     set(properties TIMEOUT ${ARG_TIMEOUT})
     if(ARG_RESOURCE_LOCK)
         list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
+    if(ARG_RUN_SERIAL)
+        list(APPEND properties RUN_SERIAL TRUE)
     endif()
     if(ARG_LABELS)
         list(APPEND properties LABELS "${ARG_LABELS}")
