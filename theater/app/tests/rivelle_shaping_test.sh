@@ -49,7 +49,8 @@ wait "${pids[1]}" || true
 
 grep -q "Motion path: $work/media/film.sph" "$log" || fail "the motion path was not loaded"
 # Column 1: ms, column 3: track 0. Speed: each pass covers at most 10 ms. Acceleration: from the
-# speeds over 50 ms windows of the monitor's own stamps, with room for the reader's jitter.
+# speeds over 100 ms windows of the monitor's own stamps (whole milliseconds, and a slow build
+# reads late now and then), with room for the reader's jitter.
 awk -F, -v v="$speed" -v a="$acceleration" '
     { t[NR] = $1; p[NR] = $3 }
     END {
@@ -59,9 +60,9 @@ awk -F, -v v="$speed" -v a="$acceleration" '
             if (d > v * 0.010 + 0.01) { print "step of " d " at record " k; exit 1 }
             if (d > 0) moved++
         }
-        w = 5
+        w = 10
         for (k = 2 * w + 1; k <= n; k++) {
-            if (t[k] - t[k-w] < 30 || t[k-w] - t[k-2*w] < 30) continue
+            if (t[k] - t[k-w] < 80 || t[k-w] - t[k-2*w] < 80) continue
             v1 = (p[k-w] - p[k-2*w]) / (t[k-w] - t[k-2*w]) * 1000
             v2 = (p[k] - p[k-w]) / (t[k] - t[k-w]) * 1000
             acc = (v2 - v1) / ((t[k] - t[k-2*w]) / 2) * 1000; if (acc < 0) acc = -acc
