@@ -2,6 +2,7 @@
 // real input events only: keys, mouse clicks and drags on the real window and its dialogs, and
 // an SDL virtual joystick as the recording device. Screenshots of each state to look at.
 #include "app_context.h"
+#include "editor_fixture.h"
 #include "editor_main_window.h"
 #include "gui_test_support.h"
 #include "player_modes.h"
@@ -35,6 +36,8 @@
 #include <functional>
 
 namespace {
+
+using TestSupport::samplesOf;
 
 void pressButton(QMessageBox* box, QMessageBox::StandardButton which)
 {
@@ -84,24 +87,6 @@ void dragOnRow(QWidget* plot, int fromX, int toX)
         QApplication::sendEvent(plot, &move);
     }
     QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(toX, 20));
-}
-
-// One track's samples, read through the storage's lock.
-std::vector<int> samplesOf(SDK::ITrackStorage& storage, int track)
-{
-    struct Copy : SDK::ITransformation
-    {
-        std::vector<int>* out = nullptr;
-        void transformMovement(std::vector<int>& s) const override { *out = s; }
-        void transformTriggers(std::vector<unsigned char>& s) const override
-        {
-            out->assign(s.begin(), s.end());
-        }
-    } copy;
-    std::vector<int> out;
-    copy.out = &out;
-    storage.applyTransformation(copy, track);
-    return out;
 }
 
 std::vector<int> savedSamples(const QString& path, int track)
