@@ -1,0 +1,97 @@
+#pragma once
+// Funscripts: the JSON motion scripts other tools write, one axis per file. Positions 0..100 map
+// linearly onto the movement range -32767..32767 (50 is rest, 0); a file's actions are sampled
+// onto the motion path's grid by linear interpolation, and a track is written back as the fewest
+// actions that stay within FunscriptExportErrorBound of every sample.
+#include "sdk/track_storage.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace SDK {
+
+constexpr const char* FunscriptExtension = "funscript";
+constexpr int FunscriptRestPosition = 50;
+constexpr int FunscriptMovementLimit = 32767; // position 0 is -limit, 100 is +limit
+// Longest script accepted: as long as the longest motion path at 10 ms.
+constexpr double FunscriptMaxTimeMs = double(MaxSampleCount) * 10.0;
+// Largest file read (a 3-hour script at one action per 10 ms is about 30 MB).
+constexpr std::int64_t FunscriptMaxFileBytes = std::int64_t{1} << 30;
+// Every sample of an exported track lies within this many position units of the written curve:
+// the simplification keeps within 0.45, rounding the kept points to whole positions adds 0.5.
+constexpr double FunscriptExportErrorBound = 0.95;
+
+struct FunscriptAction
+{
+    double atMs = 0;
+    double position = 0;
+};
+
+struct Funscript
+{
+    std::vector<FunscriptAction> actions; // sorted, one per time, positions within 0..100
+    std::vector<std::string> repairs;     // what was put right while reading, one line each
+};
+
+// Reads a funscript document. Malformed JSON, a missing or mistyped "actions" list or field, and
+// times that are negative, not finite or beyond FunscriptMaxTimeMs are errors (false, with the
+// reason and its line and column). Positions outside 0..100 are clamped, unsorted actions sorted,
+// and of several actions at one time the last one kept; each such repair is listed. "inverted":
+// true is applied (position = 100 - position).
+bool parseFunscript(std::string_view text, Funscript& script, std::string& error);
+
+// The JSON text of a funscript with these actions (times and positions written as integers).
+std::string funscriptText(const std::vector<FunscriptAction>& actions);
+
+int funscriptPositionToSample(double position);
+double sampleToFunscriptPosition(int sample);
+
+// Samples of the script's curve at 0, interval, 2 interval, ...: linear between actions, the first
+// position held before the first action and the last one after the last.
+std::vector<int> sampleFunscript(const std::vector<FunscriptAction>& actions,
+                                 std::uint32_t intervalMs, std::uint32_t sampleCount);
+// Samples needed to reach the last action (at least 1 for a script with actions).
+std::uint32_t funscriptSampleCount(const std::vector<FunscriptAction>& actions,
+                                   std::uint32_t intervalMs);
+// The actions of a movement track: its first and last samples and as few between as keep every
+// sample within FunscriptExportErrorBound of the curve (Ramer-Douglas-Peucker over windows of
+// bounded length, so no input makes it slow).
+std::vector<FunscriptAction> simplifyToFunscript(const std::vector<int>& samples,
+                                                 std::uint32_t intervalMs);
+
+// Multi-axis naming: film.funscript is track 0, film.pitch.funscript 1, film.roll 2, film.twist 3,
+// film.sway 4, film.surge 5.
+// The track a file name stands for (its base in base when given), or NoTrack when the name does
+// not end in ".funscript".
+int funscriptTrackOf(const std::string& path, std::string* base = nullptr);
+std::string funscriptFileName(const std::string& base, int trackId);
+// True for a name ending in ".funscript" (any letter case).
+bool isFunscriptFile(const std::string& path);
+
+// One script per movement track, read from files.
+struct FunscriptSet
+{
+    std::vector<int> trackIds;
+    std::vector<Funscript> scripts;
+};
+
+// Reads the files (each named for its axis; two files for one axis are an error). Errors name
+// the file; repairs are prefixed with it.
+bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set,
+                        std::string& error);
+// The files of the set one file belongs to that exist, in track order.
+std::vector<std::string> funscriptSetFiles(const std::string& path);
+// Fills the storage's tracks of the set with the sampled scripts (creating them), at the
+// storage's interval and sample count; other tracks are left alone.
+void applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage);
+// The sample count that reaches the last action of every script in the set.
+std::uint32_t funscriptSetSampleCount(const FunscriptSet& set, std::uint32_t intervalMs);
+
+// Writes one file per movement track with samples, named from base (a trailing ".funscript" is
+// dropped); written lists the files. False with the reason when a file cannot be written.
+bool exportFunscripts(ITrackStorage& storage, const std::string& base,
+                      std::vector<std::string>& written, std::string& error);
+
+} // namespace SDK

@@ -1,0 +1,216 @@
+// Funscript files: the multi-axis naming, reading a set of files and writing a motion path's
+// movement tracks as one file per axis.
+#include "sdk/file_ops.h"
+#include "sdk/funscript.h"
+#include "sdk/set_track_data_transformation.h"
+#include "sdk/track_ids.h"
+#include "sdk/transformation.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace SDK {
+namespace {
+
+// The axis word of each movement track, in identifier order; track 0 has none.
+const char* const AxisWords[] = {"", "pitch", "roll", "twist", "sway", "surge"};
+static_assert(std::size(AxisWords) == LastMovementTrack + 1, "one axis word per movement track");
+
+const std::string Suffix = std::string(".") + FunscriptExtension;
+
+bool endsWithIgnoringCase(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() &&
+           std::equal(end.begin(), end.end(), text.end() - std::ptrdiff_t(end.size()),
+                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads the whole file, refusing one larger than FunscriptMaxFileBytes before reading it.
+bool readText(const std::string& path, std::string& text, std::string& error)
+{
+    std::FILE* file = openRegularFile(path, error);
+    if (!file)
+        return false;
+    const std::int64_t size = openFileSize(file);
+    bool ok = size >= 0;
+    if (!ok)
+        error = "cannot tell the file's size";
+    if (ok && size > FunscriptMaxFileBytes) {
+        error = "larger than " + std::to_string(FunscriptMaxFileBytes >> 20) +
+                " MB, more than any motion path needs";
+        ok = false;
+    }
+    if (ok) {
+        text.resize(static_cast<std::size_t>(size));
+        ok = std::fread(text.data(), 1, text.size(), file) == text.size();
+        if (!ok)
+            error = "could not read the whole file";
+    }
+    std::fclose(file);
+    return ok;
+}
+
+// Hands out a movement track's samples.
+class SampleReader : public ITransformation
+{
+public:
+    explicit SampleReader(std::vector<int>& out) : m_out(out) {}
+    void transformMovement(std::vector<int>& samples) const override { m_out = samples; }
+    void transformTriggers(std::vector<unsigned char>&) const override {}
+
+private:
+    std::vector<int>& m_out;
+};
+
+} // namespace
+
+bool isFunscriptFile(const std::string& path)
+{
+    return endsWithIgnoringCase(fileNameOf(path), Suffix);
+}
+
+int funscriptTrackOf(const std::string& path, std::string* base)
+{
+    if (!isFunscriptFile(path))
+        return NoTrack;
+    std::string stem = path.substr(0, path.size() - Suffix.size());
+    int track = DownUpMovement;
+    const std::size_t dot = stem.find_last_of('.');
+    const std::size_t slash = stem.find_last_of('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        const std::string word = stem.substr(dot + 1);
+        for (int id = DownUpMovement + 1; id <= LastMovementTrack; ++id) {
+            if (word == AxisWords[id]) {
+                track = id;
+                stem.resize(dot);
+                break;
+            }
+        }
+    }
+    if (base)
+        *base = stem;
+    return track;
+}
+
+std::string funscriptFileName(const std::string& base, int trackId)
+{
+    if (!isMovementTrack(trackId) || trackId == DownUpMovement)
+        return base + Suffix;
+    return base + '.' + AxisWords[trackId] + Suffix;
+}
+
+std::vector<std::string> funscriptSetFiles(const std::string& path)
+{
+    std::string base;
+    if (funscriptTrackOf(path, &base) == NoTrack)
+        return {};
+    std::vector<std::string> files;
+    for (int id = FirstMovementTrack; id <= LastMovementTrack; ++id) {
+        std::string name = funscriptFileName(base, id);
+        // The chosen file keeps its own spelling of the suffix.
+        if (funscriptTrackOf(path) == id)
+            name = path;
+        if (QFile::exists(QFile::decodeName(QByteArray::fromStdString(name))))
+            files.push_back(name);
+    }
+    return files;
+}
+
+bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set,
+                        std::string& error)
+{
+    set = FunscriptSet();
+    for (const std::string& path : paths) {
+        const int track = funscriptTrackOf(path);
+        if (track == NoTrack) {
+            error = path + ": not a ." + FunscriptExtension + " file";
+            return false;
+        }
+        if (std::find(set.trackIds.begin(), set.trackIds.end(), track) != set.trackIds.end()) {
+            error = path + ": a second file for track " + std::to_string(track) + " (" +
+                    trackDisplayName(track).toStdString() + ")";
+            return false;
+        }
+        std::string text;
+        Funscript script;
+        std::string reason;
+        if (!readText(path, text, reason) || !parseFunscript(text, script, reason)) {
+            error = path + ": " + reason;
+            return false;
+        }
+        if (script.actions.empty())
+            script.repairs.push_back("no actions: the track stays at rest");
+        for (std::string& repair : script.repairs)
+            repair = path + ": " + repair;
+        set.trackIds.push_back(track);
+        set.scripts.push_back(std::move(script));
+    }
+    return true;
+}
+
+std::uint32_t funscriptSetSampleCount(const FunscriptSet& set, std::uint32_t intervalMs)
+{
+    std::uint32_t count = 0;
+    for (const Funscript& script : set.scripts)
+        count = std::max(count, funscriptSampleCount(script.actions, intervalMs));
+    return count;
+}
+
+void applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage)
+{
+    for (std::size_t i = 0; i < set.trackIds.size(); ++i) {
+        const int track = set.trackIds[i];
+        storage.createTrack(track);
+        storage.applyTransformation(
+            SetTrackDataTransformation(
+                sampleFunscript(set.scripts[i].actions, storage.interval(), storage.sampleCount()),
+                {}),
+            track);
+    }
+}
+
+bool exportFunscripts(ITrackStorage& storage, const std::string& base,
+                      std::vector<std::string>& written, std::string& error)
+{
+    written.clear();
+    std::string stem = base;
+    if (isFunscriptFile(stem))
+        stem.resize(stem.size() - Suffix.size());
+    const bool wasModified = storage.isModified();
+    for (int id : storage.trackIds()) {
+        if (!isMovementTrack(id))
+            continue;
+        std::vector<int> samples;
+        storage.applyTransformation(SampleReader(samples), id);
+        if (!wasModified)
+            storage.clearModified();
+        if (samples.empty())
+            continue;
+        const std::string text = funscriptText(simplifyToFunscript(samples, storage.interval()));
+        const std::string path = funscriptFileName(stem, id);
+        std::string reason;
+        const bool saved = saveFileSafely(
+            path,
+            [&text](std::FILE* file) {
+                return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+            },
+            reason);
+        if (!saved) {
+            error = path + ": " + reason;
+            return false;
+        }
+        written.push_back(path);
+    }
+    return true;
+}
+
+} // namespace SDK

@@ -1,0 +1,324 @@
+#include "test_support.h"
+
+#include "sdk/funscript.h"
+#include "sdk/track_ids.h"
+#include "sdk/track_storage_bare.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace SDK;
+using namespace SdkTest;
+
+namespace {
+
+std::string quoted(std::string text)
+{
+    for (char& c : text)
+        if (c == '\'')
+            c = '"';
+    return text;
+}
+
+// The exported curve's position at a time: linear between actions, held outside them.
+double curveAt(const std::vector<FunscriptAction>& actions, double timeMs)
+{
+    if (timeMs <= actions.front().atMs)
+        return actions.front().position;
+    for (std::size_t i = 1; i < actions.size(); ++i) {
+        if (timeMs <= actions[i].atMs) {
+            const FunscriptAction& a = actions[i - 1];
+            const FunscriptAction& b = actions[i];
+            return a.position + (b.position - a.position) * (timeMs - a.atMs) / (b.atMs - a.atMs);
+        }
+    }
+    return actions.back().position;
+}
+
+bool writeText(const QString& path, const std::string& text)
+{
+    return writeFile(path, Bytes(text.begin(), text.end()));
+}
+
+TEST(FunscriptReader, RefusesMalformedFilesWithTheReasonAndPlace)
+{
+    const std::string deep =
+        "{'x':" + std::string(100, '[') + std::string(100, ']') + ",'actions':[]}";
+    const struct
+    {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"", "line 1, column 1: expected a funscript object"},
+        {"[]", "expected a funscript object"},
+        {"{}", "no \"actions\" list"},
+        {"{'actions':{}}", "expected a list for \"actions\""},
+        {"{'actions':[1]}", "expected an object for action 1"},
+        {"{'actions':[{'at':0}]}", "action 1 lacks \"pos\""},
+        {"{'actions':[{'pos':0}]}", "action 1 lacks \"at\""},
+        {"{'actions':[{'at':0,'pos':'50'}]}", "\"pos\" of action 1 must be a number"},
+        {"{'actions':[{'at':0,'pos':1,'at':5}]}", "action 1 has \"at\" twice"},
+        {"{'actions':[{'at':0,'pos':1},{'at':-5,'pos':1}]}", "action 2 has the time -5 ms"},
+        {"{'actions':[{'at':1e300,'pos':1}]}", "beyond the longest motion path"},
+        {"{'actions':[{'at':1,'pos':1e999}]}", "is not a finite number"},
+        {"{'actions':[{'at':01,'pos':1}]}", "expected ',' or '}' in an action"},
+        {"{'actions':[{'at':1.,'pos':1}]}", "digits after a decimal point"},
+        {"{'actions':[{'at':1,'pos':1},]}", "expected an object for action 2"},
+        {"{'actions':[],'actions':[]}", "\"actions\" appears twice"},
+        {"{'actions':[]} []", "text after the funscript object"},
+        {"{'actions':[]", "expected ',' or '}' in the funscript object"},
+        {"{'act", "a string that is not closed"},
+        {"{'a\\x':1}", "an unknown escape"},
+        {"{'a\\u12':1}", "four hexadecimal digits"},
+        {"{'a':tru,'actions':[]}", "expected a value"},
+        {"{'inverted':1,'actions':[]}", "expected true or false"},
+        {"{'a':'\x01','actions':[]}", "a control character"},
+        {"{\n  'actions': [\n    {'at': 0, 'pos': }",
+         "line 3, column 22: \"pos\" of action 1 must be"},
+        {deep, "nested more than 64 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Funscript script;
+        script.actions.push_back({});
+        std::string error;
+        EXPECT_FALSE(parseFunscript(quoted(c.text), script, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_TRUE(script.actions.empty());
+    }
+}
+
+TEST(FunscriptReader, ReadsActionsAndSkipsWhatItDoesNotKnow)
+{
+    const std::string text =
+        quoted("\xEF\xBB\xBF{'version':'1.0','metadata':{'tags':['a',{'b':null}],"
+               "'n':-1.5e3},'actions':[{'at':0,'pos':10,'x':[1]},"
+               "{'at':12.5,'pos':42.25}],'range':90,'k\\u00e9y':true}");
+    Funscript script;
+    std::string error;
+    ASSERT_TRUE(parseFunscript(text, script, error)) << error;
+    ASSERT_EQ(script.actions.size(), 2u);
+    EXPECT_EQ(script.actions[1].atMs, 12.5);
+    EXPECT_EQ(script.actions[1].position, 42.25);
+    EXPECT_TRUE(script.repairs.empty());
+}
+
+TEST(FunscriptReader, RepairsOrderDuplicatesRangeAndInversionAndSaysSo)
+{
+    const std::string text =
+        quoted("{'inverted':true,'actions':[{'at':20,'pos':130},{'at':0,'pos':"
+               "10},{'at':20,'pos':30},{'at':10,'pos':-5},{'at':20,'pos':40}]}");
+    Funscript script;
+    std::string error;
+    ASSERT_TRUE(parseFunscript(text, script, error)) << error;
+    // Inverted first, then clamped; of the three actions at 20 ms the last written wins.
+    ASSERT_EQ(script.actions.size(), 3u);
+    EXPECT_EQ(script.actions[0].atMs, 0);
+    EXPECT_EQ(script.actions[0].position, 90);
+    EXPECT_EQ(script.actions[1].position, 100);
+    EXPECT_EQ(script.actions[2].atMs, 20);
+    EXPECT_EQ(script.actions[2].position, 60);
+    ASSERT_EQ(script.repairs.size(), 3u);
+    EXPECT_NE(script.repairs[0].find("2 position(s) outside 0..100 clamped (first action 1"),
+              std::string::npos);
+    EXPECT_NE(script.repairs[1].find("sorted"), std::string::npos);
+    EXPECT_NE(script.repairs[2].find("2 action(s) at a time already taken"), std::string::npos);
+}
+
+TEST(FunscriptCurve, MapsPositionsOntoTheMovementRange)
+{
+    const struct
+    {
+        double position;
+        int sample;
+    } cases[] = {{0, -32767}, {50, 0},       {100, 32767}, {25, -16384},
+                 {75, 16384}, {-20, -32767}, {130, 32767}, {50.5, 328}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(funscriptPositionToSample(c.position), c.sample);
+    }
+    EXPECT_DOUBLE_EQ(sampleToFunscriptPosition(-32767), 0.0);
+    EXPECT_DOUBLE_EQ(sampleToFunscriptPosition(32767), 100.0);
+}
+
+TEST(FunscriptCurve, SamplesLinearlyAndHoldsTheEnds)
+{
+    const std::vector<FunscriptAction> actions{{5, 0}, {25, 100}, {26, 50}};
+    EXPECT_EQ(funscriptSampleCount(actions, 10), 3u);
+    EXPECT_EQ(sampleFunscript(actions, 10, 5), (std::vector<int>{-32767, -16384, 16384, 0, 0}));
+    EXPECT_EQ(sampleFunscript({}, 10, 2), (std::vector<int>{0, 0}));
+    EXPECT_EQ(funscriptSampleCount({{FunscriptMaxTimeMs, 0}}, 1), MaxSampleCount);
+}
+
+TEST(FunscriptCurve, SimplifiedTrackStaysWithinTheBoundAndSmall)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> anySample(-32768, 32768);
+    const std::size_t count = 6000;
+    std::vector<std::vector<int>> tracks(5, std::vector<int>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        tracks[0][i] = int(20000 * std::sin(double(i) / 150));       // smooth
+        tracks[1][i] = anySample(random);                            // noise
+        tracks[2][i] = (i / 400) % 2 ? 30000 : -30000;               // steps
+        tracks[3][i] = int((i % 97) * 600) - 29000;                  // sawtooth
+        tracks[4][i] = int(std::exp(double(i) / 600) * 0.7) - 15000; // one-sided curve
+    }
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        SCOPED_TRACE(t);
+        const std::vector<FunscriptAction> actions = simplifyToFunscript(tracks[t], 10);
+        ASSERT_FALSE(actions.empty());
+        EXPECT_EQ(actions.front().atMs, 0);
+        EXPECT_EQ(actions.back().atMs, double(count - 1) * 10);
+        double worst = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            worst = std::max(worst, std::fabs(curveAt(actions, double(i) * 10) -
+                                              sampleToFunscriptPosition(tracks[t][i])));
+        EXPECT_LE(worst, FunscriptExportErrorBound);
+        if (t == 0) {
+            EXPECT_LT(actions.size(), count / 10);
+        }
+    }
+    EXPECT_EQ(simplifyToFunscript(std::vector<int>(500, 0), 10).size(), 2u);
+    EXPECT_TRUE(simplifyToFunscript({}, 10).empty());
+}
+
+TEST(FunscriptNames, TellTheAxisFromTheFileName)
+{
+    const struct
+    {
+        std::string path;
+        int track;
+        std::string base;
+    } cases[] = {
+        {"/m/film.funscript", 0, "/m/film"},
+        {"/m/film.pitch.funscript", 1, "/m/film"},
+        {"film.roll.funscript", 2, "film"},
+        {"film.twist.funscript", 3, "film"},
+        {"film.sway.funscript", 4, "film"},
+        {"film.surge.funscript", 5, "film"},
+        {"film.Funscript", 0, "film"},
+        {"film.other.funscript", 0, "film.other"},
+        {"/m/x.roll/film.funscript", 0, "/m/x.roll/film"},
+        {"/m/.roll.funscript", 2, "/m/"},
+        {"film.json", NoTrack, ""},
+        {"/m/funscript", NoTrack, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string base;
+        EXPECT_EQ(funscriptTrackOf(c.path, &base), c.track);
+        if (c.track != NoTrack) {
+            EXPECT_EQ(base, c.base);
+            EXPECT_EQ(funscriptTrackOf(funscriptFileName(base, c.track)), c.track);
+        }
+    }
+}
+
+class FunscriptFiles : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    std::string path(const QString& name) const { return dir.filePath(name).toStdString(); }
+};
+
+// The round trip riders depend on: a six-axis set on the 10 ms grid, imported, exported, read
+// again, keeps every action within one position unit.
+TEST_F(FunscriptFiles, SixAxisSetSurvivesImportAndExport)
+{
+    std::mt19937 random(16);
+    std::uniform_int_distribution<int> gapTicks(1, 40), position(0, 100);
+    std::vector<std::vector<FunscriptAction>> original(6);
+    std::vector<std::string> files;
+    for (int id = 0; id < 6; ++id) {
+        long long atMs = 10 * gapTicks(random);
+        for (int i = 0; i < 400; ++i, atMs += 10 * gapTicks(random))
+            original[id].push_back({double(atMs), double(position(random))});
+        files.push_back(funscriptFileName(path("in/film"), id));
+        QDir().mkpath(dir.filePath("in"));
+        ASSERT_TRUE(writeText(QString::fromStdString(files.back()), funscriptText(original[id])));
+    }
+    EXPECT_EQ(funscriptSetFiles(files[3]), files);
+
+    FunscriptSet set;
+    std::string error;
+    ASSERT_TRUE(readFunscriptFiles(files, set, error)) << error;
+    auto storage = createBareTrackStorage();
+    storage->setSampleCount(funscriptSetSampleCount(set, storage->interval()));
+    applyFunscriptSet(set, *storage);
+    storage->createTrack(Triggers);
+    EXPECT_EQ(storage->trackIds(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+
+    std::vector<std::string> written;
+    ASSERT_TRUE(exportFunscripts(*storage, path("out.funscript"), written, error)) << error;
+    std::vector<std::string> expected;
+    for (int id = 0; id < 6; ++id)
+        expected.push_back(funscriptFileName(path("out"), id));
+    EXPECT_EQ(written, expected);
+
+    FunscriptSet back;
+    ASSERT_TRUE(readFunscriptFiles(written, back, error)) << error;
+    for (int id = 0; id < 6; ++id) {
+        SCOPED_TRACE(id);
+        const auto& exported = back.scripts[std::size_t(id)].actions;
+        EXPECT_LT(exported.size(), original[id].back().atMs / 10); // simplified, not every sample
+        double worst = 0;
+        for (const FunscriptAction& action : original[id])
+            worst = std::max(worst, std::fabs(curveAt(exported, action.atMs) - action.position));
+        EXPECT_LE(worst, 1.0);
+    }
+}
+
+TEST_F(FunscriptFiles, ReadingASetNamesTheFileAtFault)
+{
+    ASSERT_TRUE(writeText(QString::fromStdString(path("a.funscript")), "{\"actions\":[]}"));
+    ASSERT_TRUE(writeText(QString::fromStdString(path("bad.roll.funscript")), "{\"actions\":["));
+    const struct
+    {
+        std::vector<std::string> files;
+        std::string error;
+    } cases[] = {
+        {{path("a.funscript"), path("a.funscript")}, "a.funscript: a second file for track 0"},
+        {{path("missing.funscript")}, "missing.funscript: No such file or directory"},
+        {{path("bad.roll.funscript")}, "bad.roll.funscript: line 1, column 13: expected an object"},
+        {{path("a.json")}, "a.json: not a .funscript file"},
+        {{dir.path().toStdString() + "/.funscript/"}, "not a .funscript file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        FunscriptSet set;
+        std::string error;
+        EXPECT_FALSE(readFunscriptFiles(c.files, set, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    FunscriptSet set;
+    std::string error;
+    ASSERT_TRUE(readFunscriptFiles({path("a.funscript")}, set, error));
+    ASSERT_EQ(set.scripts[0].repairs.size(), 1u);
+    EXPECT_EQ(set.scripts[0].repairs[0],
+              path("a.funscript") + ": no actions: the track stays at rest");
+}
+
+TEST_F(FunscriptFiles, ExportWritesNothingForTriggersAndReportsAFailedSave)
+{
+    auto storage = createBareTrackStorage();
+    storage->createTrack(RearFrontMovement);
+    storage->createTrack(Triggers);
+    storage->setSampleCount(3);
+    storage->clearModified();
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(exportFunscripts(*storage, path("x"), written, error)) << error;
+    EXPECT_EQ(written, std::vector<std::string>{path("x.surge.funscript")});
+    const std::string expected =
+        quoted("{'version':'1.0','inverted':false,'range':100,'actions':[{'at':0,'pos':50},"
+               "{'at':20,'pos':50}]}\n");
+    EXPECT_EQ(readFile(dir.filePath("x.surge.funscript")), Bytes(expected.begin(), expected.end()));
+    EXPECT_FALSE(storage->isModified());
+    EXPECT_FALSE(exportFunscripts(*storage, path("no/such/dir/x"), written, error));
+    EXPECT_NE(error.find("x.surge.funscript: No such file or directory"), std::string::npos)
+        << error;
+}
+
+} // namespace
