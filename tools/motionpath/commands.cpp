@@ -1,13 +1,17 @@
 #include "commands.h"
 
+#include "samples_csv.h"
 #include "track_samples.h"
 
+#include "sdk/file_ops.h"
+#include "sdk/funscript.h"
 #include "sdk/motion_path_file.h"
 #include "sdk/set_track_data_transformation.h"
 #include "sdk/track_ids.h"
 #include "sdk/track_storage_bare.h"
 #include "sdk/transformations.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -115,6 +119,21 @@ int save(const QString& path, SDK::ITrackStorage& storage)
     return 0;
 }
 
+// The loaders read a file by its suffix: any other name would never load again (and an ".mph"
+// name would hold native bytes). Empty when path is a native name, else the usage error.
+QString nativeOutputError(const QString& path)
+{
+    if (QFileInfo(path).suffix() == QLatin1String(SDK::NativeMotionPathExtension))
+        return QString();
+    return QStringLiteral("the output '%1' must end in .%2, the native format's suffix")
+        .arg(path, QLatin1String(SDK::NativeMotionPathExtension));
+}
+
+void note(const std::string& text)
+{
+    std::fprintf(stderr, "motionpath: note: %s\n", text.c_str());
+}
+
 } // namespace
 
 int runInfo(const QStringList& args)
@@ -142,12 +161,9 @@ int runConvert(const QStringList& args)
 {
     if (args.size() != 2)
         return usageError(QStringLiteral("usage: motionpath convert IN OUT"));
-    // The loaders read a file by its suffix: any other name would never load again (and an
-    // ".mph" name would hold native bytes).
-    if (QFileInfo(args[1]).suffix() != QLatin1String(SDK::NativeMotionPathExtension))
-        return usageError(QStringLiteral("the output '%1' must end in .%2, the native format's "
-                                         "suffix")
-                              .arg(args[1], QLatin1String(SDK::NativeMotionPathExtension)));
+    const QString badOutput = nativeOutputError(args[1]);
+    if (!badOutput.isEmpty())
+        return usageError(badOutput);
     auto storage = SDK::createBareTrackStorage();
     if (!load(args[0], *storage))
         return 1;
@@ -238,4 +254,100 @@ int runDemo(const QStringList& args)
     storage->applyTransformation(SDK::SetTrackDataTransformation({}, std::move(triggers)),
                                  SDK::Triggers);
     return save(options.out, *storage);
+}
+
+int runImportFunscript(const QStringList& args)
+{
+    QStringList rest = args;
+    qint64 durationMs = -1;
+    const int option = rest.indexOf(QStringLiteral("--duration"));
+    if (option >= 0) {
+        if (option + 1 >= rest.size() || !parsePositive(rest[option + 1], durationMs) ||
+            durationMs / 10 > SDK::MaxSampleCount)
+            return usageError(QStringLiteral("--duration takes a positive number of milliseconds "
+                                             "(at most %1)")
+                                  .arg(qint64(SDK::MaxSampleCount) * 10));
+        rest.erase(rest.begin() + option, rest.begin() + option + 2);
+    }
+    if (rest.size() < 2)
+        return usageError(QStringLiteral(
+            "usage: motionpath import-funscript OUT.sph FILE.funscript... [--duration MS]"));
+    const QString badOutput = nativeOutputError(rest[0]);
+    if (!badOutput.isEmpty())
+        return usageError(badOutput);
+    std::vector<std::string> files;
+    for (int i = 1; i < rest.size(); ++i)
+        files.push_back(QFile::encodeName(rest[i]).toStdString());
+    SDK::FunscriptSet set;
+    std::string error;
+    if (!SDK::readFunscriptFiles(files, set, error))
+        return fail(QString::fromStdString(error));
+    for (const SDK::Funscript& script : set.scripts)
+        for (const std::string& repair : script.repairs)
+            note(repair);
+    auto storage = SDK::createBareTrackStorage();
+    storage->setSampleCount(durationMs > 0
+                                ? std::uint32_t(durationMs / storage->interval())
+                                : SDK::funscriptSetSampleCount(set, storage->interval()));
+    SDK::applyFunscriptSet(set, *storage);
+    return save(rest[0], *storage);
+}
+
+int runExportFunscript(const QStringList& args)
+{
+    if (args.size() != 2)
+        return usageError(QStringLiteral("usage: motionpath export-funscript IN.sph OUTBASE"));
+    auto storage = SDK::createBareTrackStorage();
+    if (!load(args[0], *storage))
+        return 1;
+    if (storage->hasTrack(SDK::Triggers))
+        note("the trigger track is not exported: funscripts have no trigger channel");
+    std::vector<std::string> written;
+    std::string error;
+    if (!SDK::exportFunscripts(*storage, QFile::encodeName(args[1]).toStdString(), written, error))
+        return fail(QStringLiteral("failed to export: %1").arg(QString::fromStdString(error)));
+    if (written.empty())
+        return fail(QStringLiteral("'%1' has no movement track with samples: nothing written")
+                        .arg(args[0]));
+    for (const std::string& path : written)
+        std::printf("%s\n", path.c_str());
+    return 0;
+}
+
+int runImportCsv(const QStringList& args)
+{
+    if (args.size() != 1 && args.size() != 2)
+        return usageError(QStringLiteral("usage: motionpath import-csv OUT.sph [FILE.csv]"));
+    const QString badOutput = nativeOutputError(args[0]);
+    if (!badOutput.isEmpty())
+        return usageError(badOutput);
+    const bool fromStdin = args.size() == 1 || args[1] == QLatin1String("-");
+    const QString source = fromStdin ? QStringLiteral("standard input") : args[1];
+    std::FILE* in = stdin;
+    if (!fromStdin) {
+        std::string reason;
+        in = SDK::openRegularFile(QFile::encodeName(args[1]).toStdString(), reason);
+        if (!in)
+            return fail(QStringLiteral("cannot read '%1': %2")
+                            .arg(source, QString::fromLocal8Bit(reason.c_str())));
+    }
+    SamplesCsvReader reader;
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    while (ok) {
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
+        ok = reader.feed(std::string_view(buffer.data(), got));
+        if (got < buffer.size())
+            break;
+    }
+    const bool readError = std::ferror(in) != 0;
+    if (!fromStdin)
+        std::fclose(in);
+    if (readError)
+        return fail(QStringLiteral("cannot read '%1'").arg(source));
+    if (!ok || !reader.finish())
+        return fail(QStringLiteral("%1: %2").arg(source, QString::fromStdString(reader.error())));
+    auto storage = SDK::createBareTrackStorage();
+    reader.apply(*storage);
+    return save(args[0], *storage);
 }

@@ -8,3 +8,6 @@ int runExportCsv(const QStringList& args);
 int runNew(const QStringList& args);
 int runDemo(const QStringList& args);
 int runRamp(const QStringList& args);
+int runImportFunscript(const QStringList& args);
+int runExportFunscript(const QStringList& args);
+int runImportCsv(const QStringList& args);

@@ -1,4 +1,4 @@
-// motionpath: inspect, convert, export and create motion path files.
+// motionpath: inspect, convert, import, export and create motion path files.
 #include "commands.h"
 
 #include <QCoreApplication>
@@ -11,6 +11,12 @@ const char* const Usage =
     "  info FILE                      interval, samples, duration and per-track ranges\n"
     "  convert IN OUT                 load IN (sph or mph), save OUT in the native format\n"
     "  export-csv FILE                one line per sample: time in ms, then every track\n"
+    "  import-csv OUT [FILE]          the mirror of export-csv (standard input without FILE)\n"
+    "  import-funscript OUT FILE... [--duration MS]\n"
+    "                                 funscripts (film.funscript, film.pitch.funscript, ...)\n"
+    "                                 sampled onto a 10 ms motion path\n"
+    "  export-funscript IN OUTBASE    one funscript per movement track: OUTBASE.funscript,\n"
+    "                                 OUTBASE.pitch.funscript, ...\n"
     "  new OUT --duration MS [--interval MS] [--tracks 0,1,2,6]\n"
     "                                 write an empty motion path\n"
     "  demo OUT --duration MS [--interval MS]\n"
@@ -35,6 +41,12 @@ int main(int argc, char** argv)
         return runConvert(args);
     if (command == QLatin1String("export-csv"))
         return runExportCsv(args);
+    if (command == QLatin1String("import-csv"))
+        return runImportCsv(args);
+    if (command == QLatin1String("import-funscript"))
+        return runImportFunscript(args);
+    if (command == QLatin1String("export-funscript"))
+        return runExportFunscript(args);
     if (command == QLatin1String("new"))
         return runNew(args);
     if (command == QLatin1String("demo"))

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The motionpath tool as a user runs it: create, inspect, convert, export, and refuse bad files.
+# The motionpath tool as a user runs it: create, inspect, convert, import, export, and refuse bad
+# files.
 set -uo pipefail
 mp="$1"
 work="$(mktemp -d)"
@@ -57,5 +58,59 @@ check "no huge file written" test ! -e "$work/huge.sph"
 printf 'x' >"$work/plain"
 "$mp" new "$work/plain/a.sph" --duration 100 2>"$work/err"
 check "a failed save gives the system's reason" grep -q "failed to save.*: Not a directory" "$work/err"
+
+# CSV back into a motion path: the same bytes, from a file or standard input.
+"$mp" export-csv "$work/d.sph" >"$work/d.csv"
+"$mp" import-csv "$work/fromcsv.sph" "$work/d.csv"
+check "import-csv mirrors export-csv" cmp -s "$work/d.sph" "$work/fromcsv.sph"
+"$mp" import-csv "$work/stdin.sph" <"$work/d.csv"
+check "import-csv reads standard input" cmp -s "$work/d.sph" "$work/stdin.sph"
+"$mp" export-csv "$work/r.sph" | "$mp" import-csv "$work/r2.sph" -
+check "import-csv takes the interval from the times" cmp -s "$work/r.sph" "$work/r2.sph"
+csvcase() { # description, CSV text, expected message
+    printf '%b' "$2" >"$work/bad.csv"
+    "$mp" import-csv "$work/refused.sph" "$work/bad.csv" 2>"$work/err"
+    check "import-csv refuses $1" test $? -eq 1
+    check "import-csv explains $1" grep -q "$3" "$work/err"
+}
+csvcase "an unknown track" 'time_ms,Elevator\n0,1\n' "line 1: unknown track 'Elevator'"
+csvcase "a repeated track" 'time_ms,Triggers,Triggers\n' "appears twice"
+csvcase "a time off the grid" 'time_ms,Triggers\n0,1\n20,1\n30,1\n' "line 4: the time '30' is not sample 2's (40)"
+csvcase "a trigger mask above 255" 'time_ms,Triggers\n0,256\n' "is not a whole number from 0 to 255"
+csvcase "a short row" 'time_ms,Down-Up Movement,Triggers\n0,1\n' "2 fields where the header has 3"
+csvcase "an empty text" '' "no header line"
+check "a refused CSV wrote nothing" test ! -e "$work/refused.sph"
+
+# Funscripts: the multi-axis names both ways, repairs noted, hostile files refused.
+"$mp" export-funscript "$work/d.sph" "$work/film" >"$work/out" 2>"$work/err"
+check "export-funscript exits 0" test $? -eq 0
+check "export-funscript lists six files" test "$(wc -l <"$work/out")" -eq 6
+for axis in "" .pitch .roll .twist .sway .surge; do
+    check "export-funscript writes film$axis.funscript" test -s "$work/film$axis.funscript"
+done
+check "export-funscript notes the triggers left out" grep -q 'trigger track is not exported' "$work/err"
+"$mp" import-funscript "$work/back.sph" "$work"/film*.funscript
+info="$("$mp" info "$work/back.sph")"
+check "import-funscript reads all six axes" grep -q '^tracks: 6$' <<<"$info"
+check "import-funscript spans the script" grep -q '^samples: 300$' <<<"$info"
+"$mp" import-funscript "$work/long.sph" "$work/film.roll.funscript" --duration 5000
+check "import-funscript --duration sets the length" grep -q '^samples: 500$' <<<"$("$mp" info "$work/long.sph")"
+check "import-funscript puts film.roll on track 2" grep -q '^time_ms,Left-Right Rotation$' <<<"$("$mp" export-csv "$work/long.sph" | head -1)"
+printf '{"actions":[{"at":20,"pos":130},{"at":0,"pos":50}]}' >"$work/fix.funscript"
+"$mp" import-funscript "$work/fix.sph" "$work/fix.funscript" 2>"$work/err"
+check "a repairable funscript imports" test $? -eq 0
+check "the repair is noted" grep -q 'note: .*fix.funscript: 1 position(s) outside 0..100 clamped' "$work/err"
+check "the repaired curve" grep -q '^20,32767$' <<<"$("$mp" export-csv "$work/fix.sph")"
+printf '{"actions":[{"at":0,"pos":50}' >"$work/cut.funscript"
+"$mp" import-funscript "$work/cut.sph" "$work/cut.funscript" 2>"$work/err"
+check "a broken funscript exits 1" test $? -eq 1
+check "a broken funscript names file and place" grep -q "cut.funscript: line 1, column 30: expected ',' or ']'" "$work/err"
+check "a broken funscript wrote nothing" test ! -e "$work/cut.sph"
+"$mp" import-funscript "$work/two.sph" "$work/film.funscript" "$work/fix.funscript" 2>"$work/err"
+check "two files for one axis are refused" grep -q 'a second file for track 0' "$work/err"
+"$mp" import-funscript "$work/x.mph" "$work/film.funscript" 2>"$work/err"
+check "import-funscript wants a native name" test $? -eq 2
+"$mp" export-funscript "$work/d.sph" "$work/no/such/film" 2>"$work/err"
+check "a failed export gives the system's reason" grep -q 'failed to export: .*No such file or directory' "$work/err"
 
 exit $((failures > 0))
