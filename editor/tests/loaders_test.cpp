@@ -1,5 +1,6 @@
 // Opening a video with its motion path, loading and saving: each operation reports exactly once,
-// a failed load keeps the motion path that is open, a failed save keeps the old file.
+// a failed load keeps the motion path that is open, a failed save keeps the old file; a funscript
+// set is imported into a new motion path.
 #include "editor_fixture.h"
 #include "stand_in_player.h"
 
@@ -8,6 +9,7 @@
 #include "../../framework/tests/qt_application_fixture.h"
 
 #include "sdk/motion_path_file.h"
+#include "sdk/track_ids.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -65,6 +67,13 @@ void writeLegacy(const QString& path, qint32 value, int count)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
 }
 
 QByteArray contents(const QString& path)
@@ -172,6 +181,57 @@ TEST_F(LoadersTest, MotionOnlyLoadOpensTheTimekeeperForThePathsDuration)
     run<TrackStorageLoaderMotionOnly>(path("missing.sph"));
     EXPECT_EQ(outcomes, std::vector<bool>({false}));
     EXPECT_EQ(controller().sampleCount(), 1234u);
+}
+
+TEST_F(LoadersTest, AFunscriptSetBecomesANewUnsavedMotionPathForTheVideo)
+{
+    build(std::make_unique<FilePlayer>(), PlayerModeVlc3);
+    QFile(path("film.mp4")).open(QIODevice::WriteOnly);
+    run<VideoLoader>(path("film.mp4"));
+    ASSERT_EQ(outcomes, std::vector<bool>({true}));
+    writeText(path("film.funscript"), R"({"actions":[{"at":0,"pos":0},{"at":1000,"pos":100}]})");
+    writeText(path("film.roll.funscript"),
+              R"({"actions":[{"at":0,"pos":50},{"at":2000,"pos":100}]})");
+    writeText(path("broken.funscript"), R"({"actions":[{"at":0,"pos":0})");
+
+    // Choosing one file of the set brings in its other axes; the editor's tracks stay.
+    run<TrackStorageLoader>(path("film.roll.funscript"));
+    EXPECT_EQ(outcomes, std::vector<bool>({true}));
+    EXPECT_EQ(controller().trackIds(), (std::vector<int>{0, 1, 2, 6}));
+    EXPECT_EQ(controller().sampleCount(), 500u) << "the video's 5000 ms, not the script's 2000";
+    EXPECT_TRUE(controller().motionPathMatchesVideo());
+    const std::vector<int> upDown = samplesOf(controller().storage(), 0);
+    EXPECT_EQ(upDown[0], -32767);
+    EXPECT_EQ(upDown[50], 0);
+    EXPECT_EQ(upDown[499], 32767) << "the last position is held";
+    EXPECT_EQ(samplesOf(controller().storage(), 2)[100], 16384);
+    EXPECT_EQ(samplesOf(controller().storage(), 1)[100], 0);
+    EXPECT_TRUE(controller().isModified());
+    EXPECT_TRUE(controller().motionPathFile().isEmpty()) << "saved as a motion path of its own";
+
+    for (const QString& failing : {path("broken.funscript"), path("missing.funscript")}) {
+        run<TrackStorageLoader>(failing);
+        EXPECT_EQ(outcomes, std::vector<bool>({false})) << failing.toStdString();
+        EXPECT_EQ(controller().trackIds(), (std::vector<int>{0, 1, 2, 6}));
+        EXPECT_EQ(samplesOf(controller().storage(), 2)[100], 16384);
+    }
+
+    run<TrackStorageSaver>(path("film.sph"));
+    EXPECT_EQ(outcomes, std::vector<bool>({true}));
+    EXPECT_FALSE(controller().isModified());
+    EXPECT_EQ(controller().motionPathFile(), path("film.sph"));
+}
+
+TEST_F(LoadersTest, MotionOnlyFunscriptImportTakesTheScriptsLength)
+{
+    build(TestSupport::createHushPlayer(), PlayerModeMotionOnly);
+    writeText(path("alone.surge.funscript"),
+              R"({"actions":[{"at":500,"pos":20},{"at":12340,"pos":80}]})");
+    run<TrackStorageLoaderMotionOnly>(path("alone.surge.funscript"));
+    EXPECT_EQ(outcomes, std::vector<bool>({true}));
+    EXPECT_EQ(controller().sampleCount(), 1235u);
+    EXPECT_EQ(controller().length(), 12350);
+    EXPECT_TRUE(controller().storage().hasTrack(SDK::RearFrontMovement));
 }
 
 TEST_F(LoadersTest, ASaveThatCannotBeWrittenReportsOnceAndKeepsTheOldFile)

@@ -111,16 +111,17 @@ std::string funscriptFileName(const std::string& base, int trackId)
 std::vector<std::string> funscriptSetFiles(const std::string& path)
 {
     std::string base;
-    if (funscriptTrackOf(path, &base) == NoTrack)
-        return {};
+    const int chosen = funscriptTrackOf(path, &base);
+    if (chosen == NoTrack)
+        return {path};
     std::vector<std::string> files;
     for (int id = FirstMovementTrack; id <= LastMovementTrack; ++id) {
-        std::string name = funscriptFileName(base, id);
-        // The chosen file keeps its own spelling of the suffix.
-        if (funscriptTrackOf(path) == id)
-            name = path;
-        if (QFile::exists(QFile::decodeName(QByteArray::fromStdString(name))))
-            files.push_back(name);
+        // The chosen file is always listed, so that reading it says what is wrong with it.
+        if (id == chosen)
+            files.push_back(path);
+        else if (QFile::exists(
+                     QFile::decodeName(QByteArray::fromStdString(funscriptFileName(base, id)))))
+            files.push_back(funscriptFileName(base, id));
     }
     return files;
 }

@@ -1,10 +1,13 @@
 #include "editor/editor_controller.h"
 
 #include "editor/editor_settings.h"
+#include "sdk/funscript.h"
 #include "sdk/motion_path_file.h"
 #include "sdk/shaping_settings.h"
 #include "sdk/track_storage_bare.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QThread>
 
 #include <algorithm>
@@ -256,6 +259,8 @@ void EditorController::openVideo(const QVariant& source)
 
 bool EditorController::loadMotionPath(const QString& path)
 {
+    if (SDK::isFunscriptFile(QFile::encodeName(path).toStdString()))
+        return importFunscripts(path);
     // Read the file into a scratch storage first: a file that cannot be loaded must leave the
     // motion path that is open now, and its file name, as they are.
     bool success = false;
@@ -268,6 +273,45 @@ bool EditorController::loadMotionPath(const QString& path)
         m_processorProvider->reset();
         success = SDK::loadMotionPathFile(path, *m_storage);
         m_motionPathFile = success ? path : QString();
+    }
+    onTrackStorageLoaded(success);
+    return success;
+}
+
+bool EditorController::importFunscripts(const QString& path)
+{
+    // The whole set (film.funscript, film.pitch.funscript, ...) is read before anything changes:
+    // a set that cannot be read leaves the open motion path as it is.
+    SDK::FunscriptSet set;
+    std::string error;
+    const bool success = SDK::readFunscriptFiles(
+        SDK::funscriptSetFiles(QFile::encodeName(path).toStdString()), set, error);
+    if (!success) {
+        qWarning().noquote() << "EditorController: funscript import failed:"
+                             << QString::fromStdString(error);
+    } else {
+        for (const SDK::Funscript& script : set.scripts)
+            for (const std::string& repair : script.repairs)
+                qWarning().noquote()
+                    << "EditorController: funscript repaired:" << QString::fromStdString(repair);
+        const std::vector<int> trackTypes = m_storage->trackIds();
+        m_effectManager->clear();
+        m_processorProvider->reset();
+        SDK::clearTrackStorage(*m_storage);
+        // A new motion path for the open video; the script's own length where there is none
+        // (and in motion-only mode, where the timekeeper then takes the path's duration).
+        const std::int64_t lengthMs = m_player->length();
+        const bool forVideo = m_playerMode != PlayerModeMotionOnly && lengthMs >= 1;
+        m_storage->setSampleCount(forVideo
+                                      ? std::uint32_t(std::min<std::int64_t>(
+                                            lengthMs / m_storage->interval(), SDK::MaxSampleCount))
+                                      : SDK::funscriptSetSampleCount(set, m_storage->interval()));
+        for (int id : trackTypes)
+            m_storage->createTrack(id);
+        SDK::applyFunscriptSet(set, *m_storage);
+        // Not saved yet: the user saves it as a motion path of its own.
+        m_motionPathFile.clear();
+        m_effectManager->releaseForgotten();
     }
     onTrackStorageLoaded(success);
     return success;

@@ -4,6 +4,7 @@
 #include "editor_main_window.h"
 
 #include "editor/editor_settings.h"
+#include "sdk/funscript.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -123,8 +124,9 @@ void EditorMainWindow::onLoadMotionPath()
 {
     if (offerToSave([this] { onLoadMotionPath(); }) != UnsavedChoice::Continue)
         return;
-    const QString filter =
-        tr("Motion path *.%1 *.%2").arg(QLatin1String(LegacySuffix), QLatin1String(NativeSuffix));
+    const QString filter = tr("Motion path *.%1 *.%2 *.%3")
+                               .arg(QLatin1String(LegacySuffix), QLatin1String(NativeSuffix),
+                                    QLatin1String(SDK::FunscriptExtension));
     const QString file =
         QFileDialog::getOpenFileName(this, tr("Load motion path"), m_lastDirectory, filter);
     if (!file.isEmpty())

@@ -81,7 +81,8 @@ struct FunscriptSet
 // the file; repairs are prefixed with it.
 bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set,
                         std::string& error);
-// The files of the set one file belongs to that exist, in track order.
+// The files of the set path belongs to, in track order: path itself and the other axes' files
+// that exist.
 std::vector<std::string> funscriptSetFiles(const std::string& path);
 // Fills the storage's tracks of the set with the sampled scripts (creating them), at the
 // storage's interval and sample count; other tracks are left alone.

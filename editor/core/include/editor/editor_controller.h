@@ -62,6 +62,8 @@ public:
     void setForwardToPlatform(bool on) { m_forwardToPlatform = on; }
     bool forwardToPlatform() const { return m_forwardToPlatform; }
     void openVideo(const QVariant& source);
+    // A ".funscript" file is imported with the other axes of its set into a new motion path for
+    // the open video; the result is unsaved and has no file yet.
     bool loadMotionPath(const QString& path);
     bool saveMotionPath(const QString& path);
     void newMotionPath(const std::vector<int>& trackTypes, std::uint32_t sampleCount);
@@ -135,6 +137,7 @@ private:
     void handlePlayerEvent(IMediaPlayer2::Event event);
     void updatePosition(std::int64_t timeMs, bool bySeek);
     void resizeForLateLength();
+    bool importFunscripts(const QString& path);
 
     std::unique_ptr<IMediaPlayer2> m_player;
     std::unique_ptr<IRecorder> m_recorder;
