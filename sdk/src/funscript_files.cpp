@@ -166,7 +166,7 @@ std::uint32_t funscriptSetSampleCount(const FunscriptSet& set, std::uint32_t int
     return count;
 }
 
-void applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage)
+bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage)
 {
     for (std::size_t i = 0; i < set.trackIds.size(); ++i) {
         const int track = set.trackIds[i];
@@ -177,6 +177,7 @@ void applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage)
                 {}),
             track);
     }
+    return funscriptSetSampleCount(set, storage.interval()) <= storage.sampleCount();
 }
 
 bool exportFunscripts(ITrackStorage& storage, const std::string& base,

@@ -289,7 +289,8 @@ int runImportFunscript(const QStringList& args)
     storage->setSampleCount(durationMs > 0
                                 ? std::uint32_t(durationMs / storage->interval())
                                 : SDK::funscriptSetSampleCount(set, storage->interval()));
-    SDK::applyFunscriptSet(set, *storage);
+    if (!SDK::applyFunscriptSet(set, *storage))
+        note("the scripts run past --duration: the rest is left out");
     return save(rest[0], *storage);
 }
 

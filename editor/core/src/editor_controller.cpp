@@ -308,7 +308,9 @@ bool EditorController::importFunscripts(const QString& path)
                                       : SDK::funscriptSetSampleCount(set, m_storage->interval()));
         for (int id : trackTypes)
             m_storage->createTrack(id);
-        SDK::applyFunscriptSet(set, *m_storage);
+        if (!SDK::applyFunscriptSet(set, *m_storage))
+            qWarning() << "EditorController: the funscripts run past the video's end; the rest"
+                          " is left out";
         // Not saved yet: the user saves it as a motion path of its own.
         m_motionPathFile.clear();
         m_effectManager->releaseForgotten();

@@ -85,8 +85,9 @@ bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set
 // that exist.
 std::vector<std::string> funscriptSetFiles(const std::string& path);
 // Fills the storage's tracks of the set with the sampled scripts (creating them), at the
-// storage's interval and sample count; other tracks are left alone.
-void applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage);
+// storage's interval and sample count; other tracks are left alone. False when some actions lie
+// beyond the storage's length and were left out.
+bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage);
 // The sample count that reaches the last action of every script in the set.
 std::uint32_t funscriptSetSampleCount(const FunscriptSet& set, std::uint32_t intervalMs);
 

@@ -95,6 +95,8 @@ check "import-funscript reads all six axes" grep -q '^tracks: 6$' <<<"$info"
 check "import-funscript spans the script" grep -q '^samples: 300$' <<<"$info"
 "$mp" import-funscript "$work/long.sph" "$work/film.roll.funscript" --duration 5000
 check "import-funscript --duration sets the length" grep -q '^samples: 500$' <<<"$("$mp" info "$work/long.sph")"
+"$mp" import-funscript "$work/short.sph" "$work/film.roll.funscript" --duration 1000 2>"$work/err"
+check "a --duration shorter than the script is noted" grep -q 'run past --duration' "$work/err"
 check "import-funscript puts film.roll on track 2" grep -q '^time_ms,Left-Right Rotation$' <<<"$("$mp" export-csv "$work/long.sph" | head -1)"
 printf '{"actions":[{"at":20,"pos":130},{"at":0,"pos":50}]}' >"$work/fix.funscript"
 "$mp" import-funscript "$work/fix.sph" "$work/fix.funscript" 2>"$work/err"
