@@ -38,8 +38,11 @@ VlcWidgetGL::~VlcWidgetGL()
 {
     // libvlc's thread calls back into this object until its player is released.
     m_session.close();
-    releaseRenderContext();
     cleanup();
+    // QOpenGLWidget destroys its context after this part of the object is gone: the signal must
+    // not reach cleanup() then.
+    if (QOpenGLContext* widgetContext = context())
+        disconnect(widgetContext, nullptr, this, nullptr);
 }
 
 void VlcWidgetGL::attachOutput(libvlc_media_player_t* player)
