@@ -33,6 +33,7 @@ std::atomic<std::uint64_t> g_framesRendered{0};
 std::atomic<unsigned> g_frameWidth{320};
 std::atomic<unsigned> g_frameHeight{240};
 std::atomic<std::uint32_t> g_lastXWindow{0};
+std::atomic<unsigned> g_patternShift{0};
 
 // The OpenGL entry points the drawing needs, from the host's getProcAddress.
 struct GlFunctions
@@ -70,16 +71,19 @@ struct GlFunctions
     }
 
     // OpenGL counts rows from the bottom: the picture's top row is the framebuffer's last.
-    void drawPattern(int width, int height) const
+    void drawPattern(int width, int height, unsigned shift) const
     {
         const int left = width / 2;
         const int bottom = height / 2;
+        const auto colour = [shift](unsigned quadrant) {
+            return standin::QuadrantRgb[(quadrant + shift) % 4];
+        };
         viewport(0, 0, width, height);
         enable(0x0C11); // GL_SCISSOR_TEST
-        fill(0, bottom, left, height - bottom, standin::TopLeftRgb);
-        fill(left, bottom, width - left, height - bottom, standin::TopRightRgb);
-        fill(0, 0, left, bottom, standin::BottomLeftRgb);
-        fill(left, 0, width - left, bottom, standin::BottomRightRgb);
+        fill(0, bottom, left, height - bottom, colour(0));
+        fill(left, bottom, width - left, height - bottom, colour(1));
+        fill(0, 0, left, bottom, colour(2));
+        fill(left, 0, width - left, bottom, colour(3));
         disable(0x0C11);
     }
 };
@@ -196,7 +200,8 @@ void libvlc_media_player_t::render()
         if (!glLoaded)
             glLoaded = gl.load(output.getProcAddress, opaque);
         if (glLoaded)
-            gl.drawPattern(static_cast<int>(width), static_cast<int>(height));
+            gl.drawPattern(static_cast<int>(width), static_cast<int>(height),
+                           g_patternShift.load());
         output.makeCurrent(opaque, false);
         if (!glLoaded)
             continue;
@@ -417,6 +422,11 @@ STANDIN_EXPORT void standin_set_frame_size(unsigned width, unsigned height)
 {
     g_frameWidth.store(width);
     g_frameHeight.store(height);
+}
+
+STANDIN_EXPORT void standin_set_pattern_shift(unsigned shift)
+{
+    g_patternShift.store(shift);
 }
 
 STANDIN_EXPORT std::uint32_t standin_last_xwindow()

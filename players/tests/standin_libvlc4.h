@@ -8,15 +8,15 @@ extern "C" {
 typedef std::uint64_t (*StandinFramesRenderedFunction)();
 // The frame size its players render from their next frame on (320 x 240 at first).
 typedef void (*StandinSetFrameSizeFunction)(unsigned width, unsigned height);
+// Moves the quadrants' colours round by `shift` places from the next frame on (0: as below).
+typedef void (*StandinSetPatternShiftFunction)(unsigned shift);
 // The X11 window the last player was given (0: none).
 typedef std::uint32_t (*StandinLastXWindowFunction)();
 }
 
 namespace standin {
 
-constexpr std::uint32_t TopLeftRgb = 0xFF0000;
-constexpr std::uint32_t TopRightRgb = 0x00FF00;
-constexpr std::uint32_t BottomLeftRgb = 0x0000FF;
-constexpr std::uint32_t BottomRightRgb = 0xFFFFFF;
+// Top left, top right, bottom left, bottom right; with a shift s, quadrant i shows colour i + s.
+constexpr std::uint32_t QuadrantRgb[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
 
 } // namespace standin

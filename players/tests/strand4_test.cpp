@@ -193,40 +193,53 @@ std::vector<std::uint32_t> quadrantColours(const QImage& picture)
     return colours;
 }
 
+// The standin's quadrant colours moved round by `shift`, as 0xRRGGBB.
+std::vector<std::uint32_t> pattern(unsigned shift)
+{
+    std::vector<std::uint32_t> colours;
+    for (unsigned quadrant = 0; quadrant < 4; ++quadrant)
+        colours.push_back(standin::QuadrantRgb[(quadrant + shift) % 4]);
+    return colours;
+}
+
 TEST_F(Strand4, OpenGlWidgetShowsTheRenderedFramesAlsoAfterAResize)
 {
     ASSERT_TRUE(create("CreateGL"));
     auto setFrameSize =
         standinFunction<StandinSetFrameSizeFunction>("vlc4", "standin_set_frame_size");
+    auto setPatternShift =
+        standinFunction<StandinSetPatternShiftFunction>("vlc4", "standin_set_pattern_shift");
     auto framesRendered =
         standinFunction<StandinFramesRenderedFunction>("vlc4", "standin_frames_rendered");
-    ASSERT_TRUE(setFrameSize && framesRendered);
+    ASSERT_TRUE(setFrameSize && setPatternShift && framesRendered);
     setFrameSize(320, 240);
+    setPatternShift(0);
     auto* widget = qobject_cast<QOpenGLWidget*>(m_player->videoWidget());
     ASSERT_NE(widget, nullptr);
     widget->resize(320, 240);
     widget->show();
     m_player->loadVideo(Clip, 0);
 
-    const std::vector<std::uint32_t> pattern = {standin::TopLeftRgb, standin::TopRightRgb,
-                                                standin::BottomLeftRgb, standin::BottomRightRgb};
-    auto showsPatternAfter = [&](std::uint64_t frames) {
+    auto showsAfter = [&](std::uint64_t frames, unsigned shift) {
         return runUntil([&] {
             return framesRendered() > frames &&
-                   quadrantColours(widget->grabFramebuffer()) == pattern;
+                   quadrantColours(widget->grabFramebuffer()) == pattern(shift);
         });
     };
-    EXPECT_TRUE(showsPatternAfter(2));
+    EXPECT_TRUE(showsAfter(2, 0));
     widget->grabFramebuffer().save(TEST_OUTPUT_DIR "/strand4_gl.png");
 
-    // A new frame size makes new framebuffers; a new widget size only stretches the picture.
+    // A smaller frame needs new framebuffers: drawn into the old ones it would cover only their
+    // corner and leave the previous picture around it. A new widget size only stretches it.
     setFrameSize(64, 48);
+    setPatternShift(1);
     widget->resize(400, 200);
-    EXPECT_TRUE(showsPatternAfter(framesRendered() + 3));
+    EXPECT_TRUE(showsAfter(framesRendered() + 3, 1));
     const QImage stretched = widget->grabFramebuffer();
     stretched.save(TEST_OUTPUT_DIR "/strand4_gl_resized.png");
     EXPECT_EQ(stretched.width(), 400 * widget->devicePixelRatio());
     setFrameSize(320, 240);
+    setPatternShift(0);
 }
 
 TEST_F(Strand4, DestroyingThePlayerWhileVlcRendersEndsCleanly)
