@@ -12,6 +12,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 
@@ -179,6 +181,22 @@ TEST_F(Strand4, NativeWindowIsHandedToVlc)
     auto lastWindow = standinFunction<StandinLastXWindowFunction>("vlc4", "standin_last_xwindow");
     ASSERT_NE(lastWindow, nullptr);
     EXPECT_EQ(lastWindow(), static_cast<std::uint32_t>(widget->winId()));
+}
+
+// Without a configured folder the module takes the system's libvlc 12 and asks it its version.
+// Runs as its own ctest ("strand4_search_path") with the stand-in's folder on the search path.
+TEST_F(Strand4, SystemLibVlcIsFoundWithoutAConfiguredFolder)
+{
+    const char* searchPath = std::getenv("LD_LIBRARY_PATH");
+    if (!searchPath || !QString(searchPath).contains(FIXTURE_DIR "/vlc4"))
+        GTEST_SKIP() << "needs " FIXTURE_DIR "/vlc4 on LD_LIBRARY_PATH";
+    configure(nullptr, nullptr);
+    for (const char* factory : {"CreateGL", "CreateHWND"}) {
+        g_messages.clear();
+        EXPECT_TRUE(create(factory)) << log();
+        EXPECT_EQ(criticalLines(), QStringList()) << log(); // "4.0.0-dev Fixture" is 4.0.0
+        m_player.reset();
+    }
 }
 
 // The colour at the centre of each quadrant of the widget's picture, as 0xRRGGBB.
