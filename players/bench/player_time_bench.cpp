@@ -1,6 +1,6 @@
 // How smoothly a player's currentTime follows the wall clock while it plays: samples every 10 ms
 // for a while and reports how far the samples stray from the straight line fitted through them.
-//   player_time_bench MODULE_FILE CLIP [SECONDS [CSV_FILE]]
+//   player_time_bench MODULE_FILE[:FACTORY] CLIP [SECONDS [CSV_FILE]]   (FACTORY: "Create")
 #include "players/imedia_player2.h"
 #include "players/player_module.h"
 
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -49,14 +50,22 @@ LineFit fitLine(const std::vector<Sample>& samples)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s MODULE_FILE CLIP [SECONDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s MODULE_FILE[:FACTORY] CLIP [SECONDS [CSV_FILE]]\n",
+                     argv[0]);
         return 2;
+    }
+    std::string moduleFile = argv[1];
+    std::string factoryName = "Create";
+    const std::size_t colon = moduleFile.rfind(':');
+    if (colon != std::string::npos && moduleFile.find('/', colon) == std::string::npos) {
+        factoryName = moduleFile.substr(colon + 1);
+        moduleFile.resize(colon);
     }
     const int seconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
     QApplication app(argc, argv);
 
     std::string error;
-    PlayerFactoryFunction factory = PlayerModule::resolveFactory(argv[1], "Create", error);
+    PlayerFactoryFunction factory = PlayerModule::resolveFactory(moduleFile, factoryName, error);
     IMediaPlayer2* player = factory ? factory() : nullptr;
     if (!player) {
         std::fprintf(stderr, "no player from %s %s\n", argv[1], error.c_str());

@@ -26,6 +26,7 @@ struct ModuleCase
     const char* factory = "Create";
     bool seekReportsAtOnce = true; // false: the seek completes later, on the player's own thread
     bool hasRenderModes = false;   // renderMode() returns what was set
+    const char* registryDir = TEST_OUTPUT_DIR "/no_registry"; // where the module finds VLC
 };
 
 std::ostream& operator<<(std::ostream& out, const ModuleCase& module)
@@ -43,11 +44,16 @@ protected:
     void SetUp() override
     {
         player_test::keepVlcPluginsLoaded();
+        setenv("ARVENKO_REGISTRY_DIR", GetParam().registryDir, 1);
         m_player = player_test::createPlayer(GetParam().module, GetParam().factory);
         ASSERT_TRUE(m_player) << "factory of " << GetParam().module << " returned null";
         m_log.attachTo(*m_player);
     }
-    void TearDown() override { m_player.reset(); }
+    void TearDown() override
+    {
+        m_player.reset();
+        setenv("ARVENKO_REGISTRY_DIR", TEST_OUTPUT_DIR "/no_registry", 1);
+    }
 
     // Loads and returns only the events delivered inside the call.
     std::vector<Event> load(const QString& clip, std::int64_t lengthMs)
@@ -227,7 +233,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {IMediaPlayer2::EndReached, IMediaPlayer2::EndReached},
                    "CreateHw",
                    false,
-                   true}),
+                   true},
+        // VLC 4 on the libvlc 4 stand-in: playback starts with the load and is reported by the
+        // timer; an ended player plays again from the start.
+        ModuleCase{"Strand4_64",
+                   {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged},
+                   {IMediaPlayer2::EndReached},
+                   "CreateGL",
+                   false,
+                   false,
+                   FIXTURE_DIR "/vlc4_registry"},
+        ModuleCase{"Strand4_64",
+                   {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged},
+                   {IMediaPlayer2::EndReached},
+                   "CreateHWND",
+                   false,
+                   false,
+                   FIXTURE_DIR "/vlc4_registry"}),
     [](const ::testing::TestParamInfo<ModuleCase>& param) {
         const std::string factory = param.param.factory;
         return std::string(param.param.module) + (factory == "Create" ? "" : "_" + factory);

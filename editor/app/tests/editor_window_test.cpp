@@ -366,6 +366,37 @@ TEST_F(EditorWindow, VlcModeOpensAClipWithItsMotionPathBeside)
     m_window->close();
 }
 
+// The VLC 4 modes on the libvlc 4 stand-in: a clip opens, plays at once, and the play button
+// pauses and resumes it.
+class EditorWindowVlc4 : public EditorWindow, public ::testing::WithParamInterface<int>
+{
+protected:
+    void TearDown() override { unsetenv("ARVENKO_REGISTRY_DIR"); }
+};
+
+TEST_P(EditorWindowVlc4, OpensAClipAndThePlayButtonPausesAndResumes)
+{
+    setenv("ARVENKO_REGISTRY_DIR", VLC4_STANDIN_REGISTRY_DIR, 1);
+    start(GetParam());
+    GuiTest::whenModal<QFileDialog>(
+        [](QFileDialog* dialog) { typeFileName(dialog, QStringLiteral(EDITOR_TEST_CLIP)); });
+    key(Qt::Key_O);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Playing; }, 20000))
+        << m_window->uiState();
+    EXPECT_EQ(storage().sampleCount(), 300u);
+    QTest::mouseClick(button("playButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Paused; }, 5000))
+        << m_window->uiState();
+    EXPECT_EQ(button("playButton")->text(), QStringLiteral("Play"));
+    QTest::mouseClick(button("playButton"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Playing; }, 5000))
+        << m_window->uiState();
+    GuiTest::shoot(m_window, QStringLiteral("window_vlc4_mode_%1").arg(GetParam()));
+    m_window->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EditorWindowVlc4, ::testing::Values(4, 5));
+
 TEST_F(EditorWindow, ModeDialogPreselectsTheLastChoiceAndTheAboutWindowIsOne)
 {
     // First start: the first engine; a stored choice is preselected and an accepted one stored.

@@ -50,27 +50,15 @@ void PlayerVLC::onTick()
     if (m_rememberedLengthMs == 0 && m_widget->length() != 0)
         m_handlers.emitEvent(LengthChanged);
 
-    struct Flag
-    {
-        bool now;
-        bool& remembered;
-        Event event;
-    };
-    const Flag flags[] = {
-        {m_widget->isPlaying(), m_wasPlaying, Playing},
-        {m_widget->isPaused(), m_wasPaused, Paused},
-        {m_widget->isStopped(), m_wasStopped, Stopped},
-        {m_widget->isEnded(), m_wasEnded, EndReached},
-        // libvlc reports unreadable media only here, after the open succeeded.
-        {m_widget->isFailed(), m_wasFailed, Error},
-    };
-    for (const Flag& flag : flags) {
-        if (flag.now == flag.remembered)
-            continue;
-        flag.remembered = flag.now;
-        if (flag.now)
-            m_handlers.emitEvent(flag.event);
-    }
+    StateEventTracker::States states;
+    states.playing = m_widget->isPlaying();
+    states.paused = m_widget->isPaused();
+    states.stopped = m_widget->isStopped();
+    states.ended = m_widget->isEnded();
+    // libvlc reports unreadable media only here, after the open succeeded.
+    states.failed = m_widget->isFailed();
+    for (Event event : m_states.update(states))
+        m_handlers.emitEvent(event);
 
     if (m_widget->isEnded())
         rearmAtEnd();

@@ -3,6 +3,7 @@
 // creating thread polls libvlc's state and turns it into events.
 #include "players/event_handler_list.h"
 #include "players/imedia_player2.h"
+#include "players/state_event_tracker.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -56,11 +57,7 @@ private:
     QString m_path;
     std::int64_t m_lastTimeMs = 0;
     std::int64_t m_rememberedLengthMs = 0; // 0: the host has not read a known length yet
-    bool m_wasPlaying = false;
-    bool m_wasPaused = false;
-    bool m_wasStopped = false;
-    bool m_wasEnded = false;
-    bool m_wasFailed = false;
+    StateEventTracker m_states;            // what the previous tick saw
     std::int64_t m_interpolationMs = 0;
     QElapsedTimer m_stopwatch;
     std::int64_t m_timeChangedAtMs = -1; // stopwatch instant of the last change of libvlc's time

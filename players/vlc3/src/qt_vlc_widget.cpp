@@ -1,5 +1,6 @@
 #include "qt_vlc_widget.h"
 
+#include "vlc_options.h"
 #include "vlc_runtime.h"
 
 #include <QByteArray>
@@ -15,19 +16,6 @@ namespace {
 // so no VLC thread ever enters this module's code beyond this empty function.
 void onVlcTimeChanged(const libvlc_event_t*, void*) {}
 
-// "--verbose=0", plus ARVENKO_VLC_OPTIONS (blank-separated) for headless or diagnostic runs,
-// e.g. "--aout=dummy" where no sound server exists.
-std::vector<QByteArray> instanceOptions()
-{
-    std::vector<QByteArray> options{QByteArrayLiteral("--verbose=0")};
-    const QByteArray extra = qgetenv("ARVENKO_VLC_OPTIONS");
-    for (const QByteArray& option : extra.simplified().split(' ')) {
-        if (!option.isEmpty())
-            options.push_back(option);
-    }
-    return options;
-}
-
 } // namespace
 
 QtVlcWidget::QtVlcWidget(const VlcApi& api) : m_api(api)
@@ -39,7 +27,7 @@ QtVlcWidget::QtVlcWidget(const VlcApi& api) : m_api(api)
     setPalette(black);
     setAutoFillBackground(true);
 
-    const std::vector<QByteArray> options = instanceOptions();
+    const std::vector<QByteArray> options = vlcInstanceOptions("--verbose=0");
     std::vector<const char*> arguments;
     for (const QByteArray& option : options)
         arguments.push_back(option.constData());

@@ -5,13 +5,24 @@
 
 #include <QString>
 
+// The library generation to open: VLC 3 (libvlc 5) or VLC 4 (libvlc 12).
+enum class VlcGeneration
+{
+    Vlc3,
+    Vlc4
+};
+
 // The folder configured in "SOFTWARE\\VideoLAN\\VLC" "InstallDir" (machine scope), trimmed;
 // empty when unset.
 QString configuredVlcDirectory();
 
+// The version text configured beside it ("Version"), trimmed; false when the value is missing.
+bool configuredVlcVersion(QString& version);
+
 // Opens libvlc: from `directory` (its own core first), or the system's when `directory` is
 // empty. Returns the backend handle, or null with the reason in `error`.
-void* openLibVlc(const QString& directory, QString& error);
+void* openLibVlc(const QString& directory, QString& error,
+                 VlcGeneration generation = VlcGeneration::Vlc3);
 void closeLibVlc(void* library);
 
 // The version libvlc reports; 0.0.0.0 when it cannot tell. A library loaded into this process

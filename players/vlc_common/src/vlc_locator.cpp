@@ -10,3 +10,13 @@ QString configuredVlcDirectory()
         return QString();
     return QString::fromStdString(directory).trimmed();
 }
+
+bool configuredVlcVersion(QString& version)
+{
+    std::string text;
+    if (!Ostra::Registry::readText(Ostra::RegistryRoot::LocalMachine, "SOFTWARE\\VideoLAN\\VLC",
+                                   "Version", text))
+        return false;
+    version = QString::fromStdString(text).trimmed();
+    return true;
+}

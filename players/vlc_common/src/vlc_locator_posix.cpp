@@ -12,6 +12,9 @@ namespace {
 
 constexpr const char* LibVlcNames[] = {"libvlc.so.5", "libvlc.so"};
 constexpr const char* LibVlcCoreNames[] = {"libvlccore.so.9", "libvlccore.so"};
+// VLC 4's libvlc has its own soname; a bare "libvlc.so" may be either generation, so it is not
+// taken for VLC 4.
+constexpr const char* LibVlc4Names[] = {"libvlc.so.12"};
 
 QString lastDlError()
 {
@@ -32,17 +35,21 @@ QString findInDirectory(const QString& directory, const char* const* names, std:
 
 } // namespace
 
-void* openLibVlc(const QString& directory, QString& error)
+void* openLibVlc(const QString& directory, QString& error, VlcGeneration generation)
 {
+    const bool vlc4 = generation == VlcGeneration::Vlc4;
+    const char* const* names = vlc4 ? LibVlc4Names : LibVlcNames;
+    const std::size_t nameCount = vlc4 ? std::size(LibVlc4Names) : std::size(LibVlcNames);
     if (directory.isEmpty()) {
-        for (const char* name : LibVlcNames) {
+        for (std::size_t i = 0; i < nameCount; ++i) {
+            const char* name = names[i];
             if (void* library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL))
                 return library;
             error = lastDlError();
         }
         return nullptr;
     }
-    const QString libVlc = findInDirectory(directory, LibVlcNames, std::size(LibVlcNames));
+    const QString libVlc = findInDirectory(directory, names, nameCount);
     if (libVlc.isEmpty()) {
         error = QStringLiteral("no libvlc in ") + directory;
         return nullptr;
