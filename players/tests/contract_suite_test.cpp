@@ -227,7 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {IMediaPlayer2::EndReached, IMediaPlayer2::EndReached},
                    "CreateHw",
                    false,
-                   true}),
+                   true},
+        ModuleCase{"Loom64",
+                   {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged},
+                   {IMediaPlayer2::EndReached}}),
     [](const ::testing::TestParamInfo<ModuleCase>& param) {
         const std::string factory = param.param.factory;
         return std::string(param.param.module) + (factory == "Create" ? "" : "_" + factory);

@@ -1,0 +1,36 @@
+#pragma once
+// The playback position a host reads every 10 ms, built from the positions a media framework
+// reports: between reports a monotonic clock carries the position on, each fresh report
+// re-anchors it, and what is handed out never steps backward unless the position was set on
+// purpose (load, seek, stop). A report far from the running estimate is taken only once it has
+// persisted, so a stale answer from before a seek cannot pull the time back.
+#include <cstdint>
+
+class SmoothPosition
+{
+public:
+    // Sets the position outright; the only way the time handed out may go backward.
+    void jumpTo(std::int64_t positionMs, std::int64_t nowMs);
+    // Starts or stops carrying the position on with the clock (playing or not).
+    void setRunning(bool running, std::int64_t nowMs);
+    // A position the framework reported at nowMs.
+    void observe(std::int64_t reportedMs, std::int64_t nowMs);
+    // The position at nowMs, never below an earlier answer since the last jump.
+    std::int64_t positionAt(std::int64_t nowMs);
+
+    // Reports this far from the estimate are jumps, taken once they have persisted for
+    // JumpConfirmMs.
+    static constexpr std::int64_t JumpThresholdMs = 400;
+    static constexpr std::int64_t JumpConfirmMs = 300;
+
+private:
+    std::int64_t estimateAt(std::int64_t nowMs) const;
+    void anchor(std::int64_t positionMs, std::int64_t nowMs);
+
+    bool m_running = false;
+    std::int64_t m_anchorMs = 0;
+    std::int64_t m_anchorAtMs = 0;
+    std::int64_t m_givenMs = 0;         // the last position handed out
+    std::int64_t m_lastReportedMs = -1; // -1: nothing reported since the last jump
+    std::int64_t m_farSinceMs = -1;     // when reports began to disagree by a jump, -1: they agree
+};
