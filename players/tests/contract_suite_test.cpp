@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QScreen>
-#include <QSet>
 #include <QVariant>
 #include <QWidget>
 
@@ -280,19 +279,41 @@ TEST(VlcPlayer, ShowsTheClipInItsWindow)
     shot.save(QStringLiteral(TEST_OUTPUT_DIR "/strand3_widget.png"));
     ASSERT_FALSE(shot.isNull());
     // The clip is colour bars: most of the window is bright and there are several colours.
-    int bright = 0;
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4) {
-        for (int x = 0; x < shot.width(); x += 4) {
-            const QColor colour = shot.pixelColor(x, y);
-            if (colour.value() > 100)
-                ++bright;
-            colours.insert(qRgb(colour.red() & 0xC0, colour.green() & 0xC0, colour.blue() & 0xC0));
-        }
-    }
-    const int samples = ((shot.height() + 3) / 4) * ((shot.width() + 3) / 4);
-    EXPECT_GT(bright, samples / 2) << "screenshot in " TEST_OUTPUT_DIR "/strand3_widget.png";
-    EXPECT_GE(colours.size(), 5);
+    const player_test::PictureSummary picture = player_test::summarisePicture(shot);
+    EXPECT_GT(picture.brightShare, 0.5) << "screenshot in " TEST_OUTPUT_DIR "/strand3_widget.png";
+    EXPECT_GE(picture.colours, 5);
+}
+
+TEST(QtMultimediaPlayer, ShowsTheClipInItsWidgetAfterASeekWhilePaused)
+{
+    auto player = player_test::createPlayer("Loom64");
+    ASSERT_TRUE(player);
+    QWidget* widget = player->videoWidget();
+    ASSERT_NE(widget, nullptr);
+    widget->resize(400, 300);
+    widget->show();
+    EXPECT_EQ(player->videoWidth(), 0);
+    player->loadVideo(ThreeSecondClip, 0);
+    // GStreamer hands Qt the frames already scaled to the widget: that is the size it knows.
+    EXPECT_GT(player->videoWidth(), 0);
+    EXPECT_GT(player->videoHeight(), 0);
+    player->play();
+    ASSERT_TRUE(runUntil([&] { return player->isPlaying() && player->currentTime() > 500; }));
+    player->pause();
+    ASSERT_TRUE(runUntil([&] { return player->isPaused(); }));
+    player->setCurrentTime(2000); // the picture stays up through a paused seek
+    player_test::runFor(300);
+
+    const QString file = QStringLiteral(TEST_OUTPUT_DIR "/loom64_widget.png");
+    const QImage shot = widget->screen()->grabWindow(widget->winId()).toImage();
+    shot.save(file);
+    ASSERT_EQ(shot.size(), QSize(400, 300));
+    // Colour bars stretched over the whole widget: bright, many colours, no black border.
+    const player_test::PictureSummary picture = player_test::summarisePicture(shot);
+    EXPECT_GT(picture.brightShare, 0.5) << qPrintable(file);
+    EXPECT_GE(picture.colours, 5) << qPrintable(file);
+    for (const QPoint corner : {QPoint(2, 2), QPoint(397, 2)})
+        EXPECT_GT(shot.pixelColor(corner).value(), 100) << corner.x() << "," << corner.y();
 }
 
 } // namespace
