@@ -5,7 +5,15 @@
 
 std::int64_t SmoothPosition::estimateAt(std::int64_t nowMs) const
 {
-    return m_running ? m_anchorMs + std::max<std::int64_t>(0, nowMs - m_anchorAtMs) : m_anchorMs;
+    if (!m_running || m_waitingForMotion)
+        return m_anchorMs;
+    return m_anchorMs + std::clamp<std::int64_t>(nowMs - m_anchorAtMs, 0, MaxCarryMs);
+}
+
+void SmoothPosition::waitForMotionFrom(std::int64_t positionMs)
+{
+    m_waitingForMotion = m_running;
+    m_motionFromMs = positionMs;
 }
 
 void SmoothPosition::anchor(std::int64_t positionMs, std::int64_t nowMs)
@@ -20,6 +28,7 @@ void SmoothPosition::jumpTo(std::int64_t positionMs, std::int64_t nowMs)
     m_givenMs = positionMs;
     m_lastReportedMs = -1;
     m_farSinceMs = -1;
+    waitForMotionFrom(positionMs);
 }
 
 void SmoothPosition::setRunning(bool running, std::int64_t nowMs)
@@ -30,6 +39,7 @@ void SmoothPosition::setRunning(bool running, std::int64_t nowMs)
     // shows a step.
     anchor(std::max(m_givenMs, estimateAt(nowMs)), nowMs);
     m_running = running;
+    waitForMotionFrom(m_lastReportedMs >= 0 ? m_lastReportedMs : m_anchorMs);
 }
 
 void SmoothPosition::observe(std::int64_t reportedMs, std::int64_t nowMs)
@@ -48,6 +58,9 @@ void SmoothPosition::observe(std::int64_t reportedMs, std::int64_t nowMs)
         return;
     }
     m_farSinceMs = -1;
+    if (m_waitingForMotion && reportedMs == m_motionFromMs)
+        return;
+    m_waitingForMotion = false;
     anchor(reportedMs, nowMs);
 }
 

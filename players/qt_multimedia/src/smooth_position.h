@@ -3,7 +3,10 @@
 // reports: between reports a monotonic clock carries the position on, each fresh report
 // re-anchors it, and what is handed out never steps backward unless the position was set on
 // purpose (load, seek, stop). A report far from the running estimate is taken only once it has
-// persisted, so a stale answer from before a seek cannot pull the time back.
+// persisted, so a stale answer from before a seek cannot pull the time back. The clock waits for
+// the framework to start moving after a play or a seek (a sound server may take a second to
+// start), and carries the position on for at most MaxCarryMs past the last fresh report (a
+// stalled framework is not run away from).
 #include <cstdint>
 
 class SmoothPosition
@@ -22,12 +25,16 @@ public:
     // JumpConfirmMs.
     static constexpr std::int64_t JumpThresholdMs = 400;
     static constexpr std::int64_t JumpConfirmMs = 300;
+    static constexpr std::int64_t MaxCarryMs = 400;
 
 private:
     std::int64_t estimateAt(std::int64_t nowMs) const;
     void anchor(std::int64_t positionMs, std::int64_t nowMs);
+    void waitForMotionFrom(std::int64_t positionMs);
 
     bool m_running = false;
+    bool m_waitingForMotion = false; // running, but the framework still reports m_motionFromMs
+    std::int64_t m_motionFromMs = 0;
     std::int64_t m_anchorMs = 0;
     std::int64_t m_anchorAtMs = 0;
     std::int64_t m_givenMs = 0;         // the last position handed out
