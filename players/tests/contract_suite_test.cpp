@@ -1,4 +1,5 @@
 // The same contract checks against every player module, each opened from its module file.
+#include "picture_summary.h"
 #include "player_test_host.h"
 #include "vlc_plugin_pin.h"
 
@@ -290,13 +291,12 @@ TEST(QtMultimediaPlayer, ShowsTheClipInItsWidgetAfterASeekWhilePaused)
     ASSERT_TRUE(player);
     QWidget* widget = player->videoWidget();
     ASSERT_NE(widget, nullptr);
-    widget->resize(400, 300);
+    widget->resize(480, 200); // wider than the clip: the picture is stretched, not letterboxed
     widget->show();
     EXPECT_EQ(player->videoWidth(), 0);
     player->loadVideo(ThreeSecondClip, 0);
-    // GStreamer hands Qt the frames already scaled to the widget: that is the size it knows.
-    EXPECT_GT(player->videoWidth(), 0);
-    EXPECT_GT(player->videoHeight(), 0);
+    EXPECT_EQ(player->videoWidth(), 320);
+    EXPECT_EQ(player->videoHeight(), 240);
     player->play();
     ASSERT_TRUE(runUntil([&] { return player->isPlaying() && player->currentTime() > 500; }));
     player->pause();
@@ -307,12 +307,12 @@ TEST(QtMultimediaPlayer, ShowsTheClipInItsWidgetAfterASeekWhilePaused)
     const QString file = QStringLiteral(TEST_OUTPUT_DIR "/loom64_widget.png");
     const QImage shot = widget->screen()->grabWindow(widget->winId()).toImage();
     shot.save(file);
-    ASSERT_EQ(shot.size(), QSize(400, 300));
+    ASSERT_EQ(shot.size(), QSize(480, 200));
     // Colour bars stretched over the whole widget: bright, many colours, no black border.
     const player_test::PictureSummary picture = player_test::summarisePicture(shot);
     EXPECT_GT(picture.brightShare, 0.5) << qPrintable(file);
     EXPECT_GE(picture.colours, 5) << qPrintable(file);
-    for (const QPoint corner : {QPoint(2, 2), QPoint(397, 2)})
+    for (const QPoint corner : {QPoint(2, 2), QPoint(477, 2)})
         EXPECT_GT(shot.pixelColor(corner).value(), 100) << corner.x() << "," << corner.y();
 }
 

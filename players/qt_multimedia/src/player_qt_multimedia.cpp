@@ -1,24 +1,20 @@
 #include "player_qt_multimedia.h"
+#include "video_frame_widget.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMediaMetaData>
 #include <QUrl>
-#include <QVideoWidget>
 
 #include <algorithm>
 
 PlayerQtMultimedia::PlayerQtMultimedia()
-    : m_widget(new QVideoWidget()),
-      // Frames come to the widget as images it paints itself, not through a native overlay:
-      // the picture then shows wherever Qt draws (also on X servers without XVideo, and in
-      // screenshots of the window).
+    : m_widget(new VideoFrameWidget()),
       m_player(new QMediaPlayer(this, QMediaPlayer::VideoSurface)),
       m_alive(std::make_shared<bool>(true))
 {
     m_monotonic.start();
-    m_widget->setAspectRatioMode(Qt::IgnoreAspectRatio); // the picture fills the widget
-    m_player->setVideoOutput(m_widget);
+    m_player->setVideoOutput(m_widget->surface());
     m_player->setVolume(m_volumePercent);
 
     connect(m_player, &QMediaPlayer::stateChanged, this,
@@ -114,6 +110,7 @@ void PlayerQtMultimedia::dropMedia()
     m_hasMedia = false;
     m_lengthMs = 0;
     m_videoSize = QSize();
+    m_widget->clear();
 }
 
 void PlayerQtMultimedia::loadVideo(const QString& source, std::int64_t)
@@ -310,14 +307,22 @@ bool PlayerQtMultimedia::isPaused()
     return m_hasMedia && m_player->state() == QMediaPlayer::PausedState;
 }
 
+QSize PlayerQtMultimedia::videoSize() const
+{
+    if (!m_hasMedia)
+        return QSize(0, 0);
+    const QSize frame = m_widget->frameSize();
+    return frame.isEmpty() ? m_videoSize : frame;
+}
+
 int PlayerQtMultimedia::videoWidth()
 {
-    return m_videoSize.width() > 0 ? m_videoSize.width() : 0;
+    return std::max(0, videoSize().width());
 }
 
 int PlayerQtMultimedia::videoHeight()
 {
-    return m_videoSize.height() > 0 ? m_videoSize.height() : 0;
+    return std::max(0, videoSize().height());
 }
 
 QWidget* PlayerQtMultimedia::videoWidget()
@@ -339,5 +344,5 @@ void PlayerQtMultimedia::addEventHandler(const EventHandler& handler)
 
 FrameStatistics PlayerQtMultimedia::frameStatistics()
 {
-    return FrameStatistics(); // Qt Multimedia does not expose its frame counts
+    return FrameStatistics(); // Qt Multimedia keeps its decoders' counts to itself
 }

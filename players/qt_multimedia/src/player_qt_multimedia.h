@@ -17,7 +17,7 @@
 #include <memory>
 
 class QEventLoop;
-class QVideoWidget;
+class VideoFrameWidget;
 
 class PlayerQtMultimedia : public QObject, public IMediaPlayer2
 {
@@ -62,9 +62,10 @@ private:
     void onError();
     void reportEnd();
     void updateVideoSize();
+    QSize videoSize() const;
     std::int64_t nowMs() const { return m_monotonic.elapsed(); }
 
-    QVideoWidget* m_widget;
+    VideoFrameWidget* m_widget;
     QMediaPlayer* m_player;
     QTimer m_ticker;
     EventHandlerList m_handlers;
