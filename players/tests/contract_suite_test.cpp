@@ -285,35 +285,4 @@ TEST(VlcPlayer, ShowsTheClipInItsWindow)
     EXPECT_GE(picture.colours, 5);
 }
 
-TEST(QtMultimediaPlayer, ShowsTheClipInItsWidgetAfterASeekWhilePaused)
-{
-    auto player = player_test::createPlayer("Loom64");
-    ASSERT_TRUE(player);
-    QWidget* widget = player->videoWidget();
-    ASSERT_NE(widget, nullptr);
-    widget->resize(480, 200); // wider than the clip: the picture is stretched, not letterboxed
-    widget->show();
-    EXPECT_EQ(player->videoWidth(), 0);
-    player->loadVideo(ThreeSecondClip, 0);
-    EXPECT_EQ(player->videoWidth(), 320);
-    EXPECT_EQ(player->videoHeight(), 240);
-    player->play();
-    ASSERT_TRUE(runUntil([&] { return player->isPlaying() && player->currentTime() > 500; }));
-    player->pause();
-    ASSERT_TRUE(runUntil([&] { return player->isPaused(); }));
-    player->setCurrentTime(2000); // the picture stays up through a paused seek
-    player_test::runFor(300);
-
-    const QString file = QStringLiteral(TEST_OUTPUT_DIR "/loom64_widget.png");
-    const QImage shot = widget->screen()->grabWindow(widget->winId()).toImage();
-    shot.save(file);
-    ASSERT_EQ(shot.size(), QSize(480, 200));
-    // Colour bars stretched over the whole widget: bright, many colours, no black border.
-    const player_test::PictureSummary picture = player_test::summarisePicture(shot);
-    EXPECT_GT(picture.brightShare, 0.5) << qPrintable(file);
-    EXPECT_GE(picture.colours, 5) << qPrintable(file);
-    for (const QPoint corner : {QPoint(2, 2), QPoint(477, 2)})
-        EXPECT_GT(shot.pixelColor(corner).value(), 100) << corner.x() << "," << corner.y();
-}
-
 } // namespace

@@ -52,8 +52,10 @@ bool PlayerQtMultimedia::isUsable() const
 
 bool PlayerQtMultimedia::waitForLoad()
 {
+    // Qt keeps reporting the error of an earlier media until it gets round to clearing it, so
+    // only an error signalled during this load counts.
     auto settled = [this] {
-        if (m_player->error() != QMediaPlayer::NoError)
+        if (m_loadFailed)
             return true;
         switch (m_player->mediaStatus()) {
         case QMediaPlayer::LoadedMedia:
@@ -95,8 +97,7 @@ bool PlayerQtMultimedia::waitForLoad()
             return false;
         }
     }
-    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
-    if (m_player->error() != QMediaPlayer::NoError || status == QMediaPlayer::InvalidMedia) {
+    if (m_loadFailed || m_player->mediaStatus() == QMediaPlayer::InvalidMedia) {
         qWarning("PlayerQtMultimedia: cannot play %s: %s", qUtf8Printable(m_path),
                  qUtf8Printable(m_player->errorString()));
         return false;
@@ -130,6 +131,7 @@ void PlayerQtMultimedia::loadVideo(const QString& source, std::int64_t)
     if (!file.isFile() || !file.isReadable()) {
         qWarning("PlayerQtMultimedia: cannot read %s", qUtf8Printable(source));
     } else {
+        m_loadFailed = false;
         m_player->setMedia(QUrl::fromLocalFile(file.absoluteFilePath()));
         loaded = waitForLoad();
         if (!*alive || generation != m_loadGeneration)
@@ -215,7 +217,11 @@ void PlayerQtMultimedia::onDurationChanged(qint64 durationMs)
 
 void PlayerQtMultimedia::onError()
 {
-    if (m_loading || !m_hasMedia)
+    if (m_loading) {
+        m_loadFailed = true;
+        return;
+    }
+    if (!m_hasMedia)
         return;
     qWarning("PlayerQtMultimedia: playing %s failed: %s", qUtf8Printable(m_path),
              qUtf8Printable(m_player->errorString()));

@@ -71,7 +71,8 @@ private:
     EventHandlerList m_handlers;
     QString m_path;
     bool m_hasMedia = false;
-    bool m_loading = false; // Qt's signals are not events while a load waits
+    bool m_loading = false;    // Qt's signals are not events while a load waits
+    bool m_loadFailed = false; // Qt signalled an error during the running load
     bool m_endReported = false;
     std::int64_t m_lengthMs = 0;
     QSize m_videoSize;
