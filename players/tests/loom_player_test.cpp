@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -104,6 +105,38 @@ TEST(QtMultimediaPlayer, FilesItCannotPlayGiveErrorAndLeaveItUsable)
     player->loadVideo(TwoSecondClip, 0);
     EXPECT_EQ(log.events, LoadEvents);
     EXPECT_NEAR(player->length(), 2000, 100);
+}
+
+// After the end the player takes a seek (play goes on from there) or a stop (back at 0).
+TEST(QtMultimediaPlayer, SeekOrStopAfterTheEnd)
+{
+    auto player = player_test::createPlayer("Loom64");
+    ASSERT_TRUE(player);
+    EventLog log;
+    log.attachTo(*player);
+    player->loadVideo(TwoSecondClip, 0);
+    auto playToTheEnd = [&] {
+        log.events.clear();
+        player->play();
+        ASSERT_TRUE(runUntil([&] { return log.contains(IMediaPlayer2::EndReached); }, 15000));
+    };
+    playToTheEnd();
+    player->setCurrentTime(1000);
+    EXPECT_EQ(player->currentTime(), 1000);
+    player->play();
+    std::int64_t lowestMs = player->currentTime();
+    ASSERT_TRUE(runUntil([&] {
+        lowestMs = std::min(lowestMs, player->currentTime());
+        return player->currentTime() > 1300;
+    }));
+    EXPECT_EQ(lowestMs, 1000) << "playing on from the seek, not from 0";
+
+    playToTheEnd();
+    log.events.clear();
+    player->stop();
+    EXPECT_EQ(log.stateEvents(), std::vector<Event>{IMediaPlayer2::Stopped});
+    EXPECT_EQ(player->currentTime(), 0);
+    EXPECT_TRUE(player->isStopped());
 }
 
 // The load waits in a local event loop, so the host's timers run meanwhile. A timer that starts

@@ -252,8 +252,20 @@ void PlayerQtMultimedia::pause()
 
 void PlayerQtMultimedia::stop()
 {
-    if (m_hasMedia)
-        m_player->stop();
+    if (!m_hasMedia)
+        return;
+    if (m_player->state() != QMediaPlayer::StoppedState) {
+        m_player->stop(); // reported when Qt's state changes
+        return;
+    }
+    // Qt has already stopped at the end and keeps its position there.
+    if (!m_endReported)
+        return;
+    m_endReported = false;
+    m_player->setPosition(0);
+    m_position.jumpTo(0, nowMs());
+    m_handlers.emitEvent(Stopped);
+    m_handlers.emitEvent(TimeChanged);
 }
 
 void PlayerQtMultimedia::setCurrentTime(std::uint64_t timeMs)
@@ -266,6 +278,7 @@ void PlayerQtMultimedia::setCurrentTime(std::uint64_t timeMs)
         targetMs = std::min(targetMs, m_lengthMs);
     m_player->setPosition(targetMs);
     m_position.jumpTo(targetMs, nowMs());
+    m_endReported = false; // play goes on from here, not from the start
     if (m_player->state() != QMediaPlayer::PlayingState)
         m_handlers.emitEvent(TimeChanged);
 }
