@@ -1,6 +1,7 @@
 // Sanitizer builds only, linked into every executable the project builds for tests and into the
 // programs they start: allocations that system libraries keep for the life of the process (D-Bus,
-// fonts, the GL drivers, the ALSA and VLC plugins a player loads) are not ours to report.
+// fonts, the GL drivers, the ALSA and VLC plugins a player loads, GLib's start-up allocations that
+// GStreamer's players bring in) are not ours to report.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n"
@@ -13,5 +14,6 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libplacebo.so\n"
            "leak:libvlccore.so\n"
            "leak:/vlc/plugins/\n"
-           "leak:libubsan.so\n";
+           "leak:libubsan.so\n"
+           "leak:libglib-2.0.so\n";
 }

@@ -1,11 +1,11 @@
 // The same contract checks against every player module, each opened from its module file.
+#include "picture_summary.h"
 #include "player_test_host.h"
 #include "vlc_plugin_pin.h"
 
 #include <gtest/gtest.h>
 
 #include <QScreen>
-#include <QSet>
 #include <QVariant>
 #include <QWidget>
 
@@ -249,7 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "CreateHWND",
                    false,
                    false,
-                   FIXTURE_DIR "/vlc4_registry"}),
+                   FIXTURE_DIR "/vlc4_registry"},
+        ModuleCase{"Loom64",
+                   {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged},
+                   {IMediaPlayer2::EndReached}}),
     [](const ::testing::TestParamInfo<ModuleCase>& param) {
         const std::string factory = param.param.factory;
         return std::string(param.param.module) + (factory == "Create" ? "" : "_" + factory);
@@ -299,19 +302,9 @@ TEST(VlcPlayer, ShowsTheClipInItsWindow)
     shot.save(QStringLiteral(TEST_OUTPUT_DIR "/strand3_widget.png"));
     ASSERT_FALSE(shot.isNull());
     // The clip is colour bars: most of the window is bright and there are several colours.
-    int bright = 0;
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4) {
-        for (int x = 0; x < shot.width(); x += 4) {
-            const QColor colour = shot.pixelColor(x, y);
-            if (colour.value() > 100)
-                ++bright;
-            colours.insert(qRgb(colour.red() & 0xC0, colour.green() & 0xC0, colour.blue() & 0xC0));
-        }
-    }
-    const int samples = ((shot.height() + 3) / 4) * ((shot.width() + 3) / 4);
-    EXPECT_GT(bright, samples / 2) << "screenshot in " TEST_OUTPUT_DIR "/strand3_widget.png";
-    EXPECT_GE(colours.size(), 5);
+    const player_test::PictureSummary picture = player_test::summarisePicture(shot);
+    EXPECT_GT(picture.brightShare, 0.5) << "screenshot in " TEST_OUTPUT_DIR "/strand3_widget.png";
+    EXPECT_GE(picture.colours, 5);
 }
 
 } // namespace

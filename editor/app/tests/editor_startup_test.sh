@@ -20,6 +20,7 @@ install_editor() {
     mkdir -p "$folder"
     cp "$bin/Editor" "$bin/Hush64.so" "$bin/Hush64.so.sig" "$folder/"
     [[ -f "$bin/Strand3_64.so" ]] && cp "$bin/Strand3_64.so" "$bin/Strand3_64.so.sig" "$folder/"
+    [[ -f "$bin/Loom64.so" ]] && cp "$bin/Loom64.so" "$bin/Loom64.so.sig" "$folder/"
     echo "$folder"
 }
 
@@ -70,6 +71,9 @@ expect_window "$folder" 7 -m motion_only
 expect_window "$folder" 7 --mode no_such_player
 if [[ -f "$folder/Strand3_64.so" ]]; then
     expect_window "$folder" 6 -m video_libvlc3
+fi
+if [[ -f "$folder/Loom64.so" ]]; then
+    expect_window "$folder" 0 -m video_wmf
 fi
 
 folder="$(install_editor unsigned)"

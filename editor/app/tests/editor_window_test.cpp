@@ -5,6 +5,7 @@
 #include "editor_fixture.h"
 #include "editor_main_window.h"
 #include "gui_test_support.h"
+#include "picture_summary.h"
 #include "player_modes.h"
 #include "track_rows_controller.h"
 #include "virtual_joystick.h"
@@ -21,12 +22,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -146,6 +149,29 @@ protected:
     TrackPlotWidget* row(int index)
     {
         return m_window->rows().rows().at(static_cast<std::size_t>(index))->plotWidget();
+    }
+
+    // Opens the test clip through the file dialog, as a user does, and checks that its motion
+    // path beside it came along.
+    void openTestClip()
+    {
+        EXPECT_EQ(m_window->actions()[Actions::OpenVideo]->text(), QStringLiteral("Open video"));
+        GuiTest::whenModal<QFileDialog>([](QFileDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open movie file"));
+            typeFileName(dialog, QStringLiteral(EDITOR_TEST_CLIP));
+        });
+        key(Qt::Key_O);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return m_window->uiState() != NoMedia && !m_window->isOperationRunning(); },
+            20000));
+        const QString motionPath = QString::fromLatin1(EDITOR_TEST_CLIP)
+                                       .replace(QStringLiteral(".mp4"), QStringLiteral(".sph"));
+        EXPECT_EQ(m_context->controller()->motionPathFile(), motionPath)
+            << "the .sph beside the clip is found";
+        EXPECT_EQ(storage().sampleCount(), 300u);
+        EXPECT_EQ(m_window->windowTitle(), QStringLiteral(EDITOR_TEST_CLIP));
+        EXPECT_TRUE(m_window->menuBar()->actions().at(2)->isEnabled()) << "the Video menu";
+        EXPECT_TRUE(m_window->actions()[Actions::ShowFps]->isEnabled());
     }
 
     QString path(const QString& name) const
@@ -339,23 +365,7 @@ TEST_F(EditorWindow, VlcModeOpensAClipWithItsMotionPathBeside)
 {
     player_test::keepVlcPluginsLoaded();
     start(VlcThreePlayerMode);
-    EXPECT_EQ(m_window->actions()[Actions::OpenVideo]->text(), QStringLiteral("Open video"));
-    GuiTest::whenModal<QFileDialog>([](QFileDialog* dialog) {
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open movie file"));
-        typeFileName(dialog, QStringLiteral(EDITOR_TEST_CLIP));
-    });
-    key(Qt::Key_O);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return m_window->uiState() != NoMedia && !m_window->isOperationRunning(); },
-        20000));
-    const QString motionPath = QString::fromLatin1(EDITOR_TEST_CLIP)
-                                   .replace(QStringLiteral(".mp4"), QStringLiteral(".sph"));
-    EXPECT_EQ(m_context->controller()->motionPathFile(), motionPath)
-        << "the .sph beside the clip is found";
-    EXPECT_EQ(storage().sampleCount(), 300u);
-    EXPECT_EQ(m_window->windowTitle(), QStringLiteral(EDITOR_TEST_CLIP));
-    EXPECT_TRUE(m_window->menuBar()->actions().at(2)->isEnabled()) << "the Video menu";
-    EXPECT_TRUE(m_window->actions()[Actions::ShowFps]->isEnabled());
+    openTestClip();
     QTest::qWait(500);
     GuiTest::shoot(m_window, QStringLiteral("window_vlc_playing"));
     if (m_window->uiState() == Playing)
@@ -396,6 +406,40 @@ TEST_P(EditorWindowVlc4, OpensAClipAndThePlayButtonPausesAndResumes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EditorWindowVlc4, ::testing::Values(4, 5));
+
+TEST_F(EditorWindow, QtMultimediaModeOpensAndPlaysAClip)
+{
+    start(0);
+    ASSERT_EQ(m_context->controller()->playerMode(), 0);
+    openTestClip();
+    EXPECT_EQ(m_context->controller()->length(), 3000);
+    ASSERT_TRUE(button("playButton")->isEnabled());
+    QTest::mouseClick(button("playButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Playing; }, 5000))
+        << m_window->uiState();
+    auto& controller = *m_context->controller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.currentTime() > 800; }, 5000))
+        << controller.currentTime();
+    const QString windowShot =
+        GuiTest::shoot(m_window, QStringLiteral("window_qt_multimedia_playing"));
+    // What the screen shows where the video is: the clip's colour bars.
+    QWidget* video = controller.player().videoWidget();
+    const QImage shot = video->screen()->grabWindow(video->winId()).toImage();
+    const QString shotFile =
+        QFileInfo(windowShot).dir().filePath(QStringLiteral("window_qt_multimedia_video.png"));
+    shot.save(shotFile);
+    const player_test::PictureSummary picture = player_test::summarisePicture(shot);
+    EXPECT_GT(picture.brightShare, 0.4) << qPrintable(shotFile);
+    EXPECT_GE(picture.colours, 5) << qPrintable(shotFile);
+    QTest::mouseClick(button("playButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Paused; }, 5000))
+        << m_window->uiState();
+    const std::int64_t pausedAtMs = controller.currentTime();
+    QTest::qWait(300);
+    EXPECT_EQ(controller.currentTime(), pausedAtMs) << "the clock stands while paused";
+    EXPECT_LT(pausedAtMs, 3000);
+    m_window->close();
+}
 
 TEST_F(EditorWindow, ModeDialogPreselectsTheLastChoiceAndTheAboutWindowIsOne)
 {
