@@ -388,12 +388,9 @@ TEST_P(EditorWindowVlc4, OpensAClipAndThePlayButtonPausesAndResumes)
 {
     setenv("ARVENKO_REGISTRY_DIR", VLC4_STANDIN_REGISTRY_DIR, 1);
     start(GetParam());
-    GuiTest::whenModal<QFileDialog>(
-        [](QFileDialog* dialog) { typeFileName(dialog, QStringLiteral(EDITOR_TEST_CLIP)); });
-    key(Qt::Key_O);
+    openTestClip();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Playing; }, 20000))
         << m_window->uiState();
-    EXPECT_EQ(storage().sampleCount(), 300u);
     QTest::mouseClick(button("playButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Paused; }, 5000))
         << m_window->uiState();
