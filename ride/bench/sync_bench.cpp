@@ -302,7 +302,7 @@ int main(int argc, char** argv)
                 kill(pid, SIGKILL);
         }
     } reaper{sandbox};
-    Ride::VlcRemoteControl control(sandbox.root() / "rc.sock");
+    Ride::RemoteControl control(sandbox.root() / "rc.sock");
     if (!control.connected() || !sandbox.waitForRivelleLog("Rivelle exec"))
         return fail("VLC with the plug-in and Rivelle did not come up");
 
