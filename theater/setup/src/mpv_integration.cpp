@@ -1,7 +1,6 @@
 #include "rivelle/mpv_integration.h"
 
 #include "plugin_files.h"
-#include "sdk/file_ops.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +8,6 @@
 #include <QObject>
 #include <QStandardPaths>
 #include <QtDebug>
-
-#include <cstdio>
 
 const char* const MpvPluginFileName = "arvenko_rivelle.so";
 
@@ -66,14 +63,7 @@ bool installMpvPlugin(QString& error)
     }
     // A running mpv has the old file mapped: it is replaced by a rename, never written over.
     std::string reason;
-    const bool ok = SDK::saveFileSafely(
-        QFile::encodeName(destination).toStdString(),
-        [&bytes](std::FILE* file) {
-            return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file) ==
-                   std::size_t(bytes.size());
-        },
-        reason);
-    if (!ok) {
+    if (!replaceFileContents(destination, bytes, reason)) {
         error = QStringLiteral("cannot write [%1]: %2")
                     .arg(destination, QString::fromLocal8Bit(reason.c_str()));
         qCritical().noquote() << "Failed to install mpv plugin:" << error;

@@ -1,9 +1,12 @@
 #include "plugin_files.h"
 
 #include "ostra/registry.h"
+#include "sdk/file_ops.h"
 
 #include <QFile>
 #include <QtDebug>
+
+#include <cstdio>
 
 QString rivelleInstallationFolder()
 {
@@ -30,4 +33,15 @@ bool sameContent(const QString& first, const QString& second)
             return false;
     }
     return true;
+}
+
+bool replaceFileContents(const QString& path, const QByteArray& bytes, std::string& reason)
+{
+    return SDK::saveFileSafely(
+        QFile::encodeName(path).toStdString(),
+        [&bytes](std::FILE* file) {
+            return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file) ==
+                   std::size_t(bytes.size());
+        },
+        reason);
 }
