@@ -23,6 +23,7 @@ constexpr const char* kPlayerName = "mpv";
 enum Observed : std::uint64_t
 {
     TimePos = 1,
+    AudioPts,
     Pause,
     Speed,
     Duration,
@@ -40,6 +41,7 @@ std::string workingDirectory(mpv_handle* handle)
 void observe(mpv_handle* handle)
 {
     mpv_observe_property(handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, AudioPts, "audio-pts", MPV_FORMAT_DOUBLE);
     mpv_observe_property(handle, Pause, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(handle, Speed, "speed", MPV_FORMAT_DOUBLE);
     mpv_observe_property(handle, Duration, "duration", MPV_FORMAT_DOUBLE);
@@ -49,15 +51,21 @@ void observe(mpv_handle* handle)
 void onPropertyChange(MpvFollower& follower, const mpv_event& event)
 {
     const auto& property = *static_cast<const mpv_event_property*>(event.data);
-    // A property without a value (no file loaded) changes nothing but the path.
+    // A property without a value (no file loaded, no sound) changes nothing but the path and
+    // the clock.
     if (property.format == MPV_FORMAT_NONE) {
         if (event.reply_userdata == Path)
             follower.onPath(std::string());
+        if (event.reply_userdata == AudioPts)
+            follower.onAudioTimeGone();
         return;
     }
     switch (event.reply_userdata) {
     case TimePos:
         follower.onTime(*static_cast<const double*>(property.data));
+        break;
+    case AudioPts:
+        follower.onAudioTime(*static_cast<const double*>(property.data));
         break;
     case Pause:
         follower.onPause(*static_cast<const int*>(property.data) != 0);

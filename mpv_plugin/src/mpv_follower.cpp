@@ -33,6 +33,7 @@ void MpvFollower::onStartFile()
 {
     m_running = false;
     m_seeking = false;
+    m_audioClock = false;
     m_durationUs = 0;
     m_timeUs = 0;
     // The old movie's length and time must not travel with the new movie's URI: Rivelle would
@@ -58,6 +59,23 @@ void MpvFollower::onDuration(double seconds)
 }
 
 void MpvFollower::onTime(double seconds)
+{
+    if (!m_audioClock)
+        publishTime(seconds);
+}
+
+void MpvFollower::onAudioTime(double seconds)
+{
+    m_audioClock = true;
+    publishTime(seconds);
+}
+
+void MpvFollower::onAudioTimeGone()
+{
+    m_audioClock = false;
+}
+
+void MpvFollower::publishTime(double seconds)
 {
     const std::int64_t timeUs = toUs(seconds);
     if (timeUs == m_timeUs)

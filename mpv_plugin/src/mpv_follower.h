@@ -28,8 +28,14 @@ public:
     // mpv's "path" of the current file (empty when none): name and URI for the next record.
     void onPath(const std::string& path);
     void onDuration(double seconds);
-    // "time-pos"; mpv reports it about once a frame while playing.
+    // "time-pos"; mpv reports it about once a frame while playing. It names the frame mpv has
+    // just handed to its video output, which shows it up to a frame later: the clock of a file
+    // with sound is "audio-pts", the position of the sound being heard.
     void onTime(double seconds);
+    // "audio-pts": while the file has it, it is the published time and "time-pos" is not.
+    void onAudioTime(double seconds);
+    // "audio-pts" became unavailable (no sound track): "time-pos" is the clock again.
+    void onAudioTimeGone();
     void onPause(bool paused);
     void onSpeed(double speed);
     // A seek started: the clock stands still until playback restarts.
@@ -42,12 +48,14 @@ public:
 private:
     // The state the record shows while a file is loaded and not seeking.
     PlayerState runningState() const;
+    void publishTime(double seconds);
 
     MediaPublisher& m_publisher;
     const std::string m_workingDirectory;
     bool m_paused = false;
     bool m_running = false; // a file has restarted and not ended
     bool m_seeking = false;
+    bool m_audioClock = false; // "audio-pts" is available
     std::int64_t m_durationUs = 0;
     std::int64_t m_timeUs = 0;
 };

@@ -156,6 +156,29 @@ TEST_F(MpvFollowerTest, NextFileNeverCarriesTheLastFilesLengthOrTime)
     EXPECT_EQ(+withLength->duration, 120000);
 }
 
+// The sound is the clock when there is one: the frame time runs up to a frame ahead of it.
+TEST_F(MpvFollowerTest, TheSoundIsTheClockWhileThereIsOne)
+{
+    play("film.mp4", 10.0);
+    m_follower.onTime(1.0);
+    EXPECT_EQ(+m_publisher.record().time, 1000000); // no sound heard yet
+    m_follower.onAudioTime(0.96);
+    EXPECT_EQ(+m_publisher.record().time, 960000);
+    m_follower.onTime(1.04);
+    EXPECT_EQ(+m_publisher.record().time, 960000);
+    m_follower.onAudioTime(1.0);
+    EXPECT_EQ(+m_publisher.record().time, 1000000);
+    m_follower.onAudioTimeGone(); // the sound track was switched off
+    m_follower.onTime(1.08);
+    EXPECT_EQ(+m_publisher.record().time, 1080000);
+
+    // A new file without sound goes by its frames from the start.
+    m_follower.onAudioTime(2.0);
+    play("silent.mp4", 10.0);
+    m_follower.onTime(0.5);
+    EXPECT_EQ(+m_publisher.record().time, 500000);
+}
+
 TEST_F(MpvFollowerTest, BrokenNumbersDoNotReachTheRecord)
 {
     play("film.mp4", 10.0);

@@ -232,6 +232,11 @@ RemoteControl::~RemoteControl()
 
 bool RemoteControl::send(const std::string& command)
 {
+    // The player answers every command and reports changes on the same socket: what it wrote is
+    // read and dropped, or the socket fills and a player that waits to write stops reading.
+    char answers[4096];
+    while (m_socket >= 0 && ::recv(m_socket, answers, sizeof answers, MSG_DONTWAIT) > 0) {
+    }
     const std::string line = command + "\n";
     return m_socket >= 0 && ::send(m_socket, line.data(), line.size(), MSG_NOSIGNAL) ==
                                 static_cast<ssize_t>(line.size());
