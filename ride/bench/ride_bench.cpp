@@ -87,7 +87,7 @@ int main(int argc, char** argv)
         TestSupport::PeerProcess vlc(VLC_RUNNER,
                                      Ride::headlessVlcArguments(sandbox.root() / "rc.sock"));
         vlcPid = std::uint32_t(vlc.pid());
-        Ride::VlcRemoteControl control(sandbox.root() / "rc.sock");
+        Ride::RemoteControl control(sandbox.root() / "rc.sock");
         std::size_t index = 0;
         if (!control.connected() ||
             !waitFor(
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     {
         TestSupport::PeerProcess vlc(
             VLC_RUNNER, Ride::headlessVlcArguments(sandbox.root() / "rc2.sock", false));
-        Ride::VlcRemoteControl control(sandbox.root() / "rc2.sock");
+        Ride::RemoteControl control(sandbox.root() / "rc2.sock");
         if (!control.connected())
             return fail("VLC without the plug-in did not come up");
         std::printf("playing without the plug-in...\n");

@@ -1,13 +1,15 @@
-// How well the seat keeps time with the sound that VLC really plays. VLC plays its sound into
+// How well the seat keeps time with the sound that the player (VLC or mpv) really plays. The
+// player plays its sound into
 // the null sink of a private PulseAudio server; the sink's monitor is recorded with monotonic
 // time stamps. The clip clicks every 500 ms from 0.2 s on, and its motion path holds a one-sample
 // spike at each click. Each click heard is matched with the spike Rivelle sent nearest to it;
 // the offset is the spike's middle (halfway between the record that raised it and the one that
 // lowered it) minus the click's onset, positive when the seat is behind the sound. Offsets are
 // grouped by phase: the start of a movie, steady play, after a pause and after a seek.
-// Usage: sync_bench [ROUNDS]   (default 4; rounds alternate two copies of the clip, so each one
-// starts a movie with a motion path load). RIVELLE and VLC_PLUGIN_DIR in the environment replace
-// the programs under test (to measure another build).
+// Usage: sync_bench [ROUNDS] [--player vlc|mpv]   (default 4 rounds with VLC; rounds alternate
+// two copies of the clip, so each one starts a movie with a motion path load). RIVELLE,
+// VLC_PLUGIN_DIR and MPV_PLUGIN_DIR in the environment replace the programs under test (to
+// measure another build).
 #include "ride_support.h"
 
 #include "ostra/clock.h"
@@ -244,6 +246,63 @@ spikes(const std::vector<Ride::Seen<SDK::TelemetryRecord>>& positions)
     return found;
 }
 
+// How the bench drives a player through its remote control: one command line each.
+struct Player
+{
+    std::string name;
+    std::string pluginDir;
+    std::vector<std::string> (*arguments)(const fs::path& socket, const fs::path& plugins);
+    std::vector<std::string> (*open)(const fs::path& clip); // drops what was queued before
+    std::string pause;
+    std::string resume;         // asked first
+    std::string resumeFallback; // asked when the player did not answer twice
+    std::string seekTo12s;
+    std::string stop;
+    std::string quit;
+};
+
+Player vlcPlayer()
+{
+    // VLC's "pause" toggles; it now and then ignores a toggle, so "play" asks plainly at last.
+    return {"VLC",
+            envOr("VLC_PLUGIN_DIR", VLC_PLUGIN_DIR),
+            [](const fs::path& socket, const fs::path&) {
+                std::vector<std::string> arguments = Ride::headlessVlcArguments(socket);
+                std::replace(arguments.begin(), arguments.end(), std::string("--aout=dummy"),
+                             std::string("--aout=pulse"));
+                return arguments;
+            },
+            [](const fs::path& clip) {
+                return std::vector<std::string>{"clear", "add file://" + clip.string()};
+            },
+            "pause",
+            "pause",
+            "play",
+            "seek 12",
+            "stop",
+            "quit"};
+}
+
+Player mpvPlayer()
+{
+    using Ride::mpvCommand;
+    return {"mpv",
+            envOr("MPV_PLUGIN_DIR", MPV_PLUGIN_DIR),
+            [](const fs::path& socket, const fs::path& plugins) {
+                return Ride::headlessMpvArguments(socket, plugins / MPV_PLUGIN_FILE, "pulse");
+            },
+            [](const fs::path& clip) {
+                return std::vector<std::string>{
+                    Ride::mpvCommand({"\"loadfile\"", Ride::jsonString(clip.string())})};
+            },
+            mpvCommand({"\"set_property\"", "\"pause\"", "true"}),
+            mpvCommand({"\"set_property\"", "\"pause\"", "false"}),
+            mpvCommand({"\"set_property\"", "\"pause\"", "false"}),
+            mpvCommand({"\"seek\"", "12", "\"absolute\""}),
+            mpvCommand({"\"stop\""}),
+            mpvCommand({"\"quit\""})};
+}
+
 struct Phase
 {
     std::vector<double> offsetsMs;
@@ -261,13 +320,21 @@ struct Window
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 4;
-    if (rounds < 1)
-        return fail("usage: sync_bench [ROUNDS >= 1]");
+    int rounds = 4;
+    std::string playerName = "vlc";
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--player" && i + 1 < argc)
+            playerName = argv[++i];
+        else
+            rounds = std::atoi(argv[i]);
+    }
+    if (rounds < 1 || (playerName != "vlc" && playerName != "mpv"))
+        return fail("usage: sync_bench [ROUNDS >= 1] [--player vlc|mpv]");
+    const Player player = playerName == "mpv" ? mpvPlayer() : vlcPlayer();
     const std::string rivelle = envOr("RIVELLE", RIVELLE_PATH);
-    const std::string plugins = envOr("VLC_PLUGIN_DIR", VLC_PLUGIN_DIR);
-    std::printf("Rivelle: %s\nplug-in folder: %s\n", rivelle.c_str(), plugins.c_str());
-    Ride::Sandbox sandbox(rivelle, plugins);
+    std::printf("player: %s\nRivelle: %s\nplug-in folder: %s\n", player.name.c_str(),
+                rivelle.c_str(), player.pluginDir.c_str());
+    Ride::Sandbox sandbox(rivelle, player.pluginDir);
     if (!sandbox.ok())
         return fail("no temporary folder");
     const fs::path clips[2] = {sandbox.mediaFolder() / "clicks-a.mkv",
@@ -286,12 +353,10 @@ int main(int argc, char** argv)
         return fail("could not record the sink's monitor (parec)");
     Ride::PlaybackObserver observer;
     Ride::PositionRecorder recorder;
-    std::vector<std::string> arguments = Ride::headlessVlcArguments(sandbox.root() / "rc.sock");
-    std::replace(arguments.begin(), arguments.end(), std::string("--aout=dummy"),
-                 std::string("--aout=pulse"));
-    TestSupport::PeerProcess vlc(VLC_RUNNER, arguments);
-    const std::uint32_t vlcPid = std::uint32_t(vlc.pid());
-    // Rivelle outlives a VLC that is killed on an early return: end it with the bench.
+    TestSupport::PeerProcess playerProcess(
+        VLC_RUNNER, player.arguments(sandbox.root() / "rc.sock", sandbox.root() / "plugins"));
+    const std::uint32_t playerPid = std::uint32_t(playerProcess.pid());
+    // Rivelle outlives a player that is killed on an early return: end it with the bench.
     struct RivelleReaper
     {
         const Ride::Sandbox& sandbox;
@@ -302,17 +367,18 @@ int main(int argc, char** argv)
                 kill(pid, SIGKILL);
         }
     } reaper{sandbox};
-    Ride::VlcRemoteControl control(sandbox.root() / "rc.sock");
+    Ride::RemoteControl control(sandbox.root() / "rc.sock");
     if (!control.connected() || !sandbox.waitForRivelleLog("Rivelle exec"))
-        return fail("VLC with the plug-in and Rivelle did not come up");
+        return fail("the player with the plug-in and Rivelle did not come up");
 
-    // The first record of VLC's after afterUs that satisfies the predicate, as VLC stamped it (us).
+    // The first record of the player's after afterUs that satisfies the predicate, as VLC stamped
+    // it (us).
     const auto waitFor = [&](std::uint64_t afterUs, auto predicate,
                              std::chrono::milliseconds timeout = 10s) -> std::uint64_t {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         do {
             for (const auto& seen : observer.records())
-                if (seen.record.processId == vlcPid &&
+                if (seen.record.processId == playerPid &&
                     std::uint64_t(seen.record.timestamp + 1) * 1000 > afterUs &&
                     predicate(seen.record))
                     return std::uint64_t(seen.record.timestamp) * 1000;
@@ -328,11 +394,12 @@ int main(int argc, char** argv)
     // little before measuring.
     {
         const std::uint64_t beginUs = Ostra::now(true);
-        control.send("add file://" + clips[1].string());
+        for (const std::string& line : player.open(clips[1]))
+            control.send(line);
         if (!waitFor(beginUs, playing))
             return fail("no playing record");
         std::this_thread::sleep_for(2500ms);
-        control.send("stop");
+        control.send(player.stop);
         std::this_thread::sleep_for(700ms);
     }
     std::vector<Window> windows;
@@ -340,14 +407,14 @@ int main(int argc, char** argv)
         std::printf("round %d of %d...\n", round + 1, rounds);
         std::fflush(stdout);
         const std::uint64_t beginUs = Ostra::now(true);
-        control.send("clear");
-        control.send("add file://" + clips[round % 2].string());
+        for (const std::string& line : player.open(clips[round % 2]))
+            control.send(line);
         const std::uint64_t playUs = waitFor(beginUs, playing);
         if (!playUs)
             return fail("no playing record");
         std::this_thread::sleep_for(5000ms);
-        // VLC now and then ignores a toggle: ask again (at last plainly) until it answers.
-        const auto ask = [&](const char* command, const char* fallback,
+        // A player may ignore a request: ask again (at last plainly) until it answers.
+        const auto ask = [&](const std::string& command, const std::string& fallback,
                              auto predicate) -> std::uint64_t {
             for (int attempt = 0; attempt < 3; ++attempt) {
                 const std::uint64_t askedUs = Ostra::now(true);
@@ -357,18 +424,18 @@ int main(int argc, char** argv)
             }
             return 0;
         };
-        const std::uint64_t pausedUs =
-            ask("pause", "pause", [](const MediaData& r) { return r.state == PlayerPaused; });
+        const std::uint64_t pausedUs = ask(
+            player.pause, player.pause, [](const MediaData& r) { return r.state == PlayerPaused; });
         std::this_thread::sleep_for(1200ms);
-        const std::uint64_t resumedUs = ask("pause", "play", playing);
+        const std::uint64_t resumedUs = ask(player.resume, player.resumeFallback, playing);
         std::this_thread::sleep_for(3000ms);
         const std::uint64_t seekAskedUs = Ostra::now(true);
-        control.send("seek 12");
+        control.send(player.seekTo12s);
         const std::uint64_t soughtUs = waitFor(seekAskedUs, [](const MediaData& r) {
             return r.state == PlayerPlaying && r.time >= 12000000;
         });
         std::this_thread::sleep_for(4000ms);
-        control.send("stop");
+        control.send(player.stop);
         std::this_thread::sleep_for(700ms);
         if (!pausedUs || !resumedUs || !soughtUs) {
             std::fprintf(stderr, "sync_bench: paused %d, resumed %d, sought %d\n", pausedUs != 0,
@@ -377,18 +444,18 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "  %lld ms: %s\n",
                              static_cast<long long>(seen.record.timestamp),
                              mediaDataText(seen.record).c_str());
-            return fail("VLC did not pause, resume or seek");
+            return fail("the player did not pause, resume or seek");
         }
         windows.push_back({"start", playUs, playUs + 1000000});
         windows.push_back({"steady", playUs + 1000000, pausedUs});
         windows.push_back({"after pause", resumedUs, resumedUs + 1600000});
         windows.push_back({"steady", resumedUs + 1600000, seekAskedUs});
         // VLC 3 plays its sound behind its own clock for seconds after a seek while it
-        // resamples: all of that stays out of steady play.
+        // resamples: all of that stays out of steady play (for mpv too, to compare alike).
         windows.push_back({"after seek", soughtUs, soughtUs + 3800000});
     }
-    control.send("quit");
-    vlc.wait();
+    control.send(player.quit);
+    playerProcess.wait();
     std::this_thread::sleep_for(500ms);
 
     const std::vector<std::uint64_t> heard = monitor.clicks();

@@ -209,7 +209,7 @@ void PositionRecorder::run()
     }
 }
 
-VlcRemoteControl::VlcRemoteControl(const std::filesystem::path& socketPath, int timeoutMs)
+RemoteControl::RemoteControl(const std::filesystem::path& socketPath, int timeoutMs)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -224,14 +224,19 @@ VlcRemoteControl::VlcRemoteControl(const std::filesystem::path& socketPath, int 
     }
 }
 
-VlcRemoteControl::~VlcRemoteControl()
+RemoteControl::~RemoteControl()
 {
     if (m_socket >= 0)
         close(m_socket);
 }
 
-bool VlcRemoteControl::send(const std::string& command)
+bool RemoteControl::send(const std::string& command)
 {
+    // The player answers every command and reports changes on the same socket: what it wrote is
+    // read and dropped, or the socket fills and a player that waits to write stops reading.
+    char answers[4096];
+    while (m_socket >= 0 && ::recv(m_socket, answers, sizeof answers, MSG_DONTWAIT) > 0) {
+    }
     const std::string line = command + "\n";
     return m_socket >= 0 && ::send(m_socket, line.data(), line.size(), MSG_NOSIGNAL) ==
                                 static_cast<ssize_t>(line.size());
@@ -249,6 +254,48 @@ std::vector<std::string> headlessVlcArguments(const std::filesystem::path& socke
             "--vout=dummy",
             "--aout=dummy",
             "--no-video-title-show"};
+}
+
+std::vector<std::string> headlessMpvArguments(const std::filesystem::path& socketPath,
+                                              const std::filesystem::path& pluginFile,
+                                              const std::string& audioOutput)
+{
+    std::vector<std::string> arguments = {"mpv",
+                                          "--no-config",
+                                          "--idle=yes",
+                                          "--vo=null",
+                                          "--ao=" + audioOutput,
+                                          "--no-terminal",
+                                          "--input-ipc-server=" + socketPath.string()};
+    if (!pluginFile.empty())
+        arguments.push_back("--script=" + pluginFile.string());
+    return arguments;
+}
+
+std::string jsonString(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string mpvCommand(const std::vector<std::string>& jsonArguments)
+{
+    std::string line = "{\"command\": [";
+    for (std::size_t i = 0; i < jsonArguments.size(); ++i)
+        line += (i ? ", " : "") + jsonArguments[i];
+    return line + "]}";
 }
 
 std::string shellQuoted(const std::string& text)

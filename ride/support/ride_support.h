@@ -97,15 +97,16 @@ private:
     std::thread m_thread;
 };
 
-// VLC's remote-control interface ("oldrc") on a Unix socket.
-class VlcRemoteControl
+// A player's remote control on a Unix socket, one command a line: VLC's "oldrc" interface or
+// mpv's JSON IPC.
+class RemoteControl
 {
 public:
     // Connects, retrying for up to timeoutMs while VLC comes up.
-    explicit VlcRemoteControl(const std::filesystem::path& socketPath, int timeoutMs = 10000);
-    ~VlcRemoteControl();
-    VlcRemoteControl(const VlcRemoteControl&) = delete;
-    VlcRemoteControl& operator=(const VlcRemoteControl&) = delete;
+    explicit RemoteControl(const std::filesystem::path& socketPath, int timeoutMs = 10000);
+    ~RemoteControl();
+    RemoteControl(const RemoteControl&) = delete;
+    RemoteControl& operator=(const RemoteControl&) = delete;
 
     bool connected() const { return m_socket >= 0; }
     bool send(const std::string& command);
@@ -118,6 +119,19 @@ private:
 // interface is added unless withPlugin is false.
 std::vector<std::string> headlessVlcArguments(const std::filesystem::path& socketPath,
                                               bool withPlugin = true);
+
+// Arguments for a headless mpv (no picture; sound to the null output, or to the PulseAudio
+// server of the environment with audioOutput "pulse") that stays idle between files, loads the
+// plug-in file unless it is empty, and listens for JSON IPC commands on socketPath.
+std::vector<std::string> headlessMpvArguments(const std::filesystem::path& socketPath,
+                                              const std::filesystem::path& pluginFile,
+                                              const std::string& audioOutput = "null");
+
+// One JSON IPC command line for mpv: {"command": [arguments...]}; each argument is given as
+// JSON text (a quoted string, a number, true or false).
+std::string mpvCommand(const std::vector<std::string>& jsonArguments);
+// A text as a JSON string.
+std::string jsonString(const std::string& text);
 
 // A ramp motion path (track 0 holds each sample's index) of durationMs, made with the
 // motionpath tool.

@@ -4,6 +4,7 @@
 // is a ramp (track 0 holds each sample's index), so every position record tells which sample
 // went out.
 #include "ride_support.h"
+#include "seat_checks.h"
 
 #include "ostra/clock.h"
 #include "ostra/process_info.h"
@@ -26,26 +27,9 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Playback = Ride::Seen<MediaData>;
-using Position = Ride::Seen<SDK::TelemetryRecord>;
+using namespace Ride;
 
 namespace {
-
-constexpr std::uint64_t kSettleUs = 300000; // how long a change may take to reach the seat
-constexpr int kSampleMs = 10;
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5))];
-}
-
-bool processAlive(pid_t pid)
-{
-    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
-}
 
 class RideTest : public ::testing::Test
 {
@@ -65,6 +49,7 @@ protected:
         ASSERT_TRUE(Ride::makeRamp(MOTIONPATH_PATH, m_sandbox->mediaFolder() / "ride.sph", 15000));
         m_sandbox->shareMedia();
         m_playback = std::make_unique<Ride::PlaybackObserver>();
+        m_records = std::make_unique<PlayerRecords>(*m_playback);
         m_positions = std::make_unique<Ride::PositionRecorder>();
     }
 
@@ -76,6 +61,7 @@ protected:
         if (processAlive(m_rivellePid))
             kill(m_rivellePid, SIGKILL);
         m_positions.reset();
+        m_records.reset();
         m_playback.reset();
         if (m_sandbox && HasFailure()) {
             std::printf("--- Rivelle log\n%s", Ride::readFile(m_sandbox->rivelleLog()).c_str());
@@ -88,17 +74,8 @@ protected:
     std::optional<Playback> waitFor(const std::function<bool(const MediaData&)>& predicate,
                                     std::chrono::milliseconds timeout = 10s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        do {
-            const std::vector<Playback> records = m_playback->records();
-            for (; m_next < records.size(); ++m_next) {
-                if (records[m_next].record.processId == m_vlcPid &&
-                    predicate(records[m_next].record))
-                    return records[m_next++];
-            }
-            std::this_thread::sleep_for(5ms);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return std::nullopt;
+        m_records->follow(m_vlcPid);
+        return m_records->waitFor(predicate, timeout);
     }
 
     void send(const std::string& command)
@@ -114,7 +91,7 @@ protected:
             VLC_RUNNER, Ride::headlessVlcArguments(m_sandbox->root() / socketName));
         ASSERT_TRUE(m_vlc->started());
         m_vlcPid = static_cast<std::uint32_t>(m_vlc->pid());
-        m_control = std::make_unique<Ride::VlcRemoteControl>(m_sandbox->root() / socketName);
+        m_control = std::make_unique<Ride::RemoteControl>(m_sandbox->root() / socketName);
         ASSERT_TRUE(m_control->connected()) << "VLC's remote control did not come up";
         ASSERT_TRUE(waitFor([](const MediaData& r) { return r.state == PlayerPluginLoading; }))
             << "no state 8 from VLC";
@@ -156,12 +133,12 @@ protected:
     fs::path m_plain;
     std::unique_ptr<Ride::PlaybackObserver> m_playback;
     std::unique_ptr<Ride::PositionRecorder> m_positions;
+    std::unique_ptr<PlayerRecords> m_records;
     std::unique_ptr<TestSupport::PeerProcess> m_vlc;
-    std::unique_ptr<Ride::VlcRemoteControl> m_control;
+    std::unique_ptr<Ride::RemoteControl> m_control;
     std::unique_ptr<TestSupport::PeerProcess> m_rivelle; // when started without a player
     std::uint32_t m_vlcPid = 0;
     pid_t m_rivellePid = -1;
-    std::size_t m_next = 0;
 };
 
 auto inState(std::uint8_t state)
@@ -169,92 +146,14 @@ auto inState(std::uint8_t state)
     return [state](const MediaData& r) { return r.state == state; };
 }
 
-bool playingAtNormalRate(const MediaData& r)
-{
-    return r.state == PlayerPlaying && r.rate == 1.0f;
-}
-
-// Position records seen in [fromUs, toUs).
-std::vector<Position> between(const std::vector<Position>& records, std::uint64_t fromUs,
-                              std::uint64_t toUs)
-{
-    std::vector<Position> found;
-    for (const Position& p : records)
-        if (p.localUs >= fromUs && p.localUs < toUs)
-            found.push_back(p);
-    return found;
-}
-
-// A record whose track 0 leaves the value before it for anything but rest (0).
-bool moves(const std::vector<Position>& records, std::size_t i)
-{
-    const float value = records[i].record.downUpMovement;
-    return i > 0 && value != records[i - 1].record.downUpMovement && value != 0.0f;
-}
-
-// The first record from fromUs on that moves.
-std::optional<Position> firstMove(const std::vector<Position>& records, std::uint64_t fromUs)
-{
-    for (std::size_t i = 1; i < records.size(); ++i)
-        if (records[i].localUs >= fromUs && moves(records, i))
-            return records[i];
-    return std::nullopt;
-}
-
-// "ms:track0" of each record, ms counted from fromUs.
-std::string describe(const std::vector<Position>& records, std::uint64_t fromUs)
-{
-    std::string text;
-    for (const Position& p : records)
-        text += std::to_string((std::int64_t(p.localUs) - std::int64_t(fromUs)) / 1000) + ":" +
-                std::to_string(int(p.record.downUpMovement)) + " ";
-    return text;
-}
-
-// When VLC wrote the record, on the same monotonic clock (ms): nothing can react before that.
-std::uint64_t writtenUs(const Playback& p)
-{
-    return std::uint64_t(p.record.timestamp) * 1000;
-}
-
-// Still: track 0 keeps its value, or goes to rest (0) when a movie's motion path is dropped.
-bool stillIn(const std::vector<Position>& records)
-{
-    for (std::size_t i = 1; i < records.size(); ++i)
-        if (moves(records, i))
-            return false;
-    return true;
-}
-
-// How far each sample sent in [fromUs, toUs) lies from VLC's time, extrapolated from the
-// latest playing record seen before it was sent (ms; positive is ahead of the movie).
-std::vector<double> sampleErrorsMs(const std::vector<Position>& positions,
-                                   const std::vector<Playback>& playback, std::uint64_t fromUs,
-                                   std::uint64_t toUs)
-{
-    std::vector<double> errors;
-    for (const Position& p : between(positions, fromUs, toUs)) {
-        const Playback* latest = nullptr;
-        for (const Playback& r : playback)
-            if (writtenUs(r) <= p.localUs && playingAtNormalRate(r.record))
-                latest = &r;
-        if (!latest)
-            continue;
-        const double movieMs = double(latest->record.time) / 1000.0 +
-                               (double(p.localUs) - double(writtenUs(*latest))) / 1000.0;
-        // A sample covers [index, index + 1) * 10 ms: its middle stands for it.
-        errors.push_back((double(p.record.downUpMovement) + 0.5) * kSampleMs - movieMs);
-    }
-    return errors;
-}
-
 TEST_F(RideTest, SeatFollowsTheMovieInVlcFromPlayToQuit)
 {
+    RideMarks marks;
     m_vlc = std::make_unique<TestSupport::PeerProcess>(
         VLC_RUNNER, Ride::headlessVlcArguments(m_sandbox->root() / "rc.sock"));
     ASSERT_TRUE(m_vlc->started());
     m_vlcPid = static_cast<std::uint32_t>(m_vlc->pid());
-    m_control = std::make_unique<Ride::VlcRemoteControl>(m_sandbox->root() / "rc.sock");
+    m_control = std::make_unique<Ride::RemoteControl>(m_sandbox->root() / "rc.sock");
     ASSERT_TRUE(m_control->connected()) << "VLC's remote control did not come up";
     ASSERT_TRUE(waitFor(inState(PlayerPluginLoading))) << "no state 8 from VLC";
 
@@ -271,37 +170,45 @@ TEST_F(RideTest, SeatFollowsTheMovieInVlcFromPlayToQuit)
     // Rivelle starts on the first playing record after its motion path has loaded; on a busy
     // machine the load may finish after VLC's first playing record.
     const std::string loaded = "Motion path: " + (m_sandbox->mediaFolder() / "ride.sph").string();
-    const bool loadedBeforePlay = m_sandbox->waitForRivelleLog(loaded, 0);
+    marks.playerPid = m_vlcPid;
+    marks.playedUs = writtenUs(*played);
+    marks.loadedBeforePlay = m_sandbox->waitForRivelleLog(loaded, 0);
     ASSERT_TRUE(m_sandbox->waitForRivelleLog(loaded));
-    const std::uint64_t loadSeenUs = Ostra::now(true);
+    marks.loadSeenUs = Ostra::now(true);
     std::this_thread::sleep_for(2500ms);
 
     send("pause");
     const auto paused = waitFor(inState(PlayerPaused));
     ASSERT_TRUE(paused);
+    marks.pausedUs = writtenUs(*paused);
     std::this_thread::sleep_for(1000ms);
     send("pause");
     const auto resumed = waitFor(playingAtNormalRate);
     ASSERT_TRUE(resumed);
+    marks.resumedUs = writtenUs(*resumed);
     std::this_thread::sleep_for(1500ms);
 
     send("seek 6");
     const auto sought = waitFor([](const MediaData& r) { return r.time >= 6000000; });
     ASSERT_TRUE(sought) << "seek not seen";
+    marks.soughtUs = writtenUs(*sought);
     std::this_thread::sleep_for(1500ms);
 
     send("faster");
     const auto faster = waitFor([](const MediaData& r) { return r.rate > 1.1f; });
     ASSERT_TRUE(faster) << "no faster rate";
+    marks.fasterUs = writtenUs(*faster);
     std::this_thread::sleep_for(1000ms);
     send("normal");
     const auto normal = waitFor(playingAtNormalRate);
     ASSERT_TRUE(normal) << "no normal rate";
+    marks.normalUs = writtenUs(*normal);
     std::this_thread::sleep_for(1500ms);
 
     send("stop");
     const auto stopped = waitFor(inState(PlayerStopped));
     ASSERT_TRUE(stopped) << "stop not seen";
+    marks.stoppedUs = writtenUs(*stopped);
     // The playlist lets go of the stopped input just after its last record.
     std::this_thread::sleep_for(700ms);
 
@@ -311,6 +218,7 @@ TEST_F(RideTest, SeatFollowsTheMovieInVlcFromPlayToQuit)
         return playingAtNormalRate(r) && mediaText(r.name) == "plain.mp4";
     });
     ASSERT_TRUE(plain) << "second movie not followed";
+    marks.plainUs = writtenUs(*plain);
     EXPECT_TRUE(m_sandbox->waitForRivelleLog("Motion path: Motion track not found"));
     std::this_thread::sleep_for(2000ms);
     const std::uint64_t plainEndUs = Ostra::now(true);
@@ -319,76 +227,10 @@ TEST_F(RideTest, SeatFollowsTheMovieInVlcFromPlayToQuit)
     send("quit");
     ASSERT_TRUE(waitFor(inState(PlayerPluginClosing)));
     EXPECT_EQ(m_vlc->wait(), 0);
-    for (int i = 0; i < 200 && processAlive(m_rivellePid); ++i)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(processAlive(m_rivellePid)) << "Rivelle did not close with the player";
+    EXPECT_TRUE(waitForExit(m_rivellePid)) << "Rivelle did not close with the player";
 
-    const std::vector<Position> positions = m_positions->records();
-    const std::vector<Playback> playback = m_playback->records();
-
-    // Motion starts within 300 ms of play (once the motion path is there) and of resuming.
-    std::uint64_t playUs = writtenUs(*played);
-    if (!loadedBeforePlay) {
-        for (const Playback& r : playback)
-            if (r.record.processId == m_vlcPid && playingAtNormalRate(r.record) &&
-                writtenUs(r) >= loadSeenUs) {
-                playUs = writtenUs(r);
-                break;
-            }
-    }
-    for (const std::uint64_t startUs : {playUs, writtenUs(*resumed)}) {
-        const auto moved = firstMove(positions, startUs);
-        ASSERT_TRUE(moved) << "no motion after play";
-        EXPECT_LE(std::int64_t(moved->localUs) - std::int64_t(startUs), std::int64_t(kSettleUs))
-            << "motion started late: "
-            << describe(between(positions, startUs, moved->localUs + 1), startUs);
-    }
-    // Still while paused, at another rate and once stopped.
-    for (const auto& [from, to] : {std::pair{writtenUs(*paused), writtenUs(*resumed)},
-                                   std::pair{writtenUs(*faster), writtenUs(*normal)},
-                                   std::pair{writtenUs(*stopped), writtenUs(*plain)}}) {
-        const std::vector<Position> window = between(positions, from + kSettleUs, to);
-        EXPECT_TRUE(stillIn(window))
-            << "the seat moved while it should stand still: " << describe(window, from);
-    }
-    // The second movie has no motion path: nothing moves and everything stays at rest.
-    for (const Position& p : between(positions, writtenUs(*plain) + kSettleUs, plainEndUs)) {
-        const SDK::TelemetryRecord& r = p.record;
-        EXPECT_TRUE(r.downUpMovement == 0 && r.rearFrontRotation == 0 && r.leftRightRotation == 0 &&
-                    r.leftRightHorizontalRotation == 0 && r.leftRightMovement == 0 &&
-                    r.rearFrontMovement == 0 && r.triggers == 0);
-    }
-    // The seek reached the seat.
-    const std::vector<Position> afterSeek =
-        between(positions, writtenUs(*sought) + kSettleUs, writtenUs(*faster));
-    ASSERT_FALSE(afterSeek.empty());
-    EXPECT_GE(+afterSeek.front().record.downUpMovement, 600.0f);
-
-    // The samples follow the movie. VLC's own clock is coarse and the machine may pause, so
-    // only the bulk is held to a bound; the bench gives the real figures.
-    std::vector<double> errors;
-    for (const auto& [from, to] :
-         {std::pair{playUs, writtenUs(*paused)}, std::pair{writtenUs(*resumed), writtenUs(*faster)},
-          std::pair{writtenUs(*normal), writtenUs(*stopped)}}) {
-        const std::vector<double> part = sampleErrorsMs(positions, playback, from + kSettleUs, to);
-        errors.insert(errors.end(), part.begin(), part.end());
-    }
-    ASSERT_GE(errors.size(), 300u) << "too few samples sent while playing";
-    std::vector<double> absolute(errors.size());
-    std::transform(errors.begin(), errors.end(), absolute.begin(),
-                   [](double e) { return std::fabs(e); });
-    std::printf("samples %zu: median error %.1f ms, p90 |error| %.1f ms\n", errors.size(),
-                percentile(errors, 0.5), percentile(absolute, 0.9));
-    EXPECT_LE(std::fabs(percentile(errors, 0.5)), 30.0);
-    EXPECT_LE(percentile(absolute, 0.9), 100.0);
-
-    // VLC's last word was the closing state.
-    std::optional<Playback> last;
-    for (const Playback& r : playback)
-        if (r.record.processId == m_vlcPid)
-            last = r;
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->record.state, PlayerPluginClosing);
+    marks.plainEndUs = plainEndUs;
+    expectSeatFollowedTheRide(*m_positions, *m_playback, marks);
 }
 
 // VLC percent-encodes every byte of a non-ASCII letter, so a Cyrillic folder name of ordinary
@@ -424,7 +266,7 @@ TEST_F(RideTest, LongCyrillicPathsFindTheirMotionPathOrAreReportedTooLong)
         VLC_RUNNER, Ride::headlessVlcArguments(m_sandbox->root() / "rc.sock"));
     ASSERT_TRUE(m_vlc->started());
     m_vlcPid = static_cast<std::uint32_t>(m_vlc->pid());
-    m_control = std::make_unique<Ride::VlcRemoteControl>(m_sandbox->root() / "rc.sock");
+    m_control = std::make_unique<Ride::RemoteControl>(m_sandbox->root() / "rc.sock");
     ASSERT_TRUE(m_control->connected()) << "VLC's remote control did not come up";
     ASSERT_TRUE(m_sandbox->waitForRivelleLog("Rivelle exec"))
         << "the plug-in did not start Rivelle";
@@ -584,7 +426,7 @@ TEST_F(RideTest, MotionFromTheFirstPlayingRecordAndStillThroughQuickPauses)
         VLC_RUNNER, Ride::headlessVlcArguments(m_sandbox->root() / "rc.sock"));
     ASSERT_TRUE(m_vlc->started());
     m_vlcPid = static_cast<std::uint32_t>(m_vlc->pid());
-    m_control = std::make_unique<Ride::VlcRemoteControl>(m_sandbox->root() / "rc.sock");
+    m_control = std::make_unique<Ride::RemoteControl>(m_sandbox->root() / "rc.sock");
     ASSERT_TRUE(m_control->connected()) << "VLC's remote control did not come up";
     ASSERT_TRUE(waitFor(inState(PlayerPluginLoading))) << "no state 8 from VLC";
     ASSERT_TRUE(m_sandbox->waitForRivelleLog("Rivelle exec"))

@@ -18,11 +18,12 @@ std::string_view orEmpty(const char* text)
 
 } // namespace
 
-MediaPublisher::MediaPublisher(const std::string& blockName, std::uint32_t processId)
+MediaPublisher::MediaPublisher(const std::string& blockName, std::uint32_t processId,
+                               std::string_view playerName)
     : m_block(blockName, Ostra::CreateOrOpen)
 {
     m_record.processId = processId;
-    copyMediaText(m_record.playerName, "VLC");
+    copyMediaText(m_record.playerName, playerName);
 }
 
 template <typename Change> void MediaPublisher::change(Change&& apply, bool publish)

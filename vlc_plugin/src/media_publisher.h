@@ -19,9 +19,11 @@ class MediaPublisher
 public:
     static constexpr std::uint32_t kPublishTimeoutMs = 50;
 
-    MediaPublisher(const std::string& blockName, std::uint32_t processId);
+    // playerName is what Rivelle shows as the connected player.
+    MediaPublisher(const std::string& blockName, std::uint32_t processId,
+                   std::string_view playerName = "VLC");
 
-    // State 8 with processId and player name "VLC": the first record of this source.
+    // State 8 with processId and the player name: the first record of this source.
     void announce();
     // State 9, the last record of this source; changes and publications after it are ignored,
     // so a late event from VLC cannot bring the source back once it has said goodbye.

@@ -2,6 +2,7 @@
 #include "rivelle_version.h"
 
 #include "info_dialog.h"
+#include "rivelle/mpv_integration.h"
 #include "rivelle/vlc_integration.h"
 #include "rivelle_settings.h"
 #include "sdk/shaping_settings.h"
@@ -174,6 +175,9 @@ void AppContext::showMainWindow()
             &AppContext::enableClosureWithPlayer);
     connect(dialog, &InfoDialog::pluginInstallationRequest, this,
             &AppContext::onPluginInstallationRequested);
+    showMpvIntegration(dialog);
+    connect(dialog, &InfoDialog::mpvPluginInstallationRequest, this,
+            [this, dialog] { installMpvPluginFrom(dialog); });
     connect(status, &ControlEngineStatus::motionFilePathLoaded, dialog,
             &InfoDialog::onMotionFilePathLoaded);
     connect(status, &ControlEngineStatus::mediaPlayerConnected, dialog,
@@ -187,6 +191,21 @@ void AppContext::showMainWindow()
     if (m_pluginInstallationRequested && !m_installMode)
         openVlcWizard();
     m_pluginInstallationRequested = false;
+}
+
+void AppContext::showMpvIntegration(InfoDialog* dialog)
+{
+    const MpvIntegrationState state = mpvIntegrationState();
+    dialog->setMpvIntegration(state, mpvIntegrationStateText(state));
+}
+
+void AppContext::installMpvPluginFrom(InfoDialog* dialog)
+{
+    QString error;
+    if (!installMpvPlugin(error))
+        QMessageBox::warning(dialog, tr("mpv plugin installation"),
+                             tr("The mpv plug-in could not be installed: %1").arg(error));
+    showMpvIntegration(dialog);
 }
 
 void AppContext::showAboutWindow()

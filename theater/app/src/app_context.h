@@ -66,6 +66,9 @@ private:
     void buildTray();
     void openVlcWizard();
     void runPluginInstallation();
+    void showMpvIntegration(InfoDialog* dialog);
+    // Installs the mpv plug-in from the information dialog's button; a failure is shown there.
+    void installMpvPluginFrom(InfoDialog* dialog);
     void onNotificationTick();
     // Stores a changed flag setting and ticks its menu entry; false when it already had that value.
     bool changeFlag(const char* key, bool enabled, QAction* action);

@@ -56,6 +56,17 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     statusRow->addWidget(m_install);
     form->addRow(tr("Status:"), statusRow);
 
+    auto* mpvRow = new QHBoxLayout;
+    m_mpvStatus = new QLabel(QStringLiteral("---"), this);
+    m_mpvStatus->setObjectName(QStringLiteral("mpvStatusValue"));
+    m_mpvStatus->setTextFormat(Qt::RichText);
+    m_mpvInstall = new QPushButton(tr("Install..."), this);
+    m_mpvInstall->setObjectName(QStringLiteral("mpvInstall"));
+    m_mpvInstall->setVisible(false);
+    mpvRow->addWidget(m_mpvStatus, 1);
+    mpvRow->addWidget(m_mpvInstall);
+    form->addRow(tr("mpv:"), mpvRow);
+
     m_closeWithPlayer = new QCheckBox(tr("Close this application when player is closed"), this);
     m_closeWithPlayer->setChecked(closeWithPlayer);
 
@@ -81,12 +92,19 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     connect(m_timeOffset, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
             &InfoDialog::timeOffsetChangedByUi);
     connect(m_install, &QPushButton::clicked, this, &InfoDialog::pluginInstallationRequest);
+    connect(m_mpvInstall, &QPushButton::clicked, this, &InfoDialog::mpvPluginInstallationRequest);
     connect(loadMotionPath, &QPushButton::clicked, this, &InfoDialog::loadMotionPathRequest);
     connect(m_closeWithPlayer, &QCheckBox::toggled, this, &InfoDialog::closeWithMediaPlayerChanged);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_shaping, &ShapingPage::shapingChangedByUi, this, &InfoDialog::shapingChangedByUi);
 
     onMotionFilePathLoaded(loadResult, motionFilePath);
+}
+
+void InfoDialog::setMpvIntegration(MpvIntegrationState state, const QString& text)
+{
+    m_mpvStatus->setText(text);
+    m_mpvInstall->setVisible(state == MpvIntegrationState::PluginNotInstalled);
 }
 
 void InfoDialog::onTimeOffsetChanged(double timeOffsetMs)

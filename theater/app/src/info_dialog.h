@@ -1,7 +1,9 @@
 #pragma once
 // "Settings": the motion path in use, the time offset, the player or VLC integration status,
-// the close-with-player choice, and on a page of its own the motion shaping.
+// the mpv plug-in's status, the close-with-player choice, and on a page of its own the motion
+// shaping.
 #include "rivelle/motion_async_loader.h"
+#include "rivelle/mpv_integration.h"
 #include "rivelle/vlc_integration.h"
 #include "sdk/motion_shaper.h"
 
@@ -22,10 +24,13 @@ public:
                const QString& integrationText, bool closeWithPlayer,
                const SDK::ShapingSettings& shaping = {}, QWidget* parent = nullptr);
     ShapingPage* shapingPage() const { return m_shaping; }
+    // The mpv row: its text, and the "Install..." button while the plug-in is not installed.
+    void setMpvIntegration(MpvIntegrationState state, const QString& text);
 
 signals:
     void timeOffsetChangedByUi(double timeOffsetMs);
     void pluginInstallationRequest();
+    void mpvPluginInstallationRequest();
     void loadMotionPathRequest();
     void closeWithMediaPlayerChanged(bool enabled);
     void shapingChangedByUi(SDK::ShapingSettings settings);
@@ -47,6 +52,8 @@ private:
     QDoubleSpinBox* m_timeOffset;
     QLabel* m_status;
     QPushButton* m_install;
+    QLabel* m_mpvStatus;
+    QPushButton* m_mpvInstall;
     QCheckBox* m_closeWithPlayer;
     ShapingPage* m_shaping;
     QString m_fullMotionPath;

@@ -6,17 +6,51 @@
 #include "ostra/clock.h"
 #include "ostra/log.h"
 #include "ostra/style_sheet.h"
+#include "rivelle/mpv_integration.h"
 
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
 
 const char* const InstallVlcPluginArgument = "--install-vlc-plugin";
+const char* const InstallMpvPluginArgument = "--install-mpv-plugin";
+
+// Copies the mpv plug-in into the user's mpv scripts folder, without windows; the exit code and
+// one line on the console tell how it went.
+int installMpvPluginFromCommandLine()
+{
+    if (isMpvPluginInstalled()) {
+        std::printf("The mpv plug-in is already installed: %s\n",
+                    qPrintable(mpvPluginDestinationPath()));
+        return 0;
+    }
+    QString error;
+    if (!installMpvPlugin(error)) {
+        std::fprintf(stderr, "Failed to install the mpv plug-in: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("The mpv plug-in is installed: %s\n", qPrintable(mpvPluginDestinationPath()));
+    if (mpvProgramPath().isEmpty())
+        std::printf("mpv itself was not found; it loads the plug-in once it is installed.\n");
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Only the copy, from a console too (no display needed): no instance check, no tray, no
+    // engine; messages go to the console.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], InstallMpvPluginArgument) == 0) {
+            QCoreApplication console(argc, argv);
+            return installMpvPluginFromCommandLine();
+        }
+    }
     Ostra::TimerResolutionGuard timerResolution(1);
     int exitCode = 0;
     {

@@ -87,6 +87,31 @@ TEST(RivelleDialogs, InfoDialogInEveryIntegrationState)
     }
 }
 
+// The mpv row in each of its states; its button asks for the installation.
+TEST(RivelleDialogs, InfoDialogMpvRow)
+{
+    application();
+    InfoDialog dialog(QString(), 0.0, QString(), MotionAsyncLoader::NoResult,
+                      IntegrationState::NotRunning,
+                      integrationStateText(IntegrationState::NotRunning, {}), true);
+    int requests = 0;
+    QObject::connect(&dialog, &InfoDialog::mpvPluginInstallationRequest, [&] { ++requests; });
+    auto* install = dialog.findChild<QPushButton*>(QStringLiteral("mpvInstall"));
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("mpvStatusValue"));
+    ASSERT_TRUE(install && status);
+    for (const MpvIntegrationState state :
+         {MpvIntegrationState::Installed, MpvIntegrationState::PluginNotInstalled,
+          MpvIntegrationState::MpvNotInstalled}) {
+        dialog.setMpvIntegration(state, mpvIntegrationStateText(state));
+        shoot(&dialog, QStringLiteral("info_dialog_mpv_%1").arg(int(state)));
+        EXPECT_EQ(status->text(), mpvIntegrationStateText(state));
+        EXPECT_EQ(install->isVisible(), state == MpvIntegrationState::PluginNotInstalled);
+    }
+    dialog.setMpvIntegration(MpvIntegrationState::PluginNotInstalled, QString());
+    install->click();
+    EXPECT_EQ(requests, 1);
+}
+
 // The shaping page: a preset reaches every axis and the engine's side, the preview follows the
 // limits (and the path itself when shaping is off).
 TEST(RivelleDialogs, ShapingPagePresetsAndPreview)

@@ -1,5 +1,7 @@
 #include "rivelle/vlc_configuration.h"
 
+#include "plugin_files.h"
+
 #include "sdk/file_ops.h"
 #include "sdk/motion_path_file.h"
 
@@ -220,13 +222,7 @@ bool updateVlcConfiguration(const QString& configurationPath)
     // Replaced in one step, so VLC never reads a half-written configuration; through a link the
     // file it names is edited, and its permissions (it may hold a password) are kept.
     std::string reason;
-    const bool ok = SDK::saveFileSafely(
-        QFile::encodeName(configurationPath).toStdString(),
-        [&bytes](std::FILE* file) {
-            return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file) ==
-                   std::size_t(bytes.size());
-        },
-        reason);
+    const bool ok = replaceFileContents(configurationPath, bytes, reason);
     if (!ok)
         qCritical().noquote() << "Failed to save VLC configuration" << configurationPath + ":"
                               << reason.c_str();

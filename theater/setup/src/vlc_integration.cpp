@@ -1,10 +1,10 @@
 #include "rivelle/vlc_integration.h"
 
+#include "plugin_files.h"
 #include "rivelle/vlc_configuration.h"
 #include "vlc_discovery.h"
 
 #include "ostra/process.h"
-#include "ostra/registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,40 +12,6 @@
 #include <QtDebug>
 
 const char* const VlcPluginFileName = "libarvenko_control_plugin.so";
-
-namespace {
-
-using Ostra::RivelleInstallationKey;
-using Ostra::RivelleInstallationPathValue;
-
-QString rivelleInstallationFolder()
-{
-    std::string folder;
-    if (!Ostra::Registry::readText(Ostra::RegistryRoot::LocalMachine, RivelleInstallationKey,
-                                   RivelleInstallationPathValue, folder)) {
-        qCritical().noquote() << QStringLiteral("Failed to read plugin path [%1] %2")
-                                     .arg(QLatin1String(RivelleInstallationKey),
-                                          QLatin1String(RivelleInstallationPathValue));
-        return QString();
-    }
-    return QString::fromStdString(folder).trimmed();
-}
-
-bool sameContent(const QString& first, const QString& second)
-{
-    QFile a(first);
-    QFile b(second);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
-        return false;
-    constexpr qint64 ChunkBytes = 64 * 1024;
-    while (!a.atEnd()) {
-        if (a.read(ChunkBytes) != b.read(ChunkBytes))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 bool isVlcRunning()
 {
