@@ -169,7 +169,7 @@ protected:
             VLC_RUNNER, Ride::headlessVlcArguments(m_root / "rc.sock"));
         ASSERT_TRUE(m_vlc->started());
         m_pid = static_cast<std::uint32_t>(m_vlc->pid());
-        m_control = std::make_unique<Ride::VlcRemoteControl>(m_root / "rc.sock");
+        m_control = std::make_unique<Ride::RemoteControl>(m_root / "rc.sock");
         ASSERT_TRUE(m_control->connected()) << "VLC's remote control did not come up";
     }
 
@@ -182,7 +182,7 @@ protected:
     fs::path m_root;
     RecordLog m_records;
     std::unique_ptr<TestSupport::PeerProcess> m_vlc;
-    std::unique_ptr<Ride::VlcRemoteControl> m_control;
+    std::unique_ptr<Ride::RemoteControl> m_control;
     std::uint32_t m_pid = 0;
     std::size_t m_index = 0;
 };
