@@ -64,6 +64,7 @@ public:
 
 private:
     void* m_view = nullptr;
+    void* m_handle = nullptr; // the mapping object where the system has one besides the view
     std::size_t m_size = 0;
     bool m_writable = false;
     Ostra::RepeatedFailureLog m_problems; // each retry of a broken object is no new line
@@ -120,6 +121,9 @@ private:
     void* m_shared = nullptr;
     Ostra::RepeatedFailureLog m_problems; // each retry of a broken object is no new line
 };
+
+// The namespace prefix of a process that is not told otherwise (ARVENKO_SHM_NAMESPACE).
+std::string defaultSharedMemoryNamespace();
 
 // Removes the named objects from the machine (no-op where the system does that by itself).
 void removeNamedObjects(const std::string& name, const std::string& guardName,

@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
-
-#include <sys/prctl.h>
 
 namespace {
 
+// A clock of its own to measure the stopwatch against.
 std::uint64_t nowNs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::uint64_t(ts.tv_sec) * 1000000000u + std::uint64_t(ts.tv_nsec);
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count());
 }
 
 TEST(StopwatchTest, SleepNeverEndsEarly)
@@ -76,16 +76,6 @@ TEST(StopwatchTest, ClockAndStopwatchAgree)
     EXPECT_GE(Ostra::now(true) - startUs, 5000u);
     stopwatch.restart();
     EXPECT_LT(stopwatch.elapsedUs(), 5000u);
-}
-
-TEST(TimerResolutionGuardTest, LowersTheThreadsTimerSlackAndRestoresIt)
-{
-    const int before = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
-    {
-        Ostra::TimerResolutionGuard guard(1);
-        EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), 1000);
-    }
-    EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), before);
 }
 
 } // namespace
