@@ -7,6 +7,7 @@
 
 #include <future>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -190,13 +191,15 @@ TEST_F(SharedMemoryTest, MisuseIsRefusedRatherThanCrashing)
     EXPECT_FALSE(writer.write(tooLarge, sizeof tooLarge, 50));
     EXPECT_FALSE(writer.read(tooLarge, sizeof tooLarge, nullptr, 50));
 
-    // A block of the same name but smaller than the record stays closed.
+    // A block of the same name but smaller than the record stays closed. (Windows counts the
+    // size of a block in whole pages: the record here is larger than a page.)
     Ostra::BaseSharedMemory small(m_name + "_small", Ostra::CreateOrOpen, 8);
     ASSERT_TRUE(small.ensureOpen());
-    SharedMemory<TestRecord> larger(m_name + "_small", Ostra::OpenWrite);
+    constexpr std::uint32_t kLargerBytes = 8192;
+    Ostra::BaseSharedMemory larger(m_name + "_small", Ostra::OpenWrite, kLargerBytes);
     EXPECT_FALSE(larger.ensureOpen());
-    TestRecord record{};
-    EXPECT_EQ(larger.waitAndRead(record, nullptr, 10), WaitResult::NotOpen);
+    std::vector<char> record(kLargerBytes);
+    EXPECT_EQ(larger.waitAndRead(record.data(), kLargerBytes, nullptr, 10), WaitResult::NotOpen);
     Ostra::CoreSharedMemory::removeNamed(m_name + "_small");
 }
 
