@@ -24,7 +24,8 @@ TEST(ProcessInfo, WritersThatRunAndWritersThatAreGone)
     ASSERT_EQ(running.readLine(), "held");
     std::uint64_t peerStartMs = 0;
     ASSERT_TRUE(Ostra::processStartMs(std::uint32_t(running.pid()), peerStartMs));
-    EXPECT_GE(peerStartMs + 1, beforePeerMs); // whole milliseconds on either side
+    // Linux counts the start in clock ticks of 10 ms; Windows in 100 ns units.
+    EXPECT_GE(peerStartMs + 20, beforePeerMs);
     EXPECT_LE(peerStartMs, Ostra::now());
 
     TestSupport::PeerProcess ended(SHM_PEER_PATH, {"namespace", "-"});
