@@ -175,8 +175,6 @@ bool installCrashHandlers(const std::string& reportsFolder, const std::string& b
     SetUnhandledExceptionFilter(onUnhandledException);
     _set_purecall_handler(onPureVirtualCall);
     _set_invalid_parameter_handler(onInvalidParameter);
-    // abort() shows no message box and writes no report of the run time's own.
-    _set_abort_behavior(0, _WRITE_ABORT_MSG | _CALL_REPORTFAULT);
     std::signal(SIGABRT, onAbort);
     std::set_terminate(onTerminate);
     return true;
