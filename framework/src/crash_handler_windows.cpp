@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -66,9 +66,9 @@ void writeReport(CrashKind kind, EXCEPTION_POINTERS* exception)
     bool dumped = false;
     if (g_settings->writeDump) {
         MINIDUMP_EXCEPTION_INFORMATION information{GetCurrentThreadId(), exception, FALSE};
-        dumped = g_settings->writeDump(GetCurrentProcess(), GetCurrentProcessId(), file,
-                                       MiniDumpNormal, exception ? &information : nullptr,
-                                       nullptr, nullptr);
+        dumped =
+            g_settings->writeDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
+                                  exception ? &information : nullptr, nullptr, nullptr);
     }
     if (!dumped) {
         writeText(file, "Crash report\r\nKind: ");

@@ -87,8 +87,8 @@ bool sectionSize(HANDLE mapping, std::uint64_t& size)
         LARGE_INTEGER maximumSize;
     };
     using QuerySection = LONG(WINAPI*)(HANDLE, int, PVOID, SIZE_T, PSIZE_T);
-    static const auto query = reinterpret_cast<QuerySection>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySection")));
+    static const auto query = reinterpret_cast<QuerySection>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySection")));
     SectionBasicInformation information{};
     if (!query || query(mapping, 0, &information, sizeof information, nullptr) < 0)
         return false;
@@ -221,11 +221,11 @@ bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, bo
         std::uint64_t actual = 0;
         if (!created && sectionSize(mapping, actual) && actual < size) {
             // Mapping past the end would crash on first access.
-            problem = name + " has " + std::to_string(actual) + " bytes, " +
-                      std::to_string(size) + " expected";
+            problem = name + " has " + std::to_string(actual) + " bytes, " + std::to_string(size) +
+                      " expected";
         } else {
-            m_view = MapViewOfFile(mapping, writable ? FILE_MAP_READ | FILE_MAP_WRITE : FILE_MAP_READ,
-                                   0, 0, size);
+            m_view = MapViewOfFile(
+                mapping, writable ? FILE_MAP_READ | FILE_MAP_WRITE : FILE_MAP_READ, 0, 0, size);
             if (!m_view)
                 problem = failure("cannot map", name, GetLastError());
         }

@@ -12,8 +12,8 @@
 namespace __Ostra_Private {
 namespace {
 
-// The variable (if any) when it holds a path (as %LOCALAPPDATA% and %PROGRAMDATA% do), else the known
-// folder: tests and relocated profiles point a program elsewhere through the environment.
+// The variable (if any) when it holds a path (as %LOCALAPPDATA% and %PROGRAMDATA% do), else the
+// known folder: tests and relocated profiles point a program elsewhere through the environment.
 std::string folderOf(const wchar_t* variable, const KNOWNFOLDERID& known)
 {
     if (const wchar_t* value = variable ? _wgetenv(variable) : nullptr; value && *value)

@@ -57,7 +57,8 @@ bool processStartMs(std::uint32_t processId, std::uint64_t& startMs)
     GetSystemTimeAsFileTime(&nowTime);
     const std::uint64_t nowTicks = fileTimeTicks(nowTime);
     const std::uint64_t createdTicks = fileTimeTicks(created);
-    const std::uint64_t ageMs = nowTicks > createdTicks ? (nowTicks - createdTicks + 9999u) / 10000u : 0;
+    const std::uint64_t ageMs =
+        nowTicks > createdTicks ? (nowTicks - createdTicks + 9999u) / 10000u : 0;
     const std::uint64_t nowMs = Ostra::now();
     startMs = nowMs > ageMs ? nowMs - ageMs : 0;
     return true;

@@ -61,8 +61,8 @@ RegistryValue Registry::read(RegistryRoot root, const std::string& keyPath, cons
         value.dword = number;
         value.text = std::to_string(number);
     } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
-        std::wstring text = withoutTrailingNuls(std::wstring(
-            reinterpret_cast<const wchar_t*>(data.data()), bytes / sizeof(wchar_t)));
+        std::wstring text = withoutTrailingNuls(
+            std::wstring(reinterpret_cast<const wchar_t*>(data.data()), bytes / sizeof(wchar_t)));
         if (type == REG_EXPAND_SZ) {
             const DWORD length = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
             std::wstring expanded(length, L'\0');

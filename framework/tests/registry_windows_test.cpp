@@ -74,13 +74,13 @@ TEST_F(RegistryTest, ReadsStringsAndDWordsOfEachRoot)
               RegistryValue::Type::Other);
 
     // Each root is its own: the machine's value is not the user's, and the other way round.
-    ASSERT_TRUE(
-        Registry::readText(RegistryRoot::LocalMachine, m_key, "InstallationPath", text));
+    ASSERT_TRUE(Registry::readText(RegistryRoot::LocalMachine, m_key, "InstallationPath", text));
     EXPECT_EQ(text, "C:\\Rivelle");
     EXPECT_FALSE(Registry::read(RegistryRoot::CurrentUser, m_key, "InstallationPath").found());
     EXPECT_FALSE(Registry::read(RegistryRoot::LocalMachine, m_key, "LogLevel").found());
     EXPECT_FALSE(Registry::read(RegistryRoot::CurrentUser, m_key + "_missing", "LogLevel").found());
-    EXPECT_FALSE(Registry::readDWord(RegistryRoot::LocalMachine, m_key, "InstallationPath", number));
+    EXPECT_FALSE(
+        Registry::readDWord(RegistryRoot::LocalMachine, m_key, "InstallationPath", number));
 }
 
 } // namespace

@@ -23,9 +23,8 @@ const char* dataHomeVariable()
 void setUserDWord(const std::string& folder, const std::string& keyPath, const std::string& name,
                   unsigned long value)
 {
-    std::ofstream(folder + "/registry.ini", std::ios::app)
-        << "[" << keyPath << "]\n"
-        << name << "=dword:" << value << "\n";
+    std::ofstream(folder + "/registry.ini", std::ios::app) << "[" << keyPath << "]\n"
+                                                           << name << "=dword:" << value << "\n";
 }
 
 void removeUserKey(const std::string&) {}
