@@ -210,9 +210,12 @@ bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, bo
         else
             created = error != ERROR_ALREADY_EXISTS;
     } else {
-        mapping = OpenFileMappingW((writable ? FILE_MAP_READ | FILE_MAP_WRITE : FILE_MAP_READ) |
-                                       SECTION_QUERY,
-                                   FALSE, wide.c_str());
+        // Asking to read its size as well; a creator whose security descriptor does not allow
+        // that is opened without it.
+        const DWORD access = writable ? FILE_MAP_READ | FILE_MAP_WRITE : FILE_MAP_READ;
+        mapping = OpenFileMappingW(access | SECTION_QUERY, FALSE, wide.c_str());
+        if (!mapping && GetLastError() == ERROR_ACCESS_DENIED)
+            mapping = OpenFileMappingW(access, FALSE, wide.c_str());
         const DWORD error = GetLastError();
         if (!mapping && error != ERROR_FILE_NOT_FOUND) // a missing peer is no problem
             problem = failure("cannot open", name, error);
