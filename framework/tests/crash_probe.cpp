@@ -2,6 +2,7 @@
 //   crash_probe FOLDER access|abort|terminate
 #include "ostra/crash_handler.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -12,8 +13,9 @@ int main(int argc, char** argv)
         return 2;
     const std::string failure = argv[2];
     if (failure == "access") {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // Not null: the undefined-behaviour sanitizer would end the program itself first.
+        volatile std::uintptr_t address = 16;
+        *reinterpret_cast<volatile int*>(address) = 1;
     } else if (failure == "abort") {
         std::abort();
     } else if (failure == "terminate") {
