@@ -90,7 +90,7 @@ int period(double seconds, long spinUs)
     const double wall = double(Ostra::now(true) - startUs) / 1e6;
     printPercentiles("10 ms period deviation", deviations);
     std::printf("spin margin %u us; CPU time %.3f s over %.1f s = %.2f %% of one core\n",
-                spinUs >= 0 ? unsigned(spinUs) : Ostra::Stopwatch::kDefaultSpinMarginUs,
+                spinUs >= 0 ? unsigned(spinUs) : Ostra::Stopwatch::defaultSpinMarginUs(),
                 cpuSeconds() - cpuStart, wall, 100.0 * (cpuSeconds() - cpuStart) / wall);
     return 0;
 }

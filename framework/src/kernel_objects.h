@@ -27,6 +27,9 @@ enum class WaitOutcome
 
 // Gives the processor to another thread for a moment (the spin at the end of a precise sleep).
 void yieldProcessor();
+// How long before its end a precise sleep stops waiting in the kernel and spins: a little more
+// than the system's waits may overshoot.
+std::uint32_t spinMarginUs();
 
 // Blocks in the kernel until one of the events fires or the deadline passes. An auto-reset
 // event that fires is consumed; with several fired, the lowest index wins. Null handles are

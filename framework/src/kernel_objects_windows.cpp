@@ -115,6 +115,11 @@ void yieldProcessor()
     SwitchToThread();
 }
 
+std::uint32_t spinMarginUs()
+{
+    return 2000;
+}
+
 std::uint64_t deadlineAfterMs(std::uint32_t timeoutMs)
 {
     if (timeoutMs == Ostra::kInfiniteTimeout)

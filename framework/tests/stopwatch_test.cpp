@@ -20,7 +20,7 @@ TEST(StopwatchTest, SleepNeverEndsEarly)
 {
     Ostra::Stopwatch stopwatch;
     for (std::uint32_t ms : {0u, 1u, 2u, 3u, 10u, 25u}) {
-        for (std::uint32_t marginUs : {0u, Ostra::Stopwatch::kDefaultSpinMarginUs, 2000u}) {
+        for (std::uint32_t marginUs : {0u, Ostra::Stopwatch::defaultSpinMarginUs(), 2000u}) {
             stopwatch.setSpinMarginUs(marginUs);
             const std::uint64_t start = nowNs();
             EXPECT_TRUE(stopwatch.sleep(ms));
