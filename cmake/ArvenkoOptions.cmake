@@ -98,3 +98,11 @@ macro(arvenko_add_check_folders)
         add_subdirectory(fuzz)
     endif()
 endmacro()
+
+# Put before a program's path that tests hand to the programs they start: Wine shows the Linux
+# file system of the cross build as drive Z:.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(ARVENKO_PROGRAM_DRIVE "Z:")
+else()
+    set(ARVENKO_PROGRAM_DRIVE "")
+endif()

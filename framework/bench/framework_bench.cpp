@@ -3,18 +3,17 @@
 //       latency from a write in another process to the return of a reader's waitAndRead
 //   framework_bench period [--seconds S] [--spin-us US]
 //       a 10 ms loop paced by Stopwatch::sleep: deviation of each period and CPU time used
+#include "cpu_time.h"
 #include "ostra/clock.h"
+#include "ostra/process_info.h"
 #include "ostra/shared_memory.h"
+#include "peer_process.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,30 +35,25 @@ void printPercentiles(const char* what, std::vector<double> values)
                 values.size(), at(0.5), at(0.9), at(0.99), values.back());
 }
 
-double cpuSeconds()
+// The writing side of "wake", a second process: one stamped record every 2 ms.
+int wakeWriter(const std::string& name, int samples)
 {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    Ostra::SharedMemory<StampedRecord> writer(name, Ostra::CreateOrOpen);
+    Ostra::TimerResolutionGuard resolution(1);
+    Ostra::Stopwatch stopwatch;
+    for (int i = 0; i < samples; ++i) {
+        stopwatch.sleep(2); // the reader is back in its wait by then
+        const StampedRecord record{Ostra::now(true), std::uint64_t(i)};
+        writer.write(record, 50);
+    }
+    return 0;
 }
 
-int wake(int samples)
+int wake(const char* program, int samples)
 {
-    const std::string name = "framework_bench_" + std::to_string(getpid());
+    const std::string name = "framework_bench_" + std::to_string(Ostra::currentProcessId());
     Ostra::SharedMemory<StampedRecord> reader(name, Ostra::CreateOrOpen);
-    const pid_t writerPid = fork();
-    if (writerPid == 0) {
-        Ostra::SharedMemory<StampedRecord> writer(name, Ostra::CreateOrOpen);
-        Ostra::TimerResolutionGuard resolution(1);
-        Ostra::Stopwatch stopwatch;
-        for (int i = 0; i < samples; ++i) {
-            stopwatch.sleep(2); // the reader is back in its wait by then
-            const StampedRecord record{Ostra::now(true), std::uint64_t(i)};
-            writer.write(record, 50);
-        }
-        _exit(0);
-    }
+    TestSupport::PeerProcess writer(program, {"wake-writer", name, std::to_string(samples)});
     std::vector<double> latencies;
     latencies.reserve(std::size_t(samples));
     for (int i = 0; i < samples; ++i) {
@@ -70,7 +64,7 @@ int wake(int samples)
         if (record.sequence + 1 == std::uint64_t(samples))
             break;
     }
-    waitpid(writerPid, nullptr, 0);
+    writer.wait();
     Ostra::CoreSharedMemory::removeNamed(name);
     printPercentiles("wake latency write -> waitAndRead in another process", latencies);
     return 0;
@@ -96,7 +90,7 @@ int period(double seconds, long spinUs)
     const double wall = double(Ostra::now(true) - startUs) / 1e6;
     printPercentiles("10 ms period deviation", deviations);
     std::printf("spin margin %u us; CPU time %.3f s over %.1f s = %.2f %% of one core\n",
-                spinUs >= 0 ? unsigned(spinUs) : Ostra::Stopwatch::kDefaultSpinMarginUs,
+                spinUs >= 0 ? unsigned(spinUs) : Ostra::Stopwatch::defaultSpinMarginUs(),
                 cpuSeconds() - cpuStart, wall, 100.0 * (cpuSeconds() - cpuStart) / wall);
     return 0;
 }
@@ -119,7 +113,9 @@ int main(int argc, char** argv)
             spinUs = std::atol(argv[i + 1]);
     }
     if (mode == "wake" && samples > 0)
-        return wake(samples);
+        return wake(argv[0], samples);
+    if (mode == "wake-writer" && argc == 4)
+        return wakeWriter(argv[2], std::atoi(argv[3]));
     if (mode == "period" && seconds > 0)
         return period(seconds, spinUs);
     std::fprintf(

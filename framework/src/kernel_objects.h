@@ -27,6 +27,9 @@ enum class WaitOutcome
 
 // Gives the processor to another thread for a moment (the spin at the end of a precise sleep).
 void yieldProcessor();
+// How long before its end a precise sleep stops waiting in the kernel and spins: a little more
+// than the system's waits may overshoot.
+std::uint32_t spinMarginUs();
 
 // Blocks in the kernel until one of the events fires or the deadline passes. An auto-reset
 // event that fires is consumed; with several fired, the lowest index wins. Null handles are
@@ -64,6 +67,7 @@ public:
 
 private:
     void* m_view = nullptr;
+    void* m_handle = nullptr; // the mapping object where the system has one besides the view
     std::size_t m_size = 0;
     bool m_writable = false;
     Ostra::RepeatedFailureLog m_problems; // each retry of a broken object is no new line
@@ -120,6 +124,9 @@ private:
     void* m_shared = nullptr;
     Ostra::RepeatedFailureLog m_problems; // each retry of a broken object is no new line
 };
+
+// The namespace prefix of a process that is not told otherwise (ARVENKO_SHM_NAMESPACE).
+std::string defaultSharedMemoryNamespace();
 
 // Removes the named objects from the machine (no-op where the system does that by itself).
 void removeNamedObjects(const std::string& name, const std::string& guardName,

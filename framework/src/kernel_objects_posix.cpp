@@ -187,6 +187,11 @@ void yieldProcessor()
     sched_yield();
 }
 
+std::uint32_t spinMarginUs()
+{
+    return 200;
+}
+
 std::uint64_t deadlineAfterMs(std::uint32_t timeoutMs)
 {
     if (timeoutMs == Ostra::kInfiniteTimeout)

@@ -2,10 +2,20 @@
 
 #include "log_platform.h"
 #include "ostra/registry.h"
+#include "ostra/version.h"
 
 #include <filesystem>
 #include <memory>
 #include <vector>
+
+namespace __Ostra_Private {
+
+std::string executableVersion()
+{
+    return std::string(Ostra::frameworkVersion()) + ".0";
+}
+
+} // namespace __Ostra_Private
 
 namespace Ostra {
 

@@ -1,7 +1,5 @@
 #include "log_platform.h"
 
-#include "ostra/version.h"
-
 #include <cstdlib>
 #include <ctime>
 
@@ -63,11 +61,6 @@ std::FILE* openShared(const std::string& path, bool truncate)
 {
     // Text and binary mode are the same here; other processes may read and write the file.
     return std::fopen(path.c_str(), truncate ? "we" : "ae");
-}
-
-std::string executableVersion()
-{
-    return std::string(Ostra::frameworkVersion()) + ".0";
 }
 
 } // namespace __Ostra_Private

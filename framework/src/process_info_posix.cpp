@@ -42,6 +42,11 @@ std::uint64_t clockMs(clockid_t clock)
 
 } // namespace
 
+std::uint32_t currentProcessId()
+{
+    return static_cast<std::uint32_t>(getpid());
+}
+
 bool processAlive(std::uint32_t processId)
 {
     char state = 0;

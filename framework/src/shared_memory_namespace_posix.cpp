@@ -1,30 +1,13 @@
-#include "ostra/shared_memory_namespace.h"
-
-#include "ostra/log.h"
-
-#include <cstdlib>
+#include "kernel_objects.h"
 
 #include <unistd.h>
 
-namespace Ostra {
+namespace __Ostra_Private {
 
-std::string sharedMemoryNamespace()
+// /dev/shm is one for the whole machine: each user gets a prefix of their own.
+std::string defaultSharedMemoryNamespace()
 {
-    // Read once: every object of the process must land in the same namespace, and the log line
-    // about a bad value is written only once.
-    static const std::string prefix = [] {
-        const std::string own = "u" + std::to_string(getuid()) + ".";
-        const char* chosen = std::getenv(kSharedMemoryNamespaceVariable);
-        if (!chosen)
-            return own;
-        if (!isValidSharedMemoryNamespace(chosen)) {
-            logError("SharedMemory: %s=\"%s\" is not a valid namespace; using \"%s\"",
-                     kSharedMemoryNamespaceVariable, chosen, own.c_str());
-            return own;
-        }
-        return std::string(chosen);
-    }();
-    return prefix;
+    return "u" + std::to_string(getuid()) + ".";
 }
 
-} // namespace Ostra
+} // namespace __Ostra_Private

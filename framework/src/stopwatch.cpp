@@ -14,6 +14,11 @@ std::uint64_t now(bool microseconds)
 
 Stopwatch::Stopwatch() : m_startNs(monotonicNs()) {}
 
+std::uint32_t Stopwatch::defaultSpinMarginUs()
+{
+    return spinMarginUs();
+}
+
 Stopwatch& Stopwatch::shared()
 {
     static Stopwatch stopwatch;

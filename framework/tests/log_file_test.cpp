@@ -124,7 +124,7 @@ TEST(LogFileTest, ProcessLogIsSharedAndUnwritableFolderDropsLines)
     EXPECT_FALSE(fs::exists(home.logPath("Other")));
 
     // A folder that cannot be created: lines are dropped, nothing fails.
-    setenv("XDG_DATA_HOME", home.logPath("Shared").c_str(), 1);
+    TestSupport::setEnvironment(TestSupport::dataHomeVariable(), home.logPath("Shared").string());
     Ostra::LogFile broken("Broken");
     EXPECT_FALSE(broken.isOpen());
     broken.write(LogLevel::Error, "dropped");

@@ -1,12 +1,13 @@
 #pragma once
 // Points the log folder and the registry at a fresh temporary folder for one test.
-#include <cstdlib>
+#include "ostra/process_info.h"
+#include "test_environment.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
+#include <vector>
 
 namespace TestSupport {
 
@@ -15,23 +16,27 @@ class TemporaryLogHome
 public:
     TemporaryLogHome()
         : m_dir(std::filesystem::temp_directory_path() /
-                ("ostra_log_" + std::to_string(getpid()) + "_" + std::to_string(s_counter++)))
+                ("ostra_log_" + std::to_string(Ostra::currentProcessId()) + "_" +
+                 std::to_string(s_counter++)))
     {
         std::filesystem::create_directories(m_dir);
-        setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
-        setenv("ARVENKO_REGISTRY_DIR", m_dir.c_str(), 1);
+        setEnvironment(dataHomeVariable(), m_dir.string());
+        setEnvironment("ARVENKO_REGISTRY_DIR", m_dir.string());
     }
     ~TemporaryLogHome()
     {
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("ARVENKO_REGISTRY_DIR");
+        unsetEnvironment(dataHomeVariable());
+        unsetEnvironment("ARVENKO_REGISTRY_DIR");
+        for (const std::string& key : m_keys)
+            removeUserKey(key);
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);
     }
-    void setLevel(const std::string& logName, int level) const
+    void setLevel(const std::string& logName, int level)
     {
-        std::ofstream(m_dir / "registry.ini", std::ios::app)
-            << "[Software\\Arvenko\\" << logName << "]\nLogLevel=dword:" << level << "\n";
+        const std::string key = "Software\\Arvenko\\" + logName;
+        setUserDWord(m_dir.string(), key, "LogLevel", static_cast<unsigned long>(level));
+        m_keys.push_back(key);
     }
     std::filesystem::path logPath(const std::string& logName) const
     {
@@ -48,6 +53,7 @@ public:
 private:
     static inline int s_counter = 0;
     std::filesystem::path m_dir;
+    std::vector<std::string> m_keys;
 };
 
 } // namespace TestSupport

@@ -1,6 +1,5 @@
 #include "peer_process.h"
 
-#include <atomic>
 #include <csignal>
 
 #include <fcntl.h>
@@ -114,10 +113,9 @@ int PeerProcess::wait()
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string uniqueBlockName(const std::string& prefix)
+void PeerProcess::killNow()
 {
-    static std::atomic<int> counter{0};
-    return prefix + "_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    kill(SIGKILL);
 }
 
 } // namespace TestSupport

@@ -24,6 +24,8 @@ public:
     std::string readAll(int timeoutMs = 10000);
     void closeInput();
     void kill(int signal);
+    // Ends it at once, as a crash would (SIGKILL; TerminateProcess on Windows).
+    void killNow();
     // Its exit code, or -1 when it did not exit normally.
     int wait();
 
@@ -31,6 +33,9 @@ private:
     pid_t m_pid = -1;
     int m_input = -1;
     int m_output = -1;
+    void* m_process = nullptr; // Windows: the process and the pipe ends (handles)
+    void* m_inputHandle = nullptr;
+    void* m_outputHandle = nullptr;
     std::string m_buffer;
     bool m_reaped = false;
 };

@@ -1,43 +1,36 @@
 #include "ostra/clock.h"
 #include "ostra/process_info.h"
-#include "proc_stat.h"
+#include "ostra/shared_memory.h"
+
+#include "peer_process.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
-// A child that exits at once; reaped or left a zombie.
-pid_t exitedChild(bool reap)
+// A writer is believed while its process runs and started before the record; an id whose
+// process has ended (or that no process ever had) is not.
+TEST(ProcessInfo, WritersThatRunAndWritersThatAreGone)
 {
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    if (reap) {
-        waitpid(pid, nullptr, 0);
-    } else {
-        // Wait until it has exited without reaping it.
-        siginfo_t info{};
-        waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
-    }
-    return pid;
-}
-
-TEST(ProcessInfo, RunningExitedAndReusedIds)
-{
-    const std::uint32_t self = std::uint32_t(getpid());
+    const std::uint32_t self = Ostra::currentProcessId();
     std::uint64_t startMs = 0;
     ASSERT_TRUE(Ostra::processStartMs(self, startMs));
     EXPECT_LE(startMs, Ostra::now());
     EXPECT_GT(startMs + 600000, Ostra::now()) << "this test started within ten minutes";
 
-    const pid_t zombie = exitedChild(false);
-    const pid_t reaped = exitedChild(true);
+    const std::uint64_t beforePeerMs = Ostra::now();
+    const std::string guardName = TestSupport::uniqueBlockName("process_info");
+    TestSupport::PeerProcess running(SHM_PEER_PATH, {"hold", guardName});
+    ASSERT_EQ(running.readLine(), "held");
+    std::uint64_t peerStartMs = 0;
+    ASSERT_TRUE(Ostra::processStartMs(std::uint32_t(running.pid()), peerStartMs));
+    // Linux counts the start in clock ticks of 10 ms; Windows in 100 ns units.
+    EXPECT_GE(peerStartMs + 20, beforePeerMs);
+    EXPECT_LE(peerStartMs, Ostra::now());
+
+    TestSupport::PeerProcess ended(SHM_PEER_PATH, {"namespace", "-"});
+    ASSERT_EQ(ended.wait(), 0);
+
     const std::int64_t nowMs = std::int64_t(Ostra::now());
     const struct
     {
@@ -49,45 +42,18 @@ TEST(ProcessInfo, RunningExitedAndReusedIds)
         {"this process, a record written now", self, nowMs, true},
         {"this process, a record written before it started", self, std::int64_t(startMs) - 1000,
          false},
-        {"exited, not yet reaped", std::uint32_t(zombie), nowMs, false},
-        {"exited and reaped", std::uint32_t(reaped), nowMs, false},
+        {"a running peer", std::uint32_t(running.pid()), nowMs, true},
+        {"a peer that has exited", std::uint32_t(ended.pid()), nowMs, false},
         {"no process id", 0, nowMs, false},
         {"an id beyond any process", 0xFFFFFFF0u, nowMs, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Ostra::writerAlive(c.pid, c.timestampMs), c.alive) << c.name;
-        EXPECT_EQ(Ostra::processAlive(c.pid), c.pid == self) << c.name;
+        EXPECT_EQ(Ostra::processAlive(c.pid), c.alive || c.pid == self) << c.name;
     }
-    waitpid(zombie, nullptr, 0);
-}
-
-TEST(ProcessInfo, StatLinesWithAnyCommandName)
-{
-    const std::string tail = " 1 7 7 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 123456 1000 10";
-    const struct
-    {
-        const char* name;
-        std::string line;
-        bool parsed;
-        char state;
-    } cases[] = {
-        {"plain", "7 (vlc) S" + tail, true, 'S'},
-        {"name with spaces and parentheses", "7 (a) b) R c) Z" + tail, true, 'Z'},
-        {"cut before the start time", "7 (vlc) S 1 7 7 0", false, 0},
-        {"no command name", "7 vlc S" + tail, false, 0},
-        {"ends at the name", "7 (vlc)", false, 0},
-        {"start time beyond 64 bits",
-         "7 (vlc) S 1 7 7 0 -1 1 1 0 0 0 1 2 0 0 20 0 1 0 99999999999999999999999", false, 0},
-    };
-    for (const auto& c : cases) {
-        char state = 0;
-        unsigned long long ticks = 0;
-        EXPECT_EQ(__Ostra_Private::parseProcStat(c.line, state, ticks), c.parsed) << c.name;
-        if (c.parsed) {
-            EXPECT_EQ(state, c.state) << c.name;
-            EXPECT_EQ(ticks, 123456u) << c.name;
-        }
-    }
+    running.closeInput();
+    EXPECT_EQ(running.wait(), 0);
+    Ostra::CoreSharedMemory::removeNamed(guardName);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The other process of the shared memory tests.
 //   shm_peer write NAME VALUE...   writes one record per value (50 ms guard time-out)
+//   shm_peer serve NAME VALUE...   the same, prints "written" and keeps the block until stdin
+//                                  closes (where the system removes a block with its last user)
 //   shm_peer hold NAME             takes the guard, prints "held", keeps it until stdin closes
 //   shm_peer read NAME TIMEOUT_MS  waits for a record and prints its value
 //   shm_peer namespace -            prints the namespace its blocks live in
@@ -12,7 +14,16 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
+namespace {
+
+// Until the test closes our input.
+void waitForEndOfInput()
+{
+    while (std::fgetc(stdin) != EOF) {
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,11 +31,16 @@ int main(int argc, char** argv)
         return 2;
     const std::string command = argv[1];
     const std::string name = argv[2];
-    if (command == "write") {
+    if (command == "write" || command == "serve") {
         Ostra::SharedMemory<TestRecord> memory(name, Ostra::CreateOrOpen);
         for (int i = 3; i < argc; ++i) {
             if (!memory.write(TestRecord::of(std::strtoull(argv[i], nullptr, 10)), 50))
                 return 1;
+        }
+        if (command == "serve") {
+            std::printf("written\n");
+            std::fflush(stdout);
+            waitForEndOfInput();
         }
         return 0;
     }
@@ -35,9 +51,7 @@ int main(int argc, char** argv)
             return 1;
         std::printf("held\n");
         std::fflush(stdout);
-        char ignored;
-        while (::read(0, &ignored, 1) > 0) {
-        }
+        waitForEndOfInput();
         guard.unlock();
         return 0;
     }

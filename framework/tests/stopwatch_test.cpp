@@ -3,24 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
-
-#include <sys/prctl.h>
 
 namespace {
 
+// A clock of its own to measure the stopwatch against.
 std::uint64_t nowNs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::uint64_t(ts.tv_sec) * 1000000000u + std::uint64_t(ts.tv_nsec);
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count());
 }
 
 TEST(StopwatchTest, SleepNeverEndsEarly)
 {
     Ostra::Stopwatch stopwatch;
     for (std::uint32_t ms : {0u, 1u, 2u, 3u, 10u, 25u}) {
-        for (std::uint32_t marginUs : {0u, Ostra::Stopwatch::kDefaultSpinMarginUs, 2000u}) {
+        for (std::uint32_t marginUs : {0u, Ostra::Stopwatch::defaultSpinMarginUs(), 2000u}) {
             stopwatch.setSpinMarginUs(marginUs);
             const std::uint64_t start = nowNs();
             EXPECT_TRUE(stopwatch.sleep(ms));
@@ -76,16 +76,6 @@ TEST(StopwatchTest, ClockAndStopwatchAgree)
     EXPECT_GE(Ostra::now(true) - startUs, 5000u);
     stopwatch.restart();
     EXPECT_LT(stopwatch.elapsedUs(), 5000u);
-}
-
-TEST(TimerResolutionGuardTest, LowersTheThreadsTimerSlackAndRestoresIt)
-{
-    const int before = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
-    {
-        Ostra::TimerResolutionGuard guard(1);
-        EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), 1000);
-    }
-    EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), before);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "player.h"
 
-#include <cstdio>
+#include "ostra/process_info.h"
 
-#include <unistd.h>
+#include <cstdio>
 
 namespace {
 constexpr std::uint32_t kPlayingRecordIntervalMs = 250;
@@ -13,7 +13,7 @@ SimulatedPlayer::SimulatedPlayer(const std::string& blockName)
     : m_block(blockName, Ostra::CreateOrOpen)
 {
     m_data.state = PlayerPluginLoading;
-    m_data.processId = static_cast<std::uint32_t>(getpid());
+    m_data.processId = Ostra::currentProcessId();
     copyMediaText(m_data.playerName, "player_sim");
     publish();
 }

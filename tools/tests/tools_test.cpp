@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -108,7 +107,63 @@ TEST(PlayerSimTest, RefusesBadStepsBeforePublishing)
         PeerProcess player(PLAYER_SIM_PATH, arguments);
         EXPECT_EQ(player.wait(), 2) << steps.front();
     }
-    EXPECT_FALSE(std::filesystem::exists("/dev/shm/" + Ostra::sharedMemoryNamespace() + name));
+    Ostra::SharedMemory<MediaData> block(name, Ostra::OpenRead);
+    EXPECT_FALSE(block.ensureOpen()) << "a refused step list published nothing";
+}
+
+// The bytes the platform manager and Rivelle read, offset by offset as docs/shared-memory.md
+// lists them: little-endian, packed, the same from every compiler and platform.
+TEST(RecordLayoutTest, BlocksHoldTheDocumentedBytes)
+{
+    const std::string position = TestSupport::uniqueBlockName("layout_position");
+    SDK::TelemetrySender sender(position);
+    SDK::TelemetryRecord record{};
+    record.flag = 1;
+    record.leftRightHorizontalRotation = 1.0f;
+    record.rearFrontRotation = 2.0f;
+    record.leftRightRotation = -2.0f;
+    record.leftRightMovement = 0.5f;
+    record.downUpMovement = 1000.0f;
+    record.rearFrontMovement = -32768.0f;
+    record.triggers = 0x81;
+    ASSERT_TRUE(sender.send(record));
+    Ostra::BaseSharedMemory positionBytes(position, Ostra::OpenRead, 26);
+    std::vector<unsigned char> bytes(26);
+    ASSERT_TRUE(positionBytes.peek(bytes.data(), 26, 50));
+    EXPECT_EQ(bytes, (std::vector<unsigned char>{0x01,                   // flag
+                                                 0x00, 0x00, 0x80, 0x3F, // track 3: 1.0
+                                                 0x00, 0x00, 0x00, 0x40, // track 1: 2.0
+                                                 0x00, 0x00, 0x00, 0xC0, // track 2: -2.0
+                                                 0x00, 0x00, 0x00, 0x3F, // track 4: 0.5
+                                                 0x00, 0x00, 0x7A, 0x44, // track 0: 1000.0
+                                                 0x00, 0x00, 0x00, 0xC7, // track 5: -32768.0
+                                                 0x81}));                // triggers
+    Ostra::CoreSharedMemory::removeNamed(position);
+
+    // The playback record as another program (player_sim) publishes it.
+    const std::string playback = TestSupport::uniqueBlockName("layout_playback");
+    Ostra::BaseSharedMemory block(playback, Ostra::CreateOrOpen, 813);
+    PeerProcess player(PLAYER_SIM_PATH,
+                       {"--name", playback, "open", "file:///f.mkv", "60000", "pause", "close"});
+    ASSERT_EQ(player.wait(), 0);
+    std::vector<unsigned char> data(813);
+    ASSERT_TRUE(block.peek(data.data(), 813, 50));
+    Ostra::CoreSharedMemory::removeNamed(playback);
+    const auto number = [&](std::size_t offset, std::size_t size) {
+        std::uint64_t value = 0;
+        for (std::size_t i = size; i-- > 0;)
+            value = value << 8 | data[offset + i];
+        return value;
+    };
+    EXPECT_EQ(number(0, 4), 0x3F800000u);     // rate 1.0
+    EXPECT_EQ(number(4, 8), 60000u);          // duration, ms
+    EXPECT_EQ(number(12, 8), 0u);             // time, us
+    EXPECT_EQ(data[20], PlayerPluginClosing); // state: its last record
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&data[21])), "f.mkv");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&data[281])), "file:///f.mkv");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&data[541])), "player_sim");
+    EXPECT_GT(number(801, 8), 0u);                          // timestamp, ms
+    EXPECT_EQ(number(809, 4), std::uint64_t(player.pid())); // process id
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 std::uint32_t currentProcessId();
 
+// The file name of a program called baseName ("Rivelle" here, "Rivelle.exe" on Windows).
+std::string programFileName(const std::string& baseName);
+
 // 0 when the program was started, otherwise the system's error code (file missing, not
 // executable, ...).
 int launchDetached(const std::string& program, const std::string& workingDirectory);

@@ -31,6 +31,11 @@ std::uint32_t currentProcessId()
     return static_cast<std::uint32_t>(getpid());
 }
 
+std::string programFileName(const std::string& baseName)
+{
+    return baseName;
+}
+
 int launchDetached(const std::string& program, const std::string& workingDirectory)
 {
     // Everything the children need is prepared before fork: after it only async-signal-safe

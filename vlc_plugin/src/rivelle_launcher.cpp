@@ -20,7 +20,7 @@ int launchRivelle()
         folder.pop_back();
 
     Ostra::logDebug("Call to ShellExecute");
-    const int result = launchDetached(folder + "/Rivelle", folder);
+    const int result = launchDetached(folder + "/" + programFileName("Rivelle"), folder);
     Ostra::logDebug("ShellExecute has exited with code: %d", result);
     return result;
 }

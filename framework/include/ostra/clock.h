@@ -33,15 +33,16 @@ public:
     bool sleepUntilUs(std::uint64_t deadlineUs, IWaitable* stop = nullptr);
 
     // Time spent spinning at the end of a short sleep. Linux timers wake accurately once the
-    // timer slack is lowered (TimerResolutionGuard), so the default margin is small.
-    static constexpr std::uint32_t kDefaultSpinMarginUs = 200;
+    // timer slack is lowered (TimerResolutionGuard), so the margin there is 200 us; Windows
+    // waits end on timer ticks (1 ms at best), so the margin there is 2 ms.
+    static std::uint32_t defaultSpinMarginUs();
     void setSpinMarginUs(std::uint32_t marginUs) { m_spinMarginUs = marginUs; }
 
 private:
     bool sleepUntilNs(std::uint64_t deadlineNs, bool longWait, IWaitable* stop);
 
     std::uint64_t m_startNs;
-    std::uint32_t m_spinMarginUs = kDefaultSpinMarginUs;
+    std::uint32_t m_spinMarginUs = defaultSpinMarginUs();
 };
 
 // Raises the timer accuracy of the calling thread for its lifetime (Linux: lowers the thread's

@@ -10,7 +10,11 @@
 #include <mutex>
 #include <string>
 
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+// MinGW's C99 printf (the toolchain sets __USE_MINGW_ANSI_STDIO), not the system's older one.
+#define OSTRA_PRINTF(formatIndex, firstArg)                                                        \
+    __attribute__((format(gnu_printf, formatIndex, firstArg)))
+#elif defined(__GNUC__)
 #define OSTRA_PRINTF(formatIndex, firstArg) __attribute__((format(printf, formatIndex, firstArg)))
 #else
 #define OSTRA_PRINTF(formatIndex, firstArg)

@@ -5,6 +5,8 @@
 
 namespace Ostra {
 
+std::uint32_t currentProcessId();
+
 // True while the process runs (a process that has exited but is not yet reaped counts as gone).
 bool processAlive(std::uint32_t processId);
 

@@ -1,5 +1,6 @@
 #pragma once
 // The 26-byte position record that the platform manager reads.
+#include <cstddef>
 #include <cstdint>
 
 namespace SDK {
@@ -19,6 +20,17 @@ struct TelemetryRecord
 #pragma pack(pop)
 
 static_assert(sizeof(TelemetryRecord) == 26, "the position record is 26 packed bytes");
+// The platform manager reads these offsets (docs/shared-memory.md), whatever the compiler.
+static_assert(offsetof(TelemetryRecord, flag) == 0 &&
+                  offsetof(TelemetryRecord, leftRightHorizontalRotation) == 1 &&
+                  offsetof(TelemetryRecord, rearFrontRotation) == 5 &&
+                  offsetof(TelemetryRecord, leftRightRotation) == 9 &&
+                  offsetof(TelemetryRecord, leftRightMovement) == 13 &&
+                  offsetof(TelemetryRecord, downUpMovement) == 17 &&
+                  offsetof(TelemetryRecord, rearFrontMovement) == 21 &&
+                  offsetof(TelemetryRecord, triggers) == 25,
+              "the position record's documented layout");
+static_assert(sizeof(float) == 4, "the position record holds 32-bit floats");
 
 class ITelemetryUpdater
 {

@@ -41,6 +41,13 @@ struct MediaData
 #pragma pack(pop)
 
 static_assert(sizeof(MediaData) == 813, "the playback record is 813 packed bytes");
+// Written and read by programs of either platform (docs/shared-memory.md), whatever the compiler.
+static_assert(offsetof(MediaData, rate) == 0 && offsetof(MediaData, duration) == 4 &&
+                  offsetof(MediaData, time) == 12 && offsetof(MediaData, state) == 20 &&
+                  offsetof(MediaData, name) == 21 && offsetof(MediaData, uri) == 281 &&
+                  offsetof(MediaData, playerName) == 541 && offsetof(MediaData, timestamp) == 801 &&
+                  offsetof(MediaData, processId) == 809,
+              "the playback record's documented layout");
 
 // "PlayerPlaying" and so on; "PlayerState(N)" for a value outside the table.
 std::string playerStateName(std::uint8_t state);
