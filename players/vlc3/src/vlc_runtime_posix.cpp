@@ -1,22 +1,12 @@
 #include "vlc_runtime.h"
 
+#include "vlc_locator.h"
+
 #include <QtGlobal>
 
 #include <dlfcn.h>
 
 #include <map>
-
-namespace {
-
-template <typename Function> bool resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    if (!function)
-        qCritical("Failed to resolve %s", name);
-    return function != nullptr;
-}
-
-} // namespace
 
 VlcInstallation discoverVlc()
 {
@@ -54,27 +44,33 @@ const VlcApi* loadVlc(VlcInstallation& installation)
 
     VlcApi api{};
     const bool resolved =
-        resolve(library, "libvlc_new", api.new_) &&
-        resolve(library, "libvlc_media_player_stop", api.media_player_stop) &&
-        resolve(library, "libvlc_media_player_pause", api.media_player_pause) &&
-        resolve(library, "libvlc_media_player_release", api.media_player_release) &&
-        resolve(library, "libvlc_media_new_path", api.media_new_path) &&
-        resolve(library, "libvlc_media_player_new_from_media", api.media_player_new_from_media) &&
-        resolve(library, "libvlc_media_release", api.media_release) &&
-        resolve(library, "libvlc_media_player_play", api.media_player_play) &&
-        resolve(library, "libvlc_media_player_set_time", api.media_player_set_time) &&
-        resolve(library, "libvlc_media_player_get_length", api.media_player_get_length) &&
-        resolve(library, "libvlc_audio_get_volume", api.audio_get_volume) &&
-        resolve(library, "libvlc_audio_set_volume", api.audio_set_volume) &&
-        resolve(library, "libvlc_media_player_is_playing", api.media_player_is_playing) &&
-        resolve(library, "libvlc_media_player_get_state", api.media_player_get_state) &&
-        resolve(library, "libvlc_release", api.release) &&
-        resolve(library, "libvlc_media_player_get_time", api.media_player_get_time) &&
-        resolve(library, "libvlc_media_player_set_xwindow", api.media_player_set_window) &&
-        resolve(library, "libvlc_media_player_get_fps", api.media_player_get_fps) &&
-        resolve(library, "libvlc_media_player_event_manager", api.media_player_event_manager) &&
-        resolve(library, "libvlc_event_attach", api.event_attach) &&
-        resolve(library, "libvlc_event_detach", api.event_detach);
+        resolveLibVlcFunction(library, "libvlc_new", api.new_) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_stop", api.media_player_stop) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_pause", api.media_player_pause) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_release", api.media_player_release) &&
+        resolveLibVlcFunction(library, "libvlc_media_new_path", api.media_new_path) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_new_from_media",
+                              api.media_player_new_from_media) &&
+        resolveLibVlcFunction(library, "libvlc_media_release", api.media_release) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_play", api.media_player_play) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_set_time", api.media_player_set_time) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_get_length",
+                              api.media_player_get_length) &&
+        resolveLibVlcFunction(library, "libvlc_audio_get_volume", api.audio_get_volume) &&
+        resolveLibVlcFunction(library, "libvlc_audio_set_volume", api.audio_set_volume) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_is_playing",
+                              api.media_player_is_playing) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_get_state",
+                              api.media_player_get_state) &&
+        resolveLibVlcFunction(library, "libvlc_release", api.release) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_get_time", api.media_player_get_time) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_set_xwindow",
+                              api.media_player_set_window) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_get_fps", api.media_player_get_fps) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_event_manager",
+                              api.media_player_event_manager) &&
+        resolveLibVlcFunction(library, "libvlc_event_attach", api.event_attach) &&
+        resolveLibVlcFunction(library, "libvlc_event_detach", api.event_detach);
     if (!resolved) {
         ::dlclose(library);
         installation.library = nullptr;

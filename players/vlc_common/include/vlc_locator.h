@@ -31,3 +31,16 @@ VlcVersion libVlcVersion(void* library);
 
 // The file of the VLC core library opened together with `library`, empty when unknown.
 QString libVlcCorePath(void* library);
+
+// The address of `name` in an opened libvlc; null when the library lacks it.
+void* libVlcSymbol(void* library, const char* name);
+
+// Sets `function` to libvlc's `name`; logs "Failed to resolve <name>" when it is missing.
+template <typename Function>
+bool resolveLibVlcFunction(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(libVlcSymbol(library, name));
+    if (!function)
+        qCritical("Failed to resolve %s", name);
+    return function != nullptr;
+}

@@ -103,3 +103,8 @@ QString libVlcCorePath(void* library)
     }
     return QString();
 }
+
+void* libVlcSymbol(void* library, const char* name)
+{
+    return library ? ::dlsym(library, name) : nullptr;
+}
