@@ -75,7 +75,9 @@ TEST(PlayerSimTest, PublishesASessionFromLoadingToClosing)
     Ostra::CoreSharedMemory::removeNamed(name);
 
     const MediaData& last = records.back();
-    EXPECT_EQ(last.processId, std::uint32_t(player.pid()));
+    // The records sit packed one after another: fields are compared as copies, never bound by
+    // reference (a reference to an unaligned field is undefined).
+    EXPECT_EQ(std::uint32_t(last.processId), std::uint32_t(player.pid()));
     EXPECT_EQ(mediaText(last.playerName), "player_sim");
     EXPECT_EQ(mediaText(last.uri), "file:///films/film.mkv");
     EXPECT_EQ(mediaText(last.name), "film.mkv");
