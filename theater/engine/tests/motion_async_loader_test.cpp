@@ -227,8 +227,8 @@ TEST_F(MotionAsyncLoaderTest, FunscriptSamplesFollowTheScriptOnTheGrid)
     for (const auto& c : cases) {
         SDK::TelemetryRecord record{};
         m_storage->updateTelemetry(record, c.index);
-        EXPECT_EQ(record.downUpMovement, float(SDK::funscriptPositionToSample(c.position)))
-            << c.index;
+        const float value = record.downUpMovement; // a packed field: no reference to it
+        EXPECT_EQ(value, float(SDK::funscriptPositionToSample(c.position))) << c.index;
     }
 }
 
