@@ -1,30 +1,13 @@
 #!/usr/bin/env bash
 # Funscripts beside a movie with the real programs: Rivelle, player_sim as the player,
 # platform_monitor as the platform manager. A movie with a six-axis set moves every axis; the
-# next movie has only film.roll.funscript: that axis follows it and the other five come back to
-# rest. A broken set is reported like a broken motion path.
+# next movie has only a roll script (NAME.roll.funscript): that axis follows it and the other
+# five come back to rest. A broken set is reported like a broken motion path.
 #   rivelle_funscript_test.sh RIVELLE PLAYER_SIM PLATFORM_MONITOR
 set -euo pipefail
 rivelle="$1" player_sim="$2" monitor="$3"
-work="$(mktemp -d)"
-pids=()
-ns="funscript$$."
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -f /dev/shm/"$ns"* 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-log="$work/data/Arvenko/Logs/Rivelle_PlayerAssistant.log"
-fail() { echo "FAIL: $*" >&2; cat "$log" 2>/dev/null; exit 1; }
-# A private namespace and home: no other test's blocks or settings.
-export TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/data" \
-    XDG_CONFIG_HOME="$work/config" ARVENKO_REGISTRY_DIR="$work" XDG_RUNTIME_DIR="$work" \
-    ARVENKO_SHM_NAMESPACE="$ns"
-mkdir -p "$TMPDIR" "$work/config/Arvenko" "$work/media"
-printf '[General]\nCloseWithPlayer=false\n' > "$work/config/Arvenko/Rivelle Player.conf"
-printf '[Software\\Arvenko\\Rivelle_PlayerAssistant]\nLogLevel=dword:00000003\n' > "$work/registry.ini"
+. "$(dirname "$0")/rivelle_private_home.sh" funscript
+printf '[General]\nCloseWithPlayer=false\n' > "$settings"
 
 script() { printf '{"actions":[{"at":0,"pos":%s},{"at":60000,"pos":%s}]}' "$1" "$2"; }
 for axis in "" .pitch .roll .twist .sway .surge; do
@@ -34,10 +17,7 @@ script 0 0 > "$work/media/roll.roll.funscript"
 script 50 50 > "$work/media/broken.funscript"
 printf '{"actions":[{"at":0}]}' > "$work/media/broken.sway.funscript"
 
-"$rivelle" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 300); do grep -q 'Rivelle exec' "$log" 2>/dev/null && break; sleep 0.1; done
-grep -q 'Rivelle exec' "$log" 2>/dev/null || fail "Rivelle did not start"
+startRivelle "$rivelle"
 
 "$monitor" --seconds 5 --out "$work/positions.csv" &
 pids+=($!)
@@ -57,7 +37,8 @@ grep -q "Funscript import failed: $work/media/broken.sway.funscript" "$log" ||
 awk -F, '
     $3 == 32767 && $4 == 32767 && $5 == 32767 && $6 == 32767 && $7 == 32767 && $8 == 32767 { all = 1 }
     all && $5 == -32767 && $3 == 0 && $4 == 0 && $6 == 0 && $7 == 0 && $8 == 0 { roll = 1 }
-    END { exit !(all && roll) }' "$work/positions.csv" ||
-    fail "the seat did not ride the six axes and then the roll axis alone (positions above)" \
-        "$(cat "$work/positions.csv" | awk 'NR % 20 == 1')"
+    END { exit !(all && roll) }' "$work/positions.csv" || {
+    awk 'NR % 20 == 1' "$work/positions.csv" >&2
+    fail "the seat did not ride the six axes and then the roll axis alone (positions above)"
+}
 echo "ok: six axes, then roll alone with the others at rest, then a broken set refused"
