@@ -166,6 +166,14 @@ std::uint32_t funscriptSetSampleCount(const FunscriptSet& set, std::uint32_t int
     return count;
 }
 
+std::uint32_t funscriptImportSampleCount(const FunscriptSet& set, std::uint32_t intervalMs,
+                                         std::int64_t lengthMs)
+{
+    if (lengthMs < 1 || intervalMs == 0)
+        return funscriptSetSampleCount(set, intervalMs);
+    return std::uint32_t(std::min<std::int64_t>(lengthMs / intervalMs, MaxSampleCount));
+}
+
 bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage)
 {
     for (std::size_t i = 0; i < set.trackIds.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 using namespace SDK;
@@ -150,6 +151,28 @@ TEST(FunscriptCurve, SamplesLinearlyAndHoldsTheEnds)
     EXPECT_EQ(sampleFunscript(actions, 10, 5), (std::vector<int>{-32767, -16384, 16384, 0, 0}));
     EXPECT_EQ(sampleFunscript({}, 10, 2), (std::vector<int>{0, 0}));
     EXPECT_EQ(funscriptSampleCount({{FunscriptMaxTimeMs, 0}}, 1), MaxSampleCount);
+}
+
+// An import lasts as long as the movie it is for, or as the set itself when that is unknown.
+TEST(FunscriptCurve, ImportLengthIsTheMoviesCappedOrTheSets)
+{
+    FunscriptSet set;
+    set.trackIds = {0, 1};
+    set.scripts = {{{{0, 50}, {2995, 60}}, {}}, {{{0, 50}, {995, 60}}, {}}};
+    const struct
+    {
+        std::int64_t lengthMs;
+        std::uint32_t sampleCount;
+    } cases[] = {
+        {120000, 12000},
+        {1009, 100}, // shorter than the set: its end is left out
+        {0, 300},
+        {-1, 300},
+        {std::int64_t(MaxSampleCount) * 10 + 10, MaxSampleCount},
+        {std::numeric_limits<std::int64_t>::max(), MaxSampleCount},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(funscriptImportSampleCount(set, 10, c.lengthMs), c.sampleCount) << c.lengthMs;
 }
 
 TEST(FunscriptCurve, SimplifiedTrackStaysWithinTheBoundAndSmall)

@@ -286,9 +286,7 @@ int runImportFunscript(const QStringList& args)
         for (const std::string& repair : script.repairs)
             note(repair);
     auto storage = SDK::createBareTrackStorage();
-    storage->setSampleCount(durationMs > 0
-                                ? std::uint32_t(durationMs / storage->interval())
-                                : SDK::funscriptSetSampleCount(set, storage->interval()));
+    storage->setSampleCount(SDK::funscriptImportSampleCount(set, storage->interval(), durationMs));
     if (!SDK::applyFunscriptSet(set, *storage))
         note("the scripts run past --duration: the rest is left out");
     return save(rest[0], *storage);

@@ -302,10 +302,8 @@ bool EditorController::importFunscripts(const QString& path)
         // (and in motion-only mode, where the timekeeper then takes the path's duration).
         const std::int64_t lengthMs = m_player->length();
         const bool forVideo = m_playerMode != PlayerModeMotionOnly && lengthMs >= 1;
-        m_storage->setSampleCount(forVideo
-                                      ? std::uint32_t(std::min<std::int64_t>(
-                                            lengthMs / m_storage->interval(), SDK::MaxSampleCount))
-                                      : SDK::funscriptSetSampleCount(set, m_storage->interval()));
+        m_storage->setSampleCount(
+            SDK::funscriptImportSampleCount(set, m_storage->interval(), forVideo ? lengthMs : 0));
         for (int id : trackTypes)
             m_storage->createTrack(id);
         if (!SDK::applyFunscriptSet(set, *m_storage))

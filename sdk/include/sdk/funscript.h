@@ -90,6 +90,10 @@ std::vector<std::string> funscriptSetFiles(const std::string& path);
 bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage);
 // The sample count that reaches the last action of every script in the set.
 std::uint32_t funscriptSetSampleCount(const FunscriptSet& set, std::uint32_t intervalMs);
+// The sample count of a set imported for a movie lengthMs long: the movie's length (at most
+// MaxSampleCount samples), or the set's own when the length is unknown (below 1 ms).
+std::uint32_t funscriptImportSampleCount(const FunscriptSet& set, std::uint32_t intervalMs,
+                                         std::int64_t lengthMs);
 
 // Writes one file per movement track with samples, named from base (a trailing ".funscript" is
 // dropped); written lists the files. False with the reason when a file cannot be written.

@@ -7,36 +7,16 @@
 #   rivelle_shaping_test.sh RIVELLE PLAYER_SIM PLATFORM_MONITOR MOTIONPATH
 set -euo pipefail
 rivelle="$1" player_sim="$2" monitor="$3" motionpath="$4"
-work="$(mktemp -d)"
-pids=()
-ns="shaping$$."
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -f /dev/shm/"$ns"* 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-log="$work/data/Arvenko/Logs/Rivelle_PlayerAssistant.log"
-fail() { echo "FAIL: $*" >&2; cat "$log" 2>/dev/null; exit 1; }
-# A private namespace and home: no other test's blocks or settings.
-export TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/data" \
-    XDG_CONFIG_HOME="$work/config" ARVENKO_REGISTRY_DIR="$work" XDG_RUNTIME_DIR="$work" \
-    ARVENKO_SHM_NAMESPACE="$ns"
-mkdir -p "$TMPDIR" "$work/config/Arvenko" "$work/media"
+. "$(dirname "$0")/rivelle_private_home.sh" shaping
 speed=15000 acceleration=40000 # per second, per second squared
 {
     printf '[General]\nCloseWithPlayer=false\nMotionShaping=true\nReturnToRest=true\n'
     for axis in 0 1 2 3 4 5; do
         printf 'ShapingMaxSpeed_%s=%s\nShapingMaxAcceleration_%s=%s\n' "$axis" "$speed" "$axis" "$acceleration"
     done
-} > "$work/config/Arvenko/Rivelle Player.conf"
-printf '[Software\\Arvenko\\Rivelle_PlayerAssistant]\nLogLevel=dword:00000003\n' > "$work/registry.ini"
+} > "$settings"
 
-"$rivelle" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 300); do grep -q 'Rivelle exec' "$log" 2>/dev/null && break; sleep 0.1; done
-grep -q 'Rivelle exec' "$log" 2>/dev/null || fail "Rivelle did not start"
+startRivelle "$rivelle"
 
 # Track 0 holds its sample index: at 50 s the seat belongs at 5000, at 20 s at 2000.
 "$motionpath" ramp "$work/media/film.sph" --duration 100000 >/dev/null

@@ -1,5 +1,6 @@
 #include "rivelle/motion_async_loader.h"
 
+#include "funscript_motion_path.h"
 #include "ostra/async_task_runner.h"
 #include "ostra/log.h"
 #include "sdk/motion_path_file.h"
@@ -72,17 +73,23 @@ void MotionAsyncLoader::request(const QString& fileUri, qint64 mediaLength, bool
          isMotionPathFile(
              path = candidatePath(fileUri, QString::fromLatin1(SDK::LegacyMotionPathExtension)),
              SDK::LegacyMotionPathExtension));
+    // Without a motion path file of its own, a movie rides the funscripts beside it.
+    const QString funscript = found || pathTooLong ? QString() : findFunscriptSet(fileUri);
+    if (!funscript.isEmpty())
+        path = funscript;
     SDK::ITrackStorage& storage = m_storage;
 
     // Everything that touches the storage runs on the runner's thread, one request after the
     // other: a result is judged on the data its own request loaded, and a later request's data
     // is never cleared by an earlier one's verdict.
-    auto task = [&storage, path, found, pathTooLong, lengthMs]() -> int {
-        if (!found) {
+    auto task = [&storage, path, found, funscript, pathTooLong, lengthMs]() -> int {
+        if (!found && funscript.isEmpty()) {
             SDK::clearTrackStorage(storage);
             return pathTooLong ? PathTooLong : NotFound;
         }
-        if (!SDK::loadMotionPathFile(path, storage)) {
+        const bool loaded = found ? SDK::loadMotionPathFile(path, storage)
+                                  : loadFunscriptSet(funscript, storage, lengthMs);
+        if (!loaded) {
             SDK::clearTrackStorage(storage);
             return LoadFailed;
         }

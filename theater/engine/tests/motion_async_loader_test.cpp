@@ -1,4 +1,5 @@
 #include "engine_test_support.h"
+#include "sdk/funscript.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,11 +79,12 @@ protected:
         return m_results.back();
     }
     QString file(const char* name) const { return m_folder.filePath(QString::fromUtf8(name)); }
-    void writeGarbage(const char* name)
+    void writeGarbage(const char* name) { writeText(name, "not a motion path"); }
+    void writeText(const char* name, const char* text)
     {
         QFile f(file(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a motion path");
+        f.write(text);
     }
 
     QTemporaryDir m_folder;
@@ -129,6 +131,7 @@ TEST_F(MotionAsyncLoaderTest, MovieWithoutSuffixHasNoMotionPathAndAFifoIsRefused
     writeGarbage("Movie");
     EXPECT_EQ(load(file("Movie"), 1000).result, MotionAsyncLoader::NotFound);
     ASSERT_EQ(mkfifo(QFile::encodeName(file("Piped.sph")).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(file("Piped.funscript")).constData(), 0600), 0);
     EXPECT_EQ(load(file("Piped.mp4"), 1000).result, MotionAsyncLoader::NotFound);
 }
 
@@ -140,6 +143,107 @@ TEST_F(MotionAsyncLoaderTest, HandPickedMphPrefersSphAndKeepsTheMovieLength)
     EXPECT_EQ(picked.result, MotionAsyncLoader::Loaded);
     EXPECT_EQ(picked.motionFile, file("Clip.sph"));
     EXPECT_EQ(m_loader.mediaLength(), 120500);
+}
+
+// Rises from rest (50) at 0 ms to 100 at 1 s, then holds.
+const char* const RisingScript = R"({"actions":[{"at":0,"pos":50},{"at":1000,"pos":100}]})";
+
+// Without a motion path file of its own a movie rides the funscript set beside it: the set's
+// axes only, as long as the movie. A motion path file always wins, and a set with any unreadable
+// file fails like an unreadable motion path.
+TEST_F(MotionAsyncLoaderTest, FunscriptsBesideTheMovieWhenThereIsNoMotionPath)
+{
+    const struct
+    {
+        const char* movie;
+        std::vector<std::pair<const char*, const char*>> files; // name, text (null: a .sph)
+        MotionAsyncLoader::FinishResult result;
+        const char* motionFile;
+        std::vector<int> tracks;
+    } cases[] = {
+        {"OnlySph", {{"OnlySph.sph", nullptr}}, MotionAsyncLoader::Loaded, "OnlySph.sph", {0}},
+        {"Set",
+         {{"Set.funscript", RisingScript}, {"Set.roll.funscript", RisingScript}},
+         MotionAsyncLoader::Loaded,
+         "Set.funscript",
+         {0, 2}},
+        {"Both",
+         {{"Both.sph", nullptr}, {"Both.pitch.funscript", RisingScript}},
+         MotionAsyncLoader::Loaded,
+         "Both.sph",
+         {0}},
+        {"Subset",
+         {{"Subset.pitch.funscript", RisingScript}, {"Subset.sway.funscript", RisingScript}},
+         MotionAsyncLoader::Loaded,
+         "Subset.pitch.funscript",
+         {1, 4}},
+        // Repaired (position clamped, actions sorted), not refused.
+        {"Repaired",
+         {{"Repaired.surge.funscript", R"({"actions":[{"at":1000,"pos":140},{"at":0,"pos":50}]})"}},
+         MotionAsyncLoader::Loaded,
+         "Repaired.surge.funscript",
+         {5}},
+        {"NotJson",
+         {{"NotJson.funscript", "not a funscript"}},
+         MotionAsyncLoader::LoadFailed,
+         "NotJson.funscript",
+         {}},
+        // One bad axis spoils the set: no half-loaded seat.
+        {"BadAxis",
+         {{"BadAxis.funscript", RisingScript},
+          {"BadAxis.twist.funscript", R"({"actions":[{"at":-5,"pos":50}]})"}},
+         MotionAsyncLoader::LoadFailed,
+         "BadAxis.funscript",
+         {}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [name, text] : c.files) {
+            if (text)
+                writeText(name, text);
+            else
+                ASSERT_TRUE(writeIndexedMotionPath(file(name), 12000));
+        }
+        const auto loaded = load(file(c.movie) + QStringLiteral(".mp4"), 120000);
+        EXPECT_EQ(loaded.result, c.result) << c.movie;
+        EXPECT_EQ(loaded.motionFile, file(c.motionFile)) << c.movie;
+        EXPECT_EQ(m_storage->trackIds(), c.tracks) << c.movie;
+        if (c.result == MotionAsyncLoader::Loaded) {
+            EXPECT_EQ(m_storage->sampleCount(), 12000u) << c.movie;
+            EXPECT_EQ(m_storage->interval(), 10u) << c.movie;
+            EXPECT_FALSE(m_storage->isModified()) << c.movie;
+        }
+    }
+}
+
+TEST_F(MotionAsyncLoaderTest, FunscriptSamplesFollowTheScriptOnTheGrid)
+{
+    writeText("Clip.funscript", RisingScript);
+    ASSERT_EQ(load(file("Clip.mkv"), 60000).result, MotionAsyncLoader::Loaded);
+    const struct
+    {
+        int index;
+        double position;
+    } cases[] = {{0, 50}, {50, 75}, {100, 100}, {5999, 100}};
+    for (const auto& c : cases) {
+        SDK::TelemetryRecord record{};
+        m_storage->updateTelemetry(record, c.index);
+        const float value = record.downUpMovement; // a packed field: no reference to it
+        EXPECT_EQ(value, float(SDK::funscriptPositionToSample(c.position))) << c.index;
+    }
+}
+
+// A movie whose length is not known yet rides the script's own length; a path cut by the player
+// is never looked up, funscripts neither.
+TEST_F(MotionAsyncLoaderTest, FunscriptLengthWithoutAMovieLengthAndCutPaths)
+{
+    writeText("Clip.funscript", R"({"actions":[{"at":0,"pos":50},{"at":500,"pos":60}]})");
+    EXPECT_EQ(load(file("Clip.mp4"), 0).result, MotionAsyncLoader::Loaded);
+    EXPECT_EQ(m_storage->sampleCount(), 51u);
+
+    m_loader.onMediaPathTooLong(file("Clip.mp4"), 120000);
+    ASSERT_TRUE(waitUntil([&] { return m_results.size() == 2; }));
+    EXPECT_EQ(m_results.back().result, MotionAsyncLoader::PathTooLong);
+    EXPECT_EQ(m_storage->sampleCount(), 0u);
 }
 
 TEST_F(MotionAsyncLoaderTest, BackToBackRequestsEachFinishOnTheirOwnData)

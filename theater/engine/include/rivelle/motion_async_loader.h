@@ -1,6 +1,7 @@
 #pragma once
-// Finds the motion path file that belongs to a movie, loads it into the track storage on a
-// background thread and checks that its length matches the movie.
+// Finds the motion path file that belongs to a movie (without one, the funscript set beside it),
+// loads it into the track storage on a background thread and checks that its length matches the
+// movie.
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -22,7 +23,7 @@ public:
     {
         Loaded = 0,         // loaded, and the length matches the movie
         LengthMismatch = 1, // loaded, but more than a second longer or shorter than the movie
-        LoadFailed = 2,     // the file exists but could not be read
+        LoadFailed = 2,     // the file (or a funscript of the set) exists but could not be read
         NotFound = 3,       // no motion path file beside the movie
         NoResult = 4,       // nothing loaded yet
         PathTooLong = 5,    // the player could only report part of the movie's path

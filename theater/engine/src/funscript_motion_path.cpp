@@ -1,0 +1,60 @@
+#include "funscript_motion_path.h"
+
+#include "ostra/log.h"
+#include "sdk/funscript.h"
+#include "sdk/motion_path_file.h"
+#include "sdk/track_ids.h"
+#include "sdk/track_storage.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+std::string encoded(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString decoded(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+} // namespace
+
+QString findFunscriptSet(const QString& fileUri)
+{
+    const QString candidate =
+        SDK::motionPathFileName(fileUri, QString::fromLatin1(SDK::FunscriptExtension));
+    // A movie without a suffix keeps its own name: that is never a funscript.
+    if (!SDK::isFunscriptFile(encoded(candidate)))
+        return {};
+    const std::string base = encoded(candidate.chopped(int(qstrlen(SDK::FunscriptExtension)) + 1));
+    for (int id = SDK::FirstMovementTrack; id <= SDK::LastMovementTrack; ++id) {
+        const QString file = decoded(SDK::funscriptFileName(base, id));
+        // Only a regular file: a FIFO of that name is no script and must not be waited on.
+        if (QFileInfo(file).isFile())
+            return file;
+    }
+    return {};
+}
+
+bool loadFunscriptSet(const QString& file, SDK::ITrackStorage& storage, qint64 mediaLengthMs)
+{
+    SDK::clearTrackStorage(storage);
+    SDK::FunscriptSet set;
+    std::string error;
+    if (!SDK::readFunscriptFiles(SDK::funscriptSetFiles(encoded(file)), set, error)) {
+        Ostra::logError("Funscript import failed: %s", error.c_str());
+        return false;
+    }
+    for (const SDK::Funscript& script : set.scripts)
+        for (const std::string& repair : script.repairs)
+            Ostra::logWarning("Funscript repaired: %s", repair.c_str());
+    storage.setSampleCount(SDK::funscriptImportSampleCount(set, storage.interval(), mediaLengthMs));
+    if (!SDK::applyFunscriptSet(set, storage))
+        Ostra::logWarning("Funscripts run past the movie's end: the rest is left out");
+    storage.clearModified(); // as a motion path file loads: nothing to save
+    return true;
+}
