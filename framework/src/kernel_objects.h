@@ -16,7 +16,13 @@ namespace __Ostra_Private {
 // A point on the monotonic clock in nanoseconds; kNoDeadline waits for ever.
 constexpr std::uint64_t kNoDeadline = ~std::uint64_t(0);
 std::uint64_t monotonicNs();
-std::uint64_t deadlineAfterMs(std::uint32_t timeoutMs); // kInfiniteTimeout gives kNoDeadline
+// The point `timeoutMs` from now; kInfiniteTimeout gives kNoDeadline.
+inline std::uint64_t deadlineAfterMs(std::uint32_t timeoutMs)
+{
+    if (timeoutMs == Ostra::kInfiniteTimeout)
+        return kNoDeadline;
+    return monotonicNs() + std::uint64_t(timeoutMs) * 1000000u;
+}
 
 enum class WaitOutcome
 {

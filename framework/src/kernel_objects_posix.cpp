@@ -192,13 +192,6 @@ std::uint32_t spinMarginUs()
     return 200;
 }
 
-std::uint64_t deadlineAfterMs(std::uint32_t timeoutMs)
-{
-    if (timeoutMs == Ostra::kInfiniteTimeout)
-        return kNoDeadline;
-    return monotonicNs() + std::uint64_t(timeoutMs) * 1000000u;
-}
-
 WaitOutcome waitAnyUntil(const Ostra::WaitHandle* handles, int count, std::uint64_t deadlineNs,
                          int& firedIndex)
 {
