@@ -254,7 +254,8 @@ void AppContext::onLoadMotionPath()
         RivelleSettings::open().value(QLatin1String(RivelleSettings::LastFolderPath)).toString();
     const QString file = QFileDialog::getOpenFileName(
         nullptr, tr("Load motion path"), lastFolder,
-        tr("Motion path *.%1 *.%2").arg(QStringLiteral("mph"), QStringLiteral("sph")));
+        tr("Motion path *.%1 *.%2 *.%3")
+            .arg(QStringLiteral("mph"), QStringLiteral("sph"), QStringLiteral("funscript")));
     if (file.isEmpty())
         return;
     RivelleSettings::open().setValue(QLatin1String(RivelleSettings::LastFolderPath),
