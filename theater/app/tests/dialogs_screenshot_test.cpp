@@ -1,9 +1,11 @@
 // The information dialog in each integration state and every wizard page, on a real X display:
-// screenshots for a look, and checks that no text is cut off.
+// screenshots for a look, and checks that no text is cut off. The load motion path dialog: which
+// files it offers.
 #include "app_context.h"
 #include "info_dialog.h"
 #include "ostra/simple_about_box.h"
 #include "rivelle/vlc_integration.h"
+#include "rivelle_settings.h"
 #include "sdk/shaping_settings.h"
 #include "shaping_page.h"
 #include "vlc_configuration_dialog.h"
@@ -12,10 +14,22 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <map>
 
 namespace {
 
@@ -182,6 +196,86 @@ TEST(RivelleDialogs, AboutBoxWithTheSplashBand)
     EXPECT_FALSE(QIcon(QStringLiteral(":/AppIcon.ico")).isNull());
     Ostra::SimpleAboutBox about(splash.copy(0, 30, 445, 110), QStringLiteral("1.13.1.0"));
     shoot(&about, QStringLiteral("about_box"));
+}
+
+// The files of folder that the open file dialog lets the user pick, once it shows at least
+// leastShown of them (the files it filters out may be hidden).
+std::map<QString, bool> pickableFiles(QFileDialog* dialog, const QString& folder, int leastShown)
+{
+    std::map<QString, bool> pickable;
+    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    auto* model = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+    if (!model)
+        return pickable;
+    QElapsedTimer waited;
+    waited.start();
+    const QModelIndex root = model->index(folder);
+    while (model->rowCount(root) < leastShown && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents(QEventLoop::AllEvents, 100);
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        const QModelIndex file = model->index(row, 0, root);
+        // Filtered files are hidden, or shown disabled, depending on the platform.
+        pickable[model->fileName(file)] = (model->flags(file) & Qt::ItemIsEnabled) != 0;
+    }
+    return pickable;
+}
+
+TEST(RivelleDialogs, LoadMotionPathOffersEveryKindOfMotionPath)
+{
+    application();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
+    const QString folder = home.filePath(QStringLiteral("movies"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList files = {QStringLiteral("film.sph"), QStringLiteral("old.mph"),
+                               QStringLiteral("film.funscript"),
+                               QStringLiteral("film.pitch.funscript"), QStringLiteral("notes.txt")};
+    for (const QString& name : files) {
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    RivelleSettings::open().setValue(QLatin1String(RivelleSettings::LastFolderPath), folder);
+
+    AppContext context(nullptr, true);
+    QString requested;
+    QObject::connect(&context, &IRivelleContext::loadMotionPathRequest,
+                     [&](const QString& file, qint64) { requested = file; });
+    std::map<QString, bool> pickable;
+    bool dialogSeen = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (waited.elapsed() > 10000) // a native dialog we cannot drive: end the test
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (auto* other = qobject_cast<QDialog*>(window))
+                        other->reject();
+            return;
+        }
+        poll.stop();
+        dialogSeen = true;
+        pickable = pickableFiles(dialog, folder, files.size() - 1);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name)
+            name->setText(QStringLiteral("film.pitch.funscript"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    poll.start(50);
+    context.onLoadMotionPath();
+
+    ASSERT_TRUE(dialogSeen) << "no file dialog of Qt's own came up";
+    const std::map<QString, bool> expected = {{"film.sph", true},
+                                              {"old.mph", true},
+                                              {"film.funscript", true},
+                                              {"film.pitch.funscript", true},
+                                              {"notes.txt", false}};
+    for (const auto& [file, offered] : expected)
+        EXPECT_EQ(pickable.count(file) && pickable.at(file), offered) << qPrintable(file);
+    EXPECT_EQ(requested, folder + QStringLiteral("/film.pitch.funscript"));
 }
 
 } // namespace
