@@ -28,16 +28,19 @@ sleep 0.3
 wait "${pids[1]}" || true
 
 grep -q "Motion path: $work/media/film.sph" "$log" || fail "the motion path was not loaded"
-# Column 1: ms, column 3: track 0. Speed: each pass covers at most 10 ms. Acceleration: from the
-# speeds over 100 ms windows of the monitor's own stamps (whole milliseconds, and a slow build
-# reads late now and then), with room for the reader's jitter.
+# Column 1: ms, column 3: track 0. Speed: each pass covers at most 10 ms, but passes also come at
+# sample turns and the monitor may miss a short one, so a step is judged over the stamps between
+# two records (at least one pass, plus a millisecond for the whole-millisecond stamps).
+# Acceleration: from the speeds over 100 ms windows of the monitor's own stamps (whole
+# milliseconds, and a slow build reads late now and then), with room for the reader's jitter.
 awk -F, -v v="$speed" -v a="$acceleration" '
     { t[NR] = $1; p[NR] = $3 }
     END {
         n = NR; if (n < 100) { print "only " n " records"; exit 1 }
         for (k = 2; k <= n; k++) {
             d = p[k] - p[k-1]; if (d < 0) d = -d
-            if (d > v * 0.010 + 0.01) { print "step of " d " at record " k; exit 1 }
+            dt = t[k] - t[k-1]; if (dt < 10) dt = 10
+            if (d > v * (dt + 1) / 1000 + 0.01) { print "step of " d " in " t[k] - t[k-1] " ms at record " k; exit 1 }
             if (d > 0) moved++
         }
         w = 10
