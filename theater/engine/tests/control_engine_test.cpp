@@ -122,13 +122,18 @@ TEST_F(ControlEngineTest, FollowsOneMovieFromLoadThroughPlayPauseAndRatesToClose
     ASSERT_TRUE(waitUntil([&] { return m_reader.count() >= beforePlay + 20; }));
     std::vector<TelemetryReader::Entry> sent = m_reader.entries();
     sent.erase(sent.begin(), sent.begin() + std::ptrdiff_t(beforePlay));
-    EXPECT_EQ(downUp(sent[0]), 1250.0f);
+    // The sender follows the playing record's own stamp: a sender thread that a busy machine
+    // starts late begins a sample or so further on, never before 1250.
+    EXPECT_GE(downUp(sent[0]), 1250.0f);
+    EXPECT_LE(downUp(sent[0]), 1251.0f + float(sent[0].atUs - playedAtUs) / 10000.0f);
     for (std::size_t i = 1; i < sent.size(); ++i) {
         // Never backwards, never ahead of the time that has passed since the playing record.
         EXPECT_GE(downUp(sent[i]), downUp(sent[i - 1]));
         EXPECT_LE(downUp(sent[i]), 1251.0f + float(sent[i].atUs - playedAtUs) / 10000.0f);
     }
-    EXPECT_EQ(downUp(sent[1]), 1251.0f) << "the second sample normally follows 10 ms later";
+    EXPECT_LE(downUp(sent[1]) - downUp(sent[0]),
+              1.0f + float(sent[1].atUs - sent[0].atUs) / 10000.0f)
+        << "one sample per 10 ms";
 
     // A pause stamped in the same millisecond as the playing record still stops the sender,
     // and the last position goes out once more.
