@@ -31,14 +31,7 @@ void PlayerVLC::onTick()
     if (m_rememberedLengthMs == 0 && m_widget->length() != 0)
         m_handlers.emitEvent(LengthChanged);
 
-    StateEventTracker::States states;
-    states.playing = m_widget->isPlaying();
-    states.paused = m_widget->isPaused();
-    states.stopped = m_widget->isStopped();
-    states.ended = m_widget->isEnded();
-    // libvlc reports unreadable media only here, after the open succeeded.
-    states.failed = m_widget->isFailed();
-    for (Event event : m_states.update(states))
+    for (Event event : m_states.update(StateEventTracker::statesOf(*m_widget)))
         m_handlers.emitEvent(event);
 }
 

@@ -17,6 +17,20 @@ public:
         bool failed = false;
     };
 
+    // The states of anything that answers isPlaying(), isPaused(), isStopped(), isEnded() and
+    // isFailed() (the VLC widgets: libvlc reports unreadable media only there, after the open
+    // succeeded).
+    template <typename Source> static States statesOf(Source& source)
+    {
+        States states;
+        states.playing = source.isPlaying();
+        states.paused = source.isPaused();
+        states.stopped = source.isStopped();
+        states.ended = source.isEnded();
+        states.failed = source.isFailed();
+        return states;
+    }
+
     std::vector<IMediaPlayer2::Event> update(const States& now)
     {
         const struct
