@@ -149,10 +149,12 @@ std::vector<FunscriptAction> simplifyToFunscript(const std::vector<int>& samples
     return actions;
 }
 
-std::string funscriptText(const std::vector<FunscriptAction>& actions)
+namespace {
+
+void appendActions(std::string& out, const std::vector<FunscriptAction>& actions)
 {
-    std::string out = "{\"version\":\"1.0\",\"inverted\":false,\"range\":100,\"actions\":[";
     out.reserve(out.size() + actions.size() * 24 + 4);
+    out += '[';
     for (std::size_t i = 0; i < actions.size(); ++i) {
         out += i ? ",{\"at\":" : "{\"at\":";
         appendInteger(out, std::llround(actions[i].atMs));
@@ -160,7 +162,28 @@ std::string funscriptText(const std::vector<FunscriptAction>& actions)
         appendInteger(out, std::llround(actions[i].position));
         out += '}';
     }
-    out += "]}\n";
+    out += ']';
+}
+
+} // namespace
+
+std::string funscriptText(const std::vector<FunscriptAction>& actions,
+                          const std::vector<FunscriptAxis>& axes)
+{
+    std::string out = "{\"version\":\"1.0\",\"inverted\":false,\"range\":100,\"actions\":";
+    appendActions(out, actions);
+    if (!axes.empty()) {
+        out += ",\"axes\":[";
+        for (std::size_t i = 0; i < axes.size(); ++i) {
+            out += i ? ",{\"id\":\"" : "{\"id\":\"";
+            out += axes[i].id;
+            out += "\",\"actions\":";
+            appendActions(out, axes[i].actions);
+            out += '}';
+        }
+        out += ']';
+    }
+    out += "}\n";
     return out;
 }
 

@@ -1,5 +1,5 @@
-// Funscript files: the multi-axis naming, reading a set of files and writing a motion path's
-// movement tracks as one file per axis.
+// Funscript files: the multi-axis naming and ids, reading a set of files and writing a motion
+// path's movement tracks as one file per axis or as one multi-axis file.
 #include "sdk/file_ops.h"
 #include "sdk/funscript.h"
 #include "sdk/set_track_data_transformation.h"
@@ -18,6 +18,9 @@ namespace {
 // The axis word of each movement track, in identifier order; track 0 has none.
 const char* const AxisWords[] = {"", "pitch", "roll", "twist", "sway", "surge"};
 static_assert(std::size(AxisWords) == LastMovementTrack + 1, "one axis word per movement track");
+// The multi-axis id of each movement track, in identifier order.
+const char* const AxisIds[] = {"L0", "R2", "R1", "R0", "L2", "L1"};
+static_assert(std::size(AxisIds) == LastMovementTrack + 1, "one axis id per movement track");
 
 const std::string Suffix = std::string(".") + FunscriptExtension;
 
@@ -72,6 +75,20 @@ private:
 };
 
 } // namespace
+
+int funscriptAxisTrack(std::string_view id)
+{
+    for (int track = FirstMovementTrack; track <= LastMovementTrack; ++track) {
+        if (id == AxisIds[track])
+            return track;
+    }
+    return NoTrack;
+}
+
+std::string funscriptAxisId(int trackId)
+{
+    return isMovementTrack(trackId) ? AxisIds[trackId] : "";
+}
 
 bool isFunscriptFile(const std::string& path)
 {
@@ -130,15 +147,17 @@ bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set
                         std::string& error)
 {
     set = FunscriptSet();
+    // Where each track of the set came from, for the message about a second script for it.
+    struct Source
+    {
+        std::string path;
+        std::string axisId; // empty for a file's main actions
+    };
+    std::vector<Source> sources;
     for (const std::string& path : paths) {
         const int track = funscriptTrackOf(path);
         if (track == NoTrack) {
             error = path + ": not a ." + FunscriptExtension + " file";
-            return false;
-        }
-        if (std::find(set.trackIds.begin(), set.trackIds.end(), track) != set.trackIds.end()) {
-            error = path + ": a second file for track " + std::to_string(track) + " (" +
-                    trackDisplayName(track).toStdString() + ")";
             return false;
         }
         std::string text;
@@ -148,12 +167,41 @@ bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set
             error = path + ": " + reason;
             return false;
         }
-        if (script.actions.empty())
-            script.repairs.push_back("no actions: the track stays at rest");
+        // The file's scripts, each with the track it fills; the main actions first.
+        std::vector<FunscriptAxis> parts;
+        if (script.hasMainAxis)
+            parts.push_back({"", track, std::move(script.actions)});
+        for (FunscriptAxis& axis : script.axes)
+            parts.push_back(std::move(axis));
+        const std::size_t first = set.scripts.size();
+        for (FunscriptAxis& part : parts) {
+            const auto earlier = std::find(set.trackIds.begin(), set.trackIds.end(), part.trackId);
+            if (earlier != set.trackIds.end()) {
+                const std::string what = "track " + std::to_string(part.trackId) + " (" +
+                                         trackDisplayName(part.trackId).toStdString() + ")";
+                const Source& before = sources[std::size_t(earlier - set.trackIds.begin())];
+                if (part.id.empty() && before.axisId.empty())
+                    error = path + ": a second file for " + what;
+                else
+                    error = path + ": " + (part.id.empty() ? "" : "axis " + part.id + ": ") +
+                            "a second script for " + what + " after " +
+                            (before.axisId.empty() ? "" : "axis " + before.axisId + " of ") +
+                            before.path;
+                return false;
+            }
+            Funscript partScript;
+            partScript.actions = std::move(part.actions);
+            if (partScript.actions.empty())
+                script.repairs.push_back((part.id.empty() ? "" : "axis " + part.id + ": ") +
+                                         "no actions: the track stays at rest");
+            set.trackIds.push_back(part.trackId);
+            set.scripts.push_back(std::move(partScript));
+            sources.push_back({path, part.id});
+        }
+        // The file's notes go with its first script.
         for (std::string& repair : script.repairs)
             repair = path + ": " + repair;
-        set.trackIds.push_back(track);
-        set.scripts.push_back(std::move(script));
+        set.scripts[first].repairs = std::move(script.repairs);
     }
     return true;
 }
@@ -188,14 +236,39 @@ bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage)
     return funscriptSetSampleCount(set, storage.interval()) <= storage.sampleCount();
 }
 
+namespace {
+
+bool writeFunscript(const std::string& path, const std::string& text,
+                    std::vector<std::string>& written, std::string& error)
+{
+    std::string reason;
+    const bool saved = saveFileSafely(
+        path,
+        [&text](std::FILE* file) {
+            return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        },
+        reason);
+    if (!saved) {
+        error = path + ": " + reason;
+        return false;
+    }
+    written.push_back(path);
+    return true;
+}
+
+} // namespace
+
 bool exportFunscripts(ITrackStorage& storage, const std::string& base,
-                      std::vector<std::string>& written, std::string& error)
+                      std::vector<std::string>& written, std::string& error, FunscriptForm form)
 {
     written.clear();
     std::string stem = base;
     if (isFunscriptFile(stem))
         stem.resize(stem.size() - Suffix.size());
     const bool wasModified = storage.isModified();
+    // The single file's main actions (track 0) and its other axes.
+    std::vector<FunscriptAction> main;
+    std::vector<FunscriptAxis> axes;
     for (int id : storage.trackIds()) {
         if (!isMovementTrack(id))
             continue;
@@ -205,21 +278,21 @@ bool exportFunscripts(ITrackStorage& storage, const std::string& base,
             storage.clearModified();
         if (samples.empty())
             continue;
-        const std::string text = funscriptText(simplifyToFunscript(samples, storage.interval()));
-        const std::string path = funscriptFileName(stem, id);
-        std::string reason;
-        const bool saved = saveFileSafely(
-            path,
-            [&text](std::FILE* file) {
-                return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-            },
-            reason);
-        if (!saved) {
-            error = path + ": " + reason;
-            return false;
+        std::vector<FunscriptAction> actions = simplifyToFunscript(samples, storage.interval());
+        if (form == FunscriptForm::FilePerAxis) {
+            if (!writeFunscript(funscriptFileName(stem, id), funscriptText(actions), written,
+                                error))
+                return false;
+        } else if (id == DownUpMovement) {
+            main = std::move(actions);
+        } else {
+            axes.push_back({funscriptAxisId(id), id, std::move(actions)});
         }
-        written.push_back(path);
     }
+    // Without track 0 the main list stays empty: a reader then takes the axes alone.
+    if (form == FunscriptForm::SingleFile && (!main.empty() || !axes.empty()))
+        return writeFunscript(funscriptFileName(stem, DownUpMovement), funscriptText(main, axes),
+                              written, error);
     return true;
 }
 

@@ -28,6 +28,9 @@ public:
     bool skipValue(int depth = 0);
     // True when only blanks are left.
     bool atEnd();
+    // Where the scanner stands, to come back to a value skipped before.
+    std::size_t position() const { return m_pos; }
+    void seek(std::size_t position) { m_pos = position; }
 
     // Records the first error, with its line and column, and returns false.
     bool fail(const std::string& what);

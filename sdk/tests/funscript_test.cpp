@@ -79,6 +79,25 @@ TEST(FunscriptReader, RefusesMalformedFilesWithTheReasonAndPlace)
         {"{\n  'actions': [\n    {'at': 0, 'pos': }",
          "line 3, column 22: \"pos\" of action 1 must be"},
         {deep, "nested more than 64 levels"},
+        // The "axes" list of a multi-axis file.
+        {"{'axes':{}}", "expected a list for \"axes\""},
+        {"{'axes':[],'axes':[]}", "\"axes\" appears twice"},
+        {"{'axes':[1]}", "expected an object for entry 1 of \"axes\""},
+        {"{'axes':[{'actions':[]}]}", "entry 1 of \"axes\" lacks \"id\""},
+        {"{'axes':[{'id':'R0','id':'R1','actions':[]}]}", "entry 1 of \"axes\" has \"id\" twice"},
+        {"{'axes':[{'id':0,'actions':[]}]}", "\"id\" of entry 1 of \"axes\" must be a string"},
+        {"{'axes':[{'id':'V0'},{'id':'R0'}]}", "axis \"R0\" lacks \"actions\""},
+        {"{'axes':[{'id':'R0','actions':[],'actions':[]}]}",
+         "entry 1 of \"axes\" has \"actions\" twice"},
+        {"{'axes':[{'id':'R0','actions':{}}]}", "expected a list for \"actions\" of axis \"R0\""},
+        {"{'axes':[{'actions':[{'at':0}],'id':'L2'}]}",
+         "column 30: action 1 of axis \"L2\" lacks \"pos\""},
+        {"{'axes':[{'id':'R1','actions':[{'at':-1,'pos':5}]}]}",
+         "action 1 of axis \"R1\" has the time -1 ms"},
+        {"{'axes':[{'id':'R0','actions':[]},{'id':'L1','actions':[]},{'id':'R0','actions':[]}]}",
+         "axis \"R0\" appears twice in \"axes\""},
+        {"{'axes':[{'id':'V0','actions':[1,]}]}", "expected a value"},
+        {"{'axes':[{'id':'R0','actions':[]}", "expected ',' or ']' in \"axes\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -126,6 +145,152 @@ TEST(FunscriptReader, RepairsOrderDuplicatesRangeAndInversionAndSaysSo)
               std::string::npos);
     EXPECT_NE(script.repairs[1].find("sorted"), std::string::npos);
     EXPECT_NE(script.repairs[2].find("2 action(s) at a time already taken"), std::string::npos);
+}
+
+// Every axis id: the seat's six go to their tracks, the others are skipped with a note naming
+// them; an entry of any id may come with its own "inverted" and its members in any order.
+TEST(FunscriptReader, TakesEachAxisOfTheAxesListToItsTrack)
+{
+    const struct
+    {
+        const char* id;
+        int track;
+    } cases[] = {{"L0", DownUpMovement},
+                 {"R2", RearFrontRotation},
+                 {"R1", LeftRightRotation},
+                 {"R0", LeftRightHorizontalRotation},
+                 {"L2", LeftRightMovement},
+                 {"L1", RearFrontMovement},
+                 {"A0", NoTrack},
+                 {"A1", NoTrack},
+                 {"A2", NoTrack},
+                 {"V0", NoTrack},
+                 {"V1", NoTrack},
+                 {"V2", NoTrack},
+                 {"l0", NoTrack},
+                 {"R3", NoTrack},
+                 {"", NoTrack}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(funscriptAxisTrack(c.id), c.track);
+        if (c.track != NoTrack) {
+            EXPECT_EQ(funscriptAxisId(c.track), c.id);
+        }
+        // The actions before the id: an axis the seat has not is skipped whatever its actions.
+        const std::string text =
+            quoted("{'actions':[],'axes':[{'actions':[{'at':0,'pos':20},{'at':10,'pos':-3}],"
+                   "'inverted':true,'id':'") +
+            c.id + quoted("'}]}");
+        Funscript script;
+        std::string error;
+        ASSERT_TRUE(parseFunscript(text, script, error)) << error;
+        if (c.track == NoTrack) {
+            EXPECT_TRUE(script.axes.empty());
+            EXPECT_TRUE(script.hasMainAxis) << "the file's own axis stays, at rest";
+            ASSERT_EQ(script.repairs.size(), 1u);
+            EXPECT_EQ(script.repairs[0],
+                      "axes the seat has no axis for skipped: \"" + std::string(c.id) + "\"");
+            continue;
+        }
+        EXPECT_FALSE(script.hasMainAxis) << "an empty main list beside axes is no axis";
+        ASSERT_EQ(script.axes.size(), 1u);
+        EXPECT_EQ(script.axes[0].trackId, c.track);
+        ASSERT_EQ(script.axes[0].actions.size(), 2u);
+        EXPECT_EQ(script.axes[0].actions[0].position, 80);
+        EXPECT_EQ(script.axes[0].actions[1].position, 100);
+        ASSERT_EQ(script.repairs.size(), 1u);
+        EXPECT_EQ(script.repairs[0], "axis " + std::string(c.id) +
+                                         ": 1 position(s) outside 0..100 clamped (first action "
+                                         "2: 103)");
+    }
+}
+
+// What real multi-axis files carry around the actions, and the empty lists.
+TEST(FunscriptReader, ReadsMultiAxisFilesAsToolsWriteThem)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool hasMainAxis;
+        std::size_t mainActions;
+        std::vector<int> axisTracks;
+        std::vector<std::string> repairs;
+    } cases[] = {
+        {"metadata, range, floats, top-level inverted for the main list only",
+         "{'version':'1.0','inverted':true,'range':90,'metadata':{'title':'t','chapters':[{'name':"
+         "'a','startTime':'00:00:01.000'}],'bookmarks':[]},'actions':[{'at':0.5,'pos':10.25}],"
+         "'axes':[{'id':'R0','actions':[{'at':0,'pos':10},{'at':12.5,'pos':42.5}],'range':80},"
+         "{'id':'L1','inverted':false,'actions':[{'at':3,'pos':1}],'extra':{'x':[1,2]}}]}",
+         true,
+         1,
+         {3, 5},
+         {}},
+        {"an empty axes list", "{'actions':[{'at':0,'pos':1}],'axes':[]}", true, 1, {}, {}},
+        {"axes and no main list",
+         "{'axes':[{'id':'L2','actions':[{'at':0,'pos':1}]}]}",
+         false,
+         0,
+         {4},
+         {}},
+        {"neither main actions nor axes", "{'actions':[],'axes':[]}", true, 0, {}, {}},
+        {"an axis with no actions",
+         "{'actions':[],'axes':[{'id':'R2','actions':[]}]}",
+         false,
+         0,
+         {1},
+         {}},
+        {"repairs of the main list first, then the axes', then the skipped",
+         "{'axes':[{'id':'V0','actions':[]},{'id':'R1','actions':[{'at':5,'pos':1},{'at':0,'pos':"
+         "1}]},{'id':'V0','actions':[]},{'id':'A1','actions':[]}],'actions':[{'at':0,'pos':1},"
+         "{'at':0,'pos':2}]}",
+         true,
+         1,
+         {2},
+         {"1 action(s) at a time already taken dropped (the last one kept)",
+          "axis R1: actions were not in time order: sorted",
+          "axes the seat has no axis for skipped: \"V0\", \"A1\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Funscript script;
+        std::string error;
+        ASSERT_TRUE(parseFunscript(quoted(c.text), script, error)) << error;
+        EXPECT_EQ(script.hasMainAxis, c.hasMainAxis);
+        EXPECT_EQ(script.actions.size(), c.mainActions);
+        std::vector<int> tracks;
+        for (const FunscriptAxis& axis : script.axes)
+            tracks.push_back(axis.trackId);
+        EXPECT_EQ(tracks, c.axisTracks);
+        EXPECT_EQ(script.repairs, c.repairs);
+    }
+    // Floats kept, and the top-level "inverted" applied to the main list only.
+    Funscript script;
+    std::string error;
+    ASSERT_TRUE(parseFunscript(quoted(cases[0].text), script, error)) << error;
+    EXPECT_EQ(script.actions[0].atMs, 0.5);
+    EXPECT_EQ(script.actions[0].position, 89.75);
+    EXPECT_EQ(script.axes[0].actions[1].atMs, 12.5);
+    EXPECT_EQ(script.axes[0].actions[1].position, 42.5);
+}
+
+// Ids from a file are shown short and printable, and a long list of them is cut.
+TEST(FunscriptReader, NotesOfSkippedAxesStayShort)
+{
+    std::string axes;
+    for (int i = 0; i < 12; ++i)
+        axes += (i ? ",{'id':'V" : "{'id':'V") + std::to_string(i) + "','actions':[]}";
+    axes += ",{'id':'" + std::string(5000, 'x') + "\\n'}";
+    Funscript script;
+    std::string error;
+    ASSERT_TRUE(parseFunscript(quoted("{'actions':[],'axes':[" + axes + "]}"), script, error))
+        << error;
+    ASSERT_EQ(script.repairs.size(), 1u);
+    EXPECT_EQ(script.repairs[0], "axes the seat has no axis for skipped: \"V0\", \"V1\", \"V2\", "
+                                 "\"V3\", \"V4\", \"V5\", \"V6\", \"V7\" and 5 more");
+    Funscript odd;
+    ASSERT_TRUE(parseFunscript(quoted("{'axes':[{'id':'a\\nb'}]}"), odd, error)) << error;
+    EXPECT_EQ(odd.repairs.back(), "axes the seat has no axis for skipped: \"a?b\"");
 }
 
 TEST(FunscriptCurve, MapsPositionsOntoTheMovementRange)
@@ -246,9 +411,9 @@ protected:
     std::string path(const QString& name) const { return dir.filePath(name).toStdString(); }
 };
 
-// The round trip riders depend on: a six-axis set on the 10 ms grid, imported, exported, read
-// again, keeps every action within one position unit.
-TEST_F(FunscriptFiles, SixAxisSetSurvivesImportAndExport)
+// The round trip riders depend on: a six-axis set on the 10 ms grid, imported, exported in
+// either form, read again, keeps every action within one position unit.
+TEST_F(FunscriptFiles, SixAxisSetSurvivesImportAndExportInBothForms)
 {
     std::mt19937 random(16);
     std::uniform_int_distribution<int> gapTicks(1, 40), position(0, 100);
@@ -273,23 +438,31 @@ TEST_F(FunscriptFiles, SixAxisSetSurvivesImportAndExport)
     storage->createTrack(Triggers);
     EXPECT_EQ(storage->trackIds(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
 
-    std::vector<std::string> written;
-    ASSERT_TRUE(exportFunscripts(*storage, path("out.funscript"), written, error)) << error;
-    std::vector<std::string> expected;
-    for (int id = 0; id < 6; ++id)
-        expected.push_back(funscriptFileName(path("out"), id));
-    EXPECT_EQ(written, expected);
+    for (const FunscriptForm form : {FunscriptForm::FilePerAxis, FunscriptForm::SingleFile}) {
+        const bool single = form == FunscriptForm::SingleFile;
+        SCOPED_TRACE(single ? "single file" : "file per axis");
+        const std::string out = path(single ? "single" : "out");
+        std::vector<std::string> written;
+        ASSERT_TRUE(exportFunscripts(*storage, out + ".funscript", written, error, form)) << error;
+        std::vector<std::string> expected;
+        for (int id = 0; id < (single ? 1 : 6); ++id)
+            expected.push_back(funscriptFileName(out, id));
+        EXPECT_EQ(written, expected);
 
-    FunscriptSet back;
-    ASSERT_TRUE(readFunscriptFiles(written, back, error)) << error;
-    for (int id = 0; id < 6; ++id) {
-        SCOPED_TRACE(id);
-        const auto& exported = back.scripts[std::size_t(id)].actions;
-        EXPECT_LT(exported.size(), original[id].back().atMs / 10); // simplified, not every sample
-        double worst = 0;
-        for (const FunscriptAction& action : original[id])
-            worst = std::max(worst, std::fabs(curveAt(exported, action.atMs) - action.position));
-        EXPECT_LE(worst, 1.0);
+        FunscriptSet back;
+        ASSERT_TRUE(readFunscriptFiles(funscriptSetFiles(written[0]), back, error)) << error;
+        ASSERT_EQ(back.trackIds, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        for (int id = 0; id < 6; ++id) {
+            SCOPED_TRACE(id);
+            const auto& exported = back.scripts[std::size_t(id)].actions;
+            EXPECT_TRUE(back.scripts[std::size_t(id)].repairs.empty());
+            EXPECT_LT(exported.size(), original[id].back().atMs / 10); // simplified
+            double worst = 0;
+            for (const FunscriptAction& action : original[id])
+                worst =
+                    std::max(worst, std::fabs(curveAt(exported, action.atMs) - action.position));
+            EXPECT_LE(worst, 1.0);
+        }
     }
 }
 
@@ -297,6 +470,13 @@ TEST_F(FunscriptFiles, ReadingASetNamesTheFileAtFault)
 {
     ASSERT_TRUE(writeText(QString::fromStdString(path("a.funscript")), "{\"actions\":[]}"));
     ASSERT_TRUE(writeText(QString::fromStdString(path("bad.roll.funscript")), "{\"actions\":["));
+    const std::string twist = quoted("{'actions':[{'at':0,'pos':5}]}");
+    ASSERT_TRUE(writeText(QString::fromStdString(path("m.twist.funscript")), twist));
+    ASSERT_TRUE(writeText(QString::fromStdString(path("m.funscript")),
+                          quoted("{'actions':[],'axes':[{'id':'R0','actions':[]}]}")));
+    ASSERT_TRUE(
+        writeText(QString::fromStdString(path("main.funscript")),
+                  quoted("{'actions':[{'at':0,'pos':5}],'axes':[{'id':'L0','actions':[]}]}")));
     const struct
     {
         std::vector<std::string> files;
@@ -307,6 +487,17 @@ TEST_F(FunscriptFiles, ReadingASetNamesTheFileAtFault)
         {{path("bad.roll.funscript")}, "bad.roll.funscript: line 1, column 13: expected an object"},
         {{path("a.json")}, "a.json: not a .funscript file"},
         {{dir.path().toStdString() + "/.funscript/"}, "not a .funscript file"},
+        // One axis twice: in the list and by a file of the set, either way round, or by the
+        // main actions and the list of one file.
+        {{path("m.funscript"), path("m.twist.funscript")},
+         "m.twist.funscript: a second script for track 3 (Left-Right Horizontal Rotation) after "
+         "axis R0 of " +
+             path("m.funscript")},
+        {{path("m.twist.funscript"), path("m.funscript")},
+         "m.funscript: axis R0: a second script for track 3 (Left-Right Horizontal Rotation) "
+         "after " +
+             path("m.twist.funscript")},
+        {{path("main.funscript")}, "main.funscript: axis L0: a second script for track 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -321,6 +512,42 @@ TEST_F(FunscriptFiles, ReadingASetNamesTheFileAtFault)
     ASSERT_EQ(set.scripts[0].repairs.size(), 1u);
     EXPECT_EQ(set.scripts[0].repairs[0],
               path("a.funscript") + ": no actions: the track stays at rest");
+}
+
+// A multi-axis file with a file of the set beside it: the file's list fills the axes it names
+// (an axis only there, too), the file beside its own; the notes name the file and the axis.
+TEST_F(FunscriptFiles, AMultiAxisFileAndTheFilesBesideItMakeOneSet)
+{
+    ASSERT_TRUE(writeText(QString::fromStdString(path("film.funscript")),
+                          quoted("{'actions':[{'at':0,'pos':0},{'at':100,'pos':100}],'axes':["
+                                 "{'id':'R1','actions':[{'at':0,'pos':100}]},"
+                                 "{'id':'V0','actions':[{'at':0,'pos':1}]},"
+                                 "{'id':'L2','actions':[]}]}")));
+    ASSERT_TRUE(writeText(QString::fromStdString(path("film.pitch.funscript")),
+                          quoted("{'actions':[{'at':300,'pos':0}]}")));
+    const std::vector<std::string> files = funscriptSetFiles(path("film.pitch.funscript"));
+    ASSERT_EQ(files.size(), 2u);
+    FunscriptSet set;
+    std::string error;
+    ASSERT_TRUE(readFunscriptFiles(files, set, error)) << error;
+    EXPECT_EQ(set.trackIds, (std::vector<int>{0, 2, 4, 1}));
+    std::vector<std::string> repairs;
+    for (const Funscript& script : set.scripts)
+        repairs.insert(repairs.end(), script.repairs.begin(), script.repairs.end());
+    EXPECT_EQ(repairs,
+              (std::vector<std::string>{
+                  path("film.funscript") + ": axes the seat has no axis for skipped: \"V0\"",
+                  path("film.funscript") + ": axis L2: no actions: the track stays at rest"}));
+
+    auto storage = createBareTrackStorage();
+    storage->setSampleCount(funscriptSetSampleCount(set, storage->interval()));
+    EXPECT_TRUE(applyFunscriptSet(set, *storage));
+    EXPECT_EQ(storage->sampleCount(), 31u);
+    EXPECT_EQ(storage->trackIds(), (std::vector<int>{0, 1, 2, 4}));
+    EXPECT_EQ(movementSamples(*storage, 0)[5], 0);
+    EXPECT_EQ(movementSamples(*storage, 1)[30], -32767);
+    EXPECT_EQ(movementSamples(*storage, 2)[30], 32767);
+    EXPECT_EQ(movementSamples(*storage, 4)[30], 0);
 }
 
 TEST_F(FunscriptFiles, ExportWritesNothingForTriggersAndReportsAFailedSave)
@@ -342,6 +569,23 @@ TEST_F(FunscriptFiles, ExportWritesNothingForTriggersAndReportsAFailedSave)
     EXPECT_FALSE(exportFunscripts(*storage, path("no/such/dir/x"), written, error));
     EXPECT_NE(error.find("x.surge.funscript: No such file or directory"), std::string::npos)
         << error;
+
+    // The single file without track 0: an empty main list, the axis in the list, and only that
+    // axis when it is read again.
+    ASSERT_TRUE(exportFunscripts(*storage, path("y"), written, error, FunscriptForm::SingleFile))
+        << error;
+    EXPECT_EQ(written, std::vector<std::string>{path("y.funscript")});
+    const std::string single =
+        quoted("{'version':'1.0','inverted':false,'range':100,'actions':[],'axes':[{'id':'L1',"
+               "'actions':[{'at':0,'pos':50},{'at':20,'pos':50}]}]}\n");
+    EXPECT_EQ(readFile(dir.filePath("y.funscript")), Bytes(single.begin(), single.end()));
+    FunscriptSet back;
+    ASSERT_TRUE(readFunscriptFiles(written, back, error)) << error;
+    EXPECT_EQ(back.trackIds, std::vector<int>{RearFrontMovement});
+    EXPECT_FALSE(exportFunscripts(*storage, path("no/such/dir/y"), written, error,
+                                  FunscriptForm::SingleFile));
+    EXPECT_NE(error.find("y.funscript: No such file or directory"), std::string::npos) << error;
+    EXPECT_FALSE(storage->isModified());
 }
 
 } // namespace

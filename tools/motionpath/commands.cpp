@@ -294,20 +294,26 @@ int runImportFunscript(const QStringList& args)
 
 int runExportFunscript(const QStringList& args)
 {
-    if (args.size() != 2)
-        return usageError(QStringLiteral("usage: motionpath export-funscript IN.sph OUTBASE"));
+    QStringList rest = args;
+    const bool singleFile = rest.removeAll(QStringLiteral("--single-file")) > 0;
+    if (rest.size() != 2)
+        return usageError(
+            QStringLiteral("usage: motionpath export-funscript IN.sph OUTBASE [--single-file]"));
     auto storage = SDK::createBareTrackStorage();
-    if (!load(args[0], *storage))
+    if (!load(rest[0], *storage))
         return 1;
     if (storage->hasTrack(SDK::Triggers))
         note("the trigger track is not exported: funscripts have no trigger channel");
     std::vector<std::string> written;
     std::string error;
-    if (!SDK::exportFunscripts(*storage, QFile::encodeName(args[1]).toStdString(), written, error))
+    const SDK::FunscriptForm form =
+        singleFile ? SDK::FunscriptForm::SingleFile : SDK::FunscriptForm::FilePerAxis;
+    if (!SDK::exportFunscripts(*storage, QFile::encodeName(rest[1]).toStdString(), written, error,
+                               form))
         return fail(QStringLiteral("failed to export: %1").arg(QString::fromStdString(error)));
     if (written.empty())
         return fail(QStringLiteral("'%1' has no movement track with samples: nothing written")
-                        .arg(args[0]));
+                        .arg(rest[0]));
     for (const std::string& path : written)
         std::printf("%s\n", path.c_str());
     return 0;

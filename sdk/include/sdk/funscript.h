@@ -1,8 +1,9 @@
 #pragma once
-// Funscripts: the JSON motion scripts other tools write, one axis per file. Positions 0..100 map
-// linearly onto the movement range -32767..32767 (50 is rest, 0); a file's actions are sampled
-// onto the motion path's grid by linear interpolation, and a track is written back as the fewest
-// actions that stay within FunscriptExportErrorBound of every sample.
+// Funscripts: the JSON motion scripts other tools write, one axis per file or several in one
+// file (an "axes" list beside the main "actions"). Positions 0..100 map linearly onto the movement
+// range -32767..32767 (50 is rest, 0); a file's actions are sampled onto the motion path's grid by
+// linear interpolation, and a track is written back as the fewest actions that stay within
+// FunscriptExportErrorBound of every sample.
 #include "sdk/track_storage.h"
 
 #include <cstdint>
@@ -29,21 +30,44 @@ struct FunscriptAction
     double position = 0;
 };
 
+// One entry of a multi-axis file's "axes" list that the seat has an axis for.
+struct FunscriptAxis
+{
+    std::string id; // "L0", "R2", ...
+    int trackId = 0;
+    std::vector<FunscriptAction> actions; // as Funscript::actions
+};
+
 struct Funscript
 {
     std::vector<FunscriptAction> actions; // sorted, one per time, positions within 0..100
-    std::vector<std::string> repairs;     // what was put right while reading, one line each
+    // The "axes" entries with a track, in file order, each track once. Entries with other ids
+    // (auxiliary "A0".., vibration "V0".., unknown) are left out and noted in repairs.
+    std::vector<FunscriptAxis> axes;
+    // False when the main "actions" list is empty or missing and "axes" carries the file's axes:
+    // then the file gives its own axis (the one its name stands for) no script.
+    bool hasMainAxis = true;
+    std::vector<std::string> repairs; // what was put right while reading, one line each
 };
 
-// Reads a funscript document. Malformed JSON, a missing or mistyped "actions" list or field, and
-// times that are negative, not finite or beyond FunscriptMaxTimeMs are errors (false, with the
-// reason and its line and column). Positions outside 0..100 are clamped, unsorted actions sorted,
-// and of several actions at one time the last one kept; each such repair is listed. "inverted":
-// true is applied (position = 100 - position).
+// Reads a funscript document. Malformed JSON, no "actions" nor "axes" list, a mistyped list or
+// field, times that are negative, not finite or beyond FunscriptMaxTimeMs, an "axes" entry
+// without "id" (or, for a seat axis, without "actions") and one seat axis given twice in "axes"
+// are errors (false, with the reason and its line and column). Positions outside 0..100 are
+// clamped, unsorted actions sorted, and of several actions at one time the last one kept; each
+// such repair is listed. "inverted": true is applied (position = 100 - position): at the top
+// level to the main actions, in an "axes" entry to that entry's.
 bool parseFunscript(std::string_view text, Funscript& script, std::string& error);
 
-// The JSON text of a funscript with these actions (times and positions written as integers).
-std::string funscriptText(const std::vector<FunscriptAction>& actions);
+// The JSON text of a funscript with these actions (times and positions written as integers) and,
+// when axes is not empty, an "axes" list with those.
+std::string funscriptText(const std::vector<FunscriptAction>& actions,
+                          const std::vector<FunscriptAxis>& axes = {});
+
+// The multi-axis ids: "L0" is track 0 (Down-Up), "R2" 1 (pitch), "R1" 2 (roll), "R0" 3 (twist),
+// "L2" 4 (sway), "L1" 5 (surge). NoTrack for any other id; an empty string for other tracks.
+int funscriptAxisTrack(std::string_view id);
+std::string funscriptAxisId(int trackId);
 
 int funscriptPositionToSample(double position);
 double sampleToFunscriptPosition(int sample);
@@ -77,8 +101,9 @@ struct FunscriptSet
     std::vector<Funscript> scripts;
 };
 
-// Reads the files (each named for its axis; two files for one axis are an error). Errors name
-// the file; repairs are prefixed with it.
+// Reads the files (each named for its axis, the axes of its "axes" list beside; one axis given
+// twice, by two files or within one, is an error). Errors name the file; repairs are prefixed
+// with it.
 bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set,
                         std::string& error);
 // The files of the set path belongs to, in track order: path itself and the other axes' files
@@ -95,9 +120,17 @@ std::uint32_t funscriptSetSampleCount(const FunscriptSet& set, std::uint32_t int
 std::uint32_t funscriptImportSampleCount(const FunscriptSet& set, std::uint32_t intervalMs,
                                          std::int64_t lengthMs);
 
-// Writes one file per movement track with samples, named from base (a trailing ".funscript" is
-// dropped); written lists the files. False with the reason when a file cannot be written.
+enum class FunscriptForm
+{
+    FilePerAxis, // base.funscript, base.pitch.funscript, ...
+    SingleFile,  // base.funscript: track 0 in "actions", the other axes in "axes"
+};
+
+// Writes the movement tracks with samples in the given form, named from base (a trailing
+// ".funscript" is dropped); written lists the files. False with the reason when a file cannot be
+// written.
 bool exportFunscripts(ITrackStorage& storage, const std::string& base,
-                      std::vector<std::string>& written, std::string& error);
+                      std::vector<std::string>& written, std::string& error,
+                      FunscriptForm form = FunscriptForm::FilePerAxis);
 
 } // namespace SDK

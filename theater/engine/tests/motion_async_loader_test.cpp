@@ -147,6 +147,14 @@ TEST_F(MotionAsyncLoaderTest, HandPickedMphPrefersSphAndKeepsTheMovieLength)
 
 // Rises from rest (50) at 0 ms to 100 at 1 s, then holds.
 const char* const RisingScript = R"({"actions":[{"at":0,"pos":50},{"at":1000,"pos":100}]})";
+// All six axes rising so in one file: the main actions and an "axes" list.
+const char* const SingleFileScript =
+    R"({"actions":[{"at":0,"pos":50},{"at":1000,"pos":100}],"axes":[)"
+    R"({"id":"R2","actions":[{"at":0,"pos":50},{"at":1000,"pos":100}]},)"
+    R"({"id":"R1","actions":[{"at":0,"pos":50},{"at":1000,"pos":100}]},)"
+    R"({"id":"R0","actions":[{"at":0,"pos":50},{"at":1000,"pos":100}]},)"
+    R"({"id":"L2","actions":[{"at":0,"pos":50},{"at":1000,"pos":100}]},)"
+    R"({"id":"L1","actions":[{"at":0,"pos":50},{"at":1000,"pos":100}]}]})";
 
 // Without a motion path file of its own a movie rides the funscript set beside it: the set's
 // axes only, as long as the movie. A motion path file always wins, and a set with any unreadable
@@ -188,6 +196,17 @@ TEST_F(MotionAsyncLoaderTest, FunscriptsBesideTheMovieWhenThereIsNoMotionPath)
          MotionAsyncLoader::LoadFailed,
          "NotJson.funscript",
          {}},
+        {"Single",
+         {{"Single.funscript", SingleFileScript}},
+         MotionAsyncLoader::Loaded,
+         "Single.funscript",
+         {0, 1, 2, 3, 4, 5}},
+        // One axis in the file's list and beside it: refused like two files for one axis.
+        {"Twice",
+         {{"Twice.funscript", SingleFileScript}, {"Twice.roll.funscript", RisingScript}},
+         MotionAsyncLoader::LoadFailed,
+         "Twice.funscript",
+         {}},
         // One bad axis spoils the set: no half-loaded seat.
         {"BadAxis",
          {{"BadAxis.funscript", RisingScript},
@@ -213,6 +232,15 @@ TEST_F(MotionAsyncLoaderTest, FunscriptsBesideTheMovieWhenThereIsNoMotionPath)
             EXPECT_FALSE(m_storage->isModified()) << c.movie;
         }
     }
+    // The single file rides every axis, not its main one alone.
+    ASSERT_EQ(load(file("Single.mp4"), 120000).result, MotionAsyncLoader::Loaded);
+    SDK::TelemetryRecord record{};
+    m_storage->updateTelemetry(record, 100);
+    const float axes[] = {record.downUpMovement,    record.rearFrontRotation,
+                          record.leftRightRotation, record.leftRightHorizontalRotation,
+                          record.leftRightMovement, record.rearFrontMovement};
+    for (const float value : axes)
+        EXPECT_EQ(value, float(SDK::FunscriptMovementLimit));
 }
 
 TEST_F(MotionAsyncLoaderTest, FunscriptSamplesFollowTheScriptOnTheGrid)

@@ -110,6 +110,23 @@ check "a broken funscript names file and place" grep -q "cut.funscript: line 1, 
 check "a broken funscript wrote nothing" test ! -e "$work/cut.sph"
 "$mp" import-funscript "$work/two.sph" "$work/film.funscript" "$work/fix.funscript" 2>"$work/err"
 check "two files for one axis are refused" grep -q 'a second file for track 0' "$work/err"
+# The single-file form: all six axes in one file, read back to the same motion path as the set.
+mkdir "$work/one"
+"$mp" export-funscript "$work/d.sph" "$work/one/film" --single-file >"$work/out" 2>/dev/null
+check "export-funscript --single-file exits 0" test $? -eq 0
+check "export-funscript --single-file writes one file" test "$(cat "$work/out")" = "$work/one/film.funscript"
+check "the single file lists five more axes" test "$(grep -o '"id":"[LR][012]"' "$work/one/film.funscript" | wc -l)" -eq 5
+"$mp" import-funscript "$work/single.sph" "$work/one/film.funscript"
+check "the single file imports" grep -q '^tracks: 6$' <<<"$("$mp" info "$work/single.sph")"
+check "single file and set import alike" cmp -s <("$mp" export-csv "$work/back.sph") <("$mp" export-csv "$work/single.sph")
+"$mp" import-funscript "$work/dup.sph" "$work/one/film.funscript" "$work/film.roll.funscript" 2>"$work/err"
+check "an axis in the file and beside it is refused" grep -q 'film.roll.funscript: a second script for track 2 (Left-Right Rotation) after axis R1 of' "$work/err"
+check "a refused set wrote nothing" test ! -e "$work/dup.sph"
+printf '{"actions":[],"axes":[{"id":"V0","actions":[]},{"id":"R0","actions":[{"at":0,"pos":100}]}]}' >"$work/vib.funscript"
+"$mp" import-funscript "$work/vib.sph" "$work/vib.funscript" 2>"$work/err"
+check "an axis the seat has not is noted" grep -q 'note: .*vib.funscript: axes the seat has no axis for skipped: "V0"' "$work/err"
+check "an axis only in the list fills its track alone" grep -q '^0,32767$' <<<"$("$mp" export-csv "$work/vib.sph")"
+check "the list's axis is the twist" grep -q '^time_ms,Left-Right Horizontal Rotation$' <<<"$("$mp" export-csv "$work/vib.sph" | head -1)"
 "$mp" import-funscript "$work/x.mph" "$work/film.funscript" 2>"$work/err"
 check "import-funscript wants a native name" test $? -eq 2
 "$mp" export-funscript "$work/d.sph" "$work/no/such/film" 2>"$work/err"
