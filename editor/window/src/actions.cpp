@@ -32,6 +32,7 @@ Actions::Actions(bool motionOnly, QObject* parent) : QObject(parent)
         {NormalVideo, tr("Normal Video"), QString(), true},
         {Video360, tr("Video 360"), QString(), true},
         {IntegrateRivelle, tr("Integrate Rivelle"), QString(), false},
+        {ExportFunscripts, tr("Export funscripts..."), QString(), false},
     };
     for (const auto& row : table) {
         auto* action = new QAction(row.text, this);

@@ -32,6 +32,7 @@ public:
         NormalVideo = 19,
         Video360 = 20,
         IntegrateRivelle = 21,
+        ExportFunscripts = 22,
     };
 
     Actions(bool motionOnly, QObject* parent = nullptr);

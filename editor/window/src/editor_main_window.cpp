@@ -1,5 +1,6 @@
 #include "editor_main_window.h"
 #include "fps_display_widget.h"
+#include "funscript_export.h"
 #include "main_menu.h"
 #include "seek_widget.h"
 
@@ -186,6 +187,9 @@ void EditorMainWindow::connectActions()
     on(Actions::NormalVideo, &EditorMainWindow::setVideoDisplayModeNormal);
     on(Actions::Video360, &EditorMainWindow::setVideoDisplayMode360);
     on(Actions::IntegrateRivelle, &EditorMainWindow::onIntegrateRivelle);
+    connect(a[Actions::ExportFunscripts], &QAction::triggered, this, [this] {
+        exportFunscriptsInteractively(this, m_controller.storage(), suggestedFileBase());
+    });
     a[Actions::Undo]->setEnabled(false);
     a[Actions::Redo]->setEnabled(false);
 }
@@ -233,7 +237,8 @@ void EditorMainWindow::updateActions()
 {
     const Actions& a = *m_actions;
     const bool haveMedia = m_uiState != NoMedia;
-    for (int index : {Actions::SaveMotionPath, Actions::SaveMotionPathAs, Actions::Tracks})
+    for (int index : {Actions::SaveMotionPath, Actions::SaveMotionPathAs, Actions::ExportFunscripts,
+                      Actions::Tracks})
         a[index]->setEnabled(haveMedia);
     if (!motionOnly()) {
         a[Actions::NewMotionPath]->setEnabled(haveMedia);

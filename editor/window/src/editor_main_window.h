@@ -119,6 +119,8 @@ private:
     void refreshAfterOperation();
     void updateFileLabel();
     bool motionOnly() const;
+    // The last folder and the video's name (or "Motion"), without a suffix: what a save offers.
+    QString suggestedFileBase() const;
 
     // Files and operations.
     enum class UnsavedChoice

@@ -20,6 +20,7 @@ MainMenu::MainMenu(const Actions& actions, bool motionOnly, QWidget* parent) : Q
     }
     file->addAction(actions[Actions::SaveMotionPath]);
     file->addAction(actions[Actions::SaveMotionPathAs]);
+    file->addAction(actions[Actions::ExportFunscripts]);
     file->addSeparator();
     file->addAction(actions[Actions::Exit]);
 

@@ -181,13 +181,17 @@ void EditorMainWindow::onSaveMotionPath(bool quitAfter)
         runSave(file, quitAfter);
 }
 
-void EditorMainWindow::onSaveMotionPathAs(bool quitAfter)
+QString EditorMainWindow::suggestedFileBase() const
 {
     const QString video = m_controller.videoFile();
     const QString base = motionOnly() || video.isEmpty() ? QStringLiteral("Motion")
                                                          : QFileInfo(video).completeBaseName();
-    const QString suggestion =
-        QDir(m_lastDirectory).filePath(base + QLatin1Char('.') + QLatin1String(NativeSuffix));
+    return QDir(m_lastDirectory).filePath(base);
+}
+
+void EditorMainWindow::onSaveMotionPathAs(bool quitAfter)
+{
+    const QString suggestion = suggestedFileBase() + QLatin1Char('.') + QLatin1String(NativeSuffix);
     QString file =
         QFileDialog::getSaveFileName(this, tr("Save motion path"), suggestion,
                                      tr("Motion path (*.%1)").arg(QLatin1String(NativeSuffix)));

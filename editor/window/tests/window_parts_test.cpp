@@ -1,6 +1,7 @@
 // The main window's parts on their own: the busy dialog stays up a second, the seek bar turns a
 // click into a position, the states enable what they should, the menus differ by mode.
 #include "actions.h"
+#include "funscript_export.h"
 #include "main_menu.h"
 #include "operation_runner.h"
 #include "seek_widget.h"
@@ -8,10 +9,21 @@
 
 #include "editor/spinner_dialog.h"
 #include "gui_test_support.h"
+#include "sdk/funscript.h"
+#include "sdk/set_track_data_transformation.h"
+#include "sdk/track_ids.h"
+#include "sdk/track_storage_bare.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -157,6 +169,7 @@ TEST_F(WindowParts, MotionOnlyMenusOfferNewAndResizeAndNoVideo)
                                                               "-",
                                                               "Save motion path",
                                                               "Save motion path as...",
+                                                              "Export funscripts...",
                                                               "-",
                                                               "Exit"}
                                                 : QStringList{"Open video",
@@ -167,6 +180,7 @@ TEST_F(WindowParts, MotionOnlyMenusOfferNewAndResizeAndNoVideo)
                                                               "-",
                                                               "Save motion path",
                                                               "Save motion path as...",
+                                                              "Export funscripts...",
                                                               "-",
                                                               "Exit"};
         EXPECT_EQ(texts(file), expected) << motionOnly;
@@ -178,4 +192,70 @@ TEST_F(WindowParts, MotionOnlyMenusOfferNewAndResizeAndNoVideo)
                                "Zoom to selection", "-", "Add effect", "Clear", "-", "Set recorder",
                                "Recorder configuration", "Tracks"}));
     }
+}
+
+// Export funscripts offers both forms: the first writes a file per axis, the second one file with
+// the other axes in its list; either way the files read back to the tracks, and the message lists
+// what was written.
+TEST_F(WindowParts, FunscriptExportOffersBothForms)
+{
+    QTemporaryDir dir;
+    auto storage = SDK::createBareTrackStorage();
+    storage->setSampleCount(3);
+    for (int track : {SDK::DownUpMovement, SDK::LeftRightRotation, SDK::Triggers})
+        storage->createTrack(track);
+    storage->applyTransformation(SDK::SetTrackDataTransformation({0, 32767, 32767}, {}),
+                                 SDK::LeftRightRotation);
+    const struct
+    {
+        int downPresses; // in the form's list
+        const char* name;
+        std::vector<std::string> files;
+    } cases[] = {
+        {0, "apart", {"apart.funscript", "apart.roll.funscript"}},
+        {1, "together", {"together.funscript"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Only the name: the dialog opens in the suggested folder, and a typed folder would let
+        // the file name completer's list take the Return key.
+        const QString typed = QString::fromLatin1(c.name);
+        QString shown;
+        GuiTest::whenModal<QInputDialog>([&](QInputDialog* form) {
+            GuiTest::whenModal<QFileDialog>([&](QFileDialog* names) {
+                GuiTest::whenModal<QMessageBox>([&](QMessageBox* box) {
+                    shown = box->text();
+                    QTest::keyClick(box, Qt::Key_Return);
+                });
+                auto* edit = names->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(edit, nullptr);
+                EXPECT_EQ(edit->text(), QStringLiteral("film.funscript"));
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, typed);
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+            auto* list = form->findChild<QComboBox*>();
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->count(), 2);
+            for (int i = 0; i < c.downPresses; ++i)
+                QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        exportFunscriptsInteractively(nullptr, *storage, dir.filePath(QStringLiteral("film")));
+
+        std::vector<std::string> files;
+        QStringList lines{QStringLiteral("Written:")};
+        for (const std::string& name : c.files) {
+            files.push_back(dir.filePath(QString::fromStdString(name)).toStdString());
+            lines << QString::fromStdString(files.back());
+        }
+        EXPECT_EQ(shown, lines.join(QLatin1Char('\n')));
+        SDK::FunscriptSet set;
+        std::string error;
+        ASSERT_TRUE(SDK::readFunscriptFiles(files, set, error)) << error;
+        EXPECT_EQ(set.trackIds, (std::vector<int>{SDK::DownUpMovement, SDK::LeftRightRotation}));
+        EXPECT_EQ(set.scripts[1].actions.back().position, 100);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("together.roll.funscript"))));
 }
