@@ -137,10 +137,38 @@ std::string shownId(const std::string& id)
     return shown + (id.size() > MaxShown ? "...\"" : "\"");
 }
 
+// The "axes" entries the seat has no axis for: the first few ids, and how many entries with other
+// ids followed (a hostile file may hold millions).
+struct SkippedAxes
+{
+    static constexpr std::size_t MaxNamed = 8;
+    std::vector<std::string> named;
+    std::size_t more = 0;
+
+    void add(const std::string& id)
+    {
+        if (std::find(named.begin(), named.end(), id) != named.end())
+            return;
+        if (named.size() < MaxNamed)
+            named.push_back(id);
+        else
+            ++more;
+    }
+    std::string note() const
+    {
+        std::string text = "axes the seat has no axis for skipped:";
+        for (std::size_t i = 0; i < named.size(); ++i)
+            text += (i ? ", " : " ") + shownId(named[i]);
+        if (more)
+            text += " and " + std::to_string(more) + " more";
+        return text;
+    }
+};
+
 // Reads the "axes" list: entries the seat has a track for go to script.axes (each track once),
-// the ids of the others to skipped. An entry's actions are read only once its id is known, so that
-// the actions of an axis the seat has not are skipped whatever they hold.
-bool readAxes(JsonScanner& json, Funscript& script, std::vector<std::string>& skipped)
+// the others to skipped. An entry's actions are read only once its id is known, so that the
+// actions of an axis the seat has not are skipped whatever they hold.
+bool readAxes(JsonScanner& json, Funscript& script, SkippedAxes& skipped)
 {
     if (!json.expect('[', "a list for \"axes\""))
         return false;
@@ -191,8 +219,7 @@ bool readAxes(JsonScanner& json, Funscript& script, std::vector<std::string>& sk
             return json.fail(entryName + " lacks \"id\"");
         const int track = funscriptAxisTrack(id);
         if (track == NoTrack) {
-            if (std::find(skipped.begin(), skipped.end(), id) == skipped.end())
-                skipped.push_back(id);
+            skipped.add(id);
             continue;
         }
         if (!haveActions)
@@ -215,18 +242,6 @@ bool readAxes(JsonScanner& json, Funscript& script, std::vector<std::string>& sk
     return json.expect(']', "',' or ']' in \"axes\"");
 }
 
-// The note for the "axes" entries the seat has no axis for.
-std::string skippedNote(const std::vector<std::string>& ids)
-{
-    constexpr std::size_t MaxNamed = 8;
-    std::string note = "axes the seat has no axis for skipped:";
-    for (std::size_t i = 0; i < ids.size() && i < MaxNamed; ++i)
-        note += (i ? ", " : " ") + shownId(ids[i]);
-    if (ids.size() > MaxNamed)
-        note += " and " + std::to_string(ids.size() - MaxNamed) + " more";
-    return note;
-}
-
 } // namespace
 
 bool parseFunscript(std::string_view text, Funscript& script, std::string& error)
@@ -236,7 +251,7 @@ bool parseFunscript(std::string_view text, Funscript& script, std::string& error
     bool haveActions = false;
     bool haveAxes = false;
     bool inverted = false;
-    std::vector<std::string> skipped;
+    SkippedAxes skipped;
     bool ok = json.expect('{', "a funscript object");
     if (ok && !json.consume('}')) {
         std::string key;
@@ -276,8 +291,8 @@ bool parseFunscript(std::string_view text, Funscript& script, std::string& error
     script.repairs.clear();
     repair(script.actions, inverted, {}, script.repairs);
     script.repairs.insert(script.repairs.end(), axisRepairs.begin(), axisRepairs.end());
-    if (!skipped.empty())
-        script.repairs.push_back(skippedNote(skipped));
+    if (!skipped.named.empty())
+        script.repairs.push_back(skipped.note());
     script.hasMainAxis = !script.actions.empty() || script.axes.empty();
     return true;
 }

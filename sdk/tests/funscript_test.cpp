@@ -279,7 +279,7 @@ TEST(FunscriptReader, NotesOfSkippedAxesStayShort)
 {
     std::string axes;
     for (int i = 0; i < 12; ++i)
-        axes += (i ? ",{'id':'V" : "{'id':'V") + std::to_string(i) + "','actions':[]}";
+        axes += (i ? ",{'id':'V" : "{'id':'V") + std::to_string(i % 10) + "','actions':[]}";
     axes += ",{'id':'" + std::string(5000, 'x') + "\\n'}";
     Funscript script;
     std::string error;
@@ -287,7 +287,7 @@ TEST(FunscriptReader, NotesOfSkippedAxesStayShort)
         << error;
     ASSERT_EQ(script.repairs.size(), 1u);
     EXPECT_EQ(script.repairs[0], "axes the seat has no axis for skipped: \"V0\", \"V1\", \"V2\", "
-                                 "\"V3\", \"V4\", \"V5\", \"V6\", \"V7\" and 5 more");
+                                 "\"V3\", \"V4\", \"V5\", \"V6\", \"V7\" and 3 more");
     Funscript odd;
     ASSERT_TRUE(parseFunscript(quoted("{'axes':[{'id':'a\\nb'}]}"), odd, error)) << error;
     EXPECT_EQ(odd.repairs.back(), "axes the seat has no axis for skipped: \"a?b\"");
