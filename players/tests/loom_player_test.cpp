@@ -63,6 +63,31 @@ TEST(QtMultimediaPlayer, ShowsTheClipInItsShapeBetweenBlackBars)
     }
 }
 
+// A 16:9 clip (white over grey) whose rotation tag asks for a quarter turn clockwise, in a tall
+// widget: 9:16 standing up, the white half on the right (as ffmpeg shows it).
+TEST(QtMultimediaPlayer, TurnsThePictureAsItsRotationTagAsks)
+{
+    auto player = player_test::createPlayer("Loom64");
+    ASSERT_TRUE(player);
+    QWidget* widget = player->videoWidget();
+    widget->resize(240, 400);
+    widget->show();
+    player->loadVideo(QStringLiteral(PLEXA_CLIP_DIR "/quarter_turn.mp4"), 0);
+    player->play();
+    ASSERT_TRUE(runUntil([&] { return player->isPlaying() && player->currentTime() > 500; }));
+    player->pause();
+    ASSERT_TRUE(runUntil([&] { return player->isPaused(); }));
+    player_test::runFor(300);
+    const QImage shot = widget->screen()->grabWindow(widget->winId()).toImage();
+    const QRect area = player_test::pictureArea(shot);
+    EXPECT_NEAR(area.left(), 7, 2);
+    EXPECT_NEAR(area.width(), 225, 3);
+    EXPECT_EQ(area.height(), 400);
+    const int middle = area.center().y();
+    EXPECT_GT(qGray(shot.pixel(area.left() + 3 * area.width() / 4, middle)), 200);
+    EXPECT_NEAR(qGray(shot.pixel(area.left() + area.width() / 4, middle)), 128, 30);
+}
+
 TEST(QtMultimediaPlayer, FilesItCannotPlayGiveErrorAndLeaveItUsable)
 {
     QTemporaryDir folder;

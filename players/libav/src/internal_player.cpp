@@ -226,6 +226,19 @@ void InternalPlayer::setCurrentTime(std::uint64_t timeMs)
     });
 }
 
+void InternalPlayer::dropMedia()
+{
+    m_decoder.reset();
+    m_source.reset();
+    m_rings.setInterrupted(true);
+    m_rings.drainReady();
+    m_view->run([this] {
+        releaseFrames();
+        m_builder.reset();
+    });
+    m_clock.reset(0);
+}
+
 void InternalPlayer::loadVideo(const std::string& path)
 {
     std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
@@ -241,38 +254,22 @@ void InternalPlayer::loadVideo(const std::string& path)
         std::lock_guard<std::mutex> stateLock(m_stateMutex);
         m_state = InternalPlayerState::Loading;
     }
-    m_decoder.reset();
-    m_source.reset();
-    m_rings.setInterrupted(true);
-    m_rings.drainReady();
-    m_view->run([this] {
-        releaseFrames();
-        m_builder.reset();
-    });
-    m_clock.reset(0);
+    dropMedia();
 
-    auto source = std::make_unique<MediaSource>(path, m_hardware);
-    if (!source->isOpen()) {
-        setState(InternalPlayerState::Failed);
-        return;
-    }
-    m_source = std::move(source);
-    m_clock.reset(m_source->lengthMs());
     bool loaded = false;
     try {
-        loaded = finalizeVideoLoading();
+        auto source = std::make_unique<MediaSource>(path, m_hardware);
+        if (source->isOpen()) {
+            m_source = std::move(source);
+            m_clock.reset(m_source->lengthMs());
+            loaded = finalizeVideoLoading();
+        }
     } catch (const std::bad_alloc&) {
         Ostra::logError("Out of memory while loading the video");
     }
     if (loaded)
         return;
-    m_decoder.reset();
-    m_view->run([this] {
-        releaseFrames();
-        m_builder.reset();
-    });
-    m_source.reset();
-    m_clock.reset(0);
+    dropMedia(); // nothing of a failed load stays: the next file starts afresh
     setState(InternalPlayerState::Failed);
 }
 

@@ -112,6 +112,8 @@ private:
     bool finalizeVideoLoading();
     AbstractMode* modeObject(Mode mode);
     void releaseFrames();
+    // The decoder, the source and every frame gone; the clock at 0 without a length.
+    void dropMedia();
 
     IListener* m_listener;
     IRenderView* m_view;

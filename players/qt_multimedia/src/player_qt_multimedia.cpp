@@ -235,7 +235,9 @@ void PlayerQtMultimedia::updateVideoSize()
     const QSize size = m_player->metaData(QMediaMetaData::Resolution).toSize();
     if (size.isValid() && !size.isEmpty())
         m_videoSize = size;
-    m_widget->setClockwiseDegrees(m_player->metaData(QMediaMetaData::Orientation).toInt());
+    // Qt gives the turn counterclockwise (a portrait phone video reads 270).
+    const int counterclockwise = m_player->metaData(QMediaMetaData::Orientation).toInt();
+    m_widget->setClockwiseDegrees(360 - counterclockwise);
 }
 
 void PlayerQtMultimedia::play()
