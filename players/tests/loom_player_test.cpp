@@ -24,35 +24,68 @@ const QString ThreeSecondClip = QStringLiteral(TEST_CLIP_DIR "/clip_3s.mp4");
 const QString TwoSecondClip = QStringLiteral(TEST_CLIP_DIR "/clip_2s.mp4");
 const std::vector<Event> LoadEvents = {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged};
 
-TEST(QtMultimediaPlayer, ShowsTheClipStretchedOverItsWidget)
+// 4:3 colour bars in a 12:5 widget: the picture keeps its shape, centred between black bars, from
+// square pixels and from pixels twice as wide as high alike.
+TEST(QtMultimediaPlayer, ShowsTheClipInItsShapeBetweenBlackBars)
+{
+    for (const QString& clip :
+         {ThreeSecondClip, QStringLiteral(TEST_CLIP_DIR "/clip_wide_pixels.mp4")}) {
+        SCOPED_TRACE(qPrintable(clip));
+        auto player = player_test::createPlayer("Loom64");
+        ASSERT_TRUE(player);
+        QWidget* widget = player->videoWidget();
+        ASSERT_NE(widget, nullptr);
+        widget->resize(480, 200);
+        widget->show();
+        EXPECT_EQ(player->videoWidth(), 0);
+        player->loadVideo(clip, 0);
+        player->play();
+        ASSERT_TRUE(runUntil([&] { return player->isPlaying() && player->currentTime() > 500; }));
+        player->pause();
+        ASSERT_TRUE(runUntil([&] { return player->isPaused(); }));
+        player->setCurrentTime(1500); // the picture stays up through a paused seek
+        player_test::runFor(300);
+
+        const QString file = QStringLiteral(TEST_OUTPUT_DIR "/loom64_widget.png");
+        const QImage shot = widget->screen()->grabWindow(widget->winId()).toImage();
+        shot.save(file);
+        ASSERT_EQ(shot.size(), QSize(480, 200));
+        // 267 x 200 in the middle: bright, many colours; black bars either side.
+        const QRect area = player_test::pictureArea(shot);
+        EXPECT_NEAR(area.left(), 106, 3) << qPrintable(file);
+        EXPECT_NEAR(area.width(), 267, 4) << qPrintable(file);
+        EXPECT_EQ(area.height(), 200) << qPrintable(file);
+        const player_test::PictureSummary picture = player_test::summarisePicture(shot.copy(area));
+        EXPECT_GT(picture.brightShare, 0.5) << qPrintable(file);
+        EXPECT_GE(picture.colours, 5) << qPrintable(file);
+        for (const QPoint corner : {QPoint(2, 2), QPoint(477, 197)})
+            EXPECT_LT(shot.pixelColor(corner).value(), 20) << corner.x() << "," << corner.y();
+    }
+}
+
+// A 16:9 clip (white over grey) whose rotation tag asks for a quarter turn clockwise, in a tall
+// widget: 9:16 standing up, the white half on the right (as ffmpeg shows it).
+TEST(QtMultimediaPlayer, TurnsThePictureAsItsRotationTagAsks)
 {
     auto player = player_test::createPlayer("Loom64");
     ASSERT_TRUE(player);
     QWidget* widget = player->videoWidget();
-    ASSERT_NE(widget, nullptr);
-    widget->resize(480, 200); // wider than the clip: the picture is stretched, not letterboxed
+    widget->resize(240, 400);
     widget->show();
-    EXPECT_EQ(player->videoWidth(), 0);
-    player->loadVideo(ThreeSecondClip, 0);
-    EXPECT_EQ(player->videoWidth(), 320);
-    EXPECT_EQ(player->videoHeight(), 240);
+    player->loadVideo(QStringLiteral(PLEXA_CLIP_DIR "/quarter_turn.mp4"), 0);
     player->play();
     ASSERT_TRUE(runUntil([&] { return player->isPlaying() && player->currentTime() > 500; }));
     player->pause();
     ASSERT_TRUE(runUntil([&] { return player->isPaused(); }));
-    player->setCurrentTime(2000); // the picture stays up through a paused seek
     player_test::runFor(300);
-
-    const QString file = QStringLiteral(TEST_OUTPUT_DIR "/loom64_widget.png");
     const QImage shot = widget->screen()->grabWindow(widget->winId()).toImage();
-    shot.save(file);
-    ASSERT_EQ(shot.size(), QSize(480, 200));
-    // Colour bars stretched over the whole widget: bright, many colours, no black border.
-    const player_test::PictureSummary picture = player_test::summarisePicture(shot);
-    EXPECT_GT(picture.brightShare, 0.5) << qPrintable(file);
-    EXPECT_GE(picture.colours, 5) << qPrintable(file);
-    for (const QPoint corner : {QPoint(2, 2), QPoint(477, 2)})
-        EXPECT_GT(shot.pixelColor(corner).value(), 100) << corner.x() << "," << corner.y();
+    const QRect area = player_test::pictureArea(shot);
+    EXPECT_NEAR(area.left(), 7, 2);
+    EXPECT_NEAR(area.width(), 225, 3);
+    EXPECT_EQ(area.height(), 400);
+    const int middle = area.center().y();
+    EXPECT_GT(qGray(shot.pixel(area.left() + 3 * area.width() / 4, middle)), 200);
+    EXPECT_NEAR(qGray(shot.pixel(area.left() + area.width() / 4, middle)), 128, 30);
 }
 
 TEST(QtMultimediaPlayer, FilesItCannotPlayGiveErrorAndLeaveItUsable)

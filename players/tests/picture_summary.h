@@ -2,6 +2,7 @@
 // A rough look at a screenshot, for tests that show the test clips' colour bars in a window.
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSet>
 
 namespace player_test {
@@ -32,6 +33,19 @@ inline PictureSummary summarisePicture(const QImage& picture)
     summary.brightShare = samples > 0 ? double(bright) / samples : 0.0;
     summary.colours = colours.size();
     return summary;
+}
+
+// The part of a screenshot that is not black (empty for an all-black one).
+inline QRect pictureArea(const QImage& shot)
+{
+    QRect area;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (qGray(shot.pixel(x, y)) > 40)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
 }
 
 } // namespace player_test

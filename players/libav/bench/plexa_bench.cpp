@@ -3,6 +3,7 @@
 //   plexa_bench play CLIP SECONDS      play in the widget: distinct frames shown per 1 s window
 //                                      against the frames due, CPU use
 //   plexa_bench seek CLIP COUNT        seek latency, call to the new picture on screen
+//   plexa_bench memory CLIP SECONDS    play in the widget: peak resident memory of the process
 // The clip's frames carry their number in eight stripes (scripts/bench-plexa makes it).
 #include "media_source.h"
 #include "packet_decoders.h"
@@ -212,12 +213,27 @@ int seekBench(const std::string& clip, int count, double frameRate)
     return 0;
 }
 
+int memoryBench(const std::string& clip, int seconds)
+{
+    Player p(clip);
+    p.player.play();
+    runFor(seconds * 1000);
+    const std::int64_t playedMs = p.player.currentTime();
+    p.player.pause();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("memory: %d x %d played %.1f s, peak resident %.0f MB (goal <= 600 MB)\n",
+                p.player.videoWidth(), p.player.videoHeight(), playedMs / 1000.0,
+                usage.ru_maxrss / 1024.0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: plexa_bench decode|play|seek CLIP [SECONDS|COUNT]\n");
+        std::fprintf(stderr, "usage: plexa_bench decode|play|seek|memory CLIP [SECONDS|COUNT]\n");
         return 2;
     }
     av_log_set_level(AV_LOG_ERROR);
@@ -229,6 +245,8 @@ int main(int argc, char** argv)
     const double frameRate = 30.0;
     if (mode == "play")
         return playBench(clip, argc > 3 ? std::atoi(argv[3]) : 60, frameRate);
+    if (mode == "memory")
+        return memoryBench(clip, argc > 3 ? std::atoi(argv[3]) : 20);
     if (mode == "seek")
         return seekBench(clip, argc > 3 ? std::atoi(argv[3]) : 40, frameRate);
     return 2;

@@ -13,4 +13,8 @@ public:
     virtual void setVolume(float volume) = 0;
     virtual float volume() = 0;
     virtual AudioOutputFormat format() = 0;
+    // False while there is nothing to play the sound on (no sound server, no device, or the
+    // output failed): the player then plays the picture on its clock and drops the sound.
+    // Called from any thread.
+    virtual bool hasOutput() const = 0;
 };

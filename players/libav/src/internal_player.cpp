@@ -1,5 +1,6 @@
 #include "internal_player.h"
 
+#include "frame_pool.h"
 #include "media_source.h"
 #include "qt_audio_player.h"
 #include "sws_video_frame.h"
@@ -8,6 +9,7 @@
 #include <ostra/log.h>
 
 #include <chrono>
+#include <new>
 
 namespace {
 
@@ -45,8 +47,8 @@ InternalPlayer::~InternalPlayer()
         for (auto& entry : m_modes)
             delete entry.second;
         m_modes.clear();
+        m_builder.reset(); // its upload texture belongs to the widget's context
     });
-    m_builder.reset();
     while (AudioBuffer* buffer = m_rings.readyAudio.pop())
         delete buffer;
     while (AudioBuffer* buffer = m_rings.freeAudio.pop())
@@ -89,6 +91,10 @@ void InternalPlayer::runClock()
         const auto passStart = SteadyClock::now();
         {
             std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
+            if (m_decoder && m_decoder->failed() && state() != InternalPlayerState::Failed) {
+                m_clock.pause();
+                setState(InternalPlayerState::Failed);
+            }
             if (m_clock.isRunning()) {
                 if (m_clock.atEnd()) {
                     m_clock.pause();
@@ -220,6 +226,19 @@ void InternalPlayer::setCurrentTime(std::uint64_t timeMs)
     });
 }
 
+void InternalPlayer::dropMedia()
+{
+    m_decoder.reset();
+    m_source.reset();
+    m_rings.setInterrupted(true);
+    m_rings.drainReady();
+    m_view->run([this] {
+        releaseFrames();
+        m_builder.reset();
+    });
+    m_clock.reset(0);
+}
+
 void InternalPlayer::loadVideo(const std::string& path)
 {
     std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
@@ -235,45 +254,73 @@ void InternalPlayer::loadVideo(const std::string& path)
         std::lock_guard<std::mutex> stateLock(m_stateMutex);
         m_state = InternalPlayerState::Loading;
     }
-    m_decoder.reset();
-    m_source.reset();
-    m_rings.setInterrupted(true);
-    m_rings.drainReady();
-    m_view->run([this] {
-        releaseFrames();
-        m_builder.reset();
-    });
-    m_clock.reset(0);
+    dropMedia();
 
-    auto source = std::make_unique<MediaSource>(path, m_hardware);
-    if (!source->isOpen()) {
-        setState(InternalPlayerState::Failed);
-        return;
+    bool loaded = false;
+    try {
+        auto source = std::make_unique<MediaSource>(path, m_hardware);
+        if (source->isOpen()) {
+            m_source = std::move(source);
+            m_clock.reset(m_source->lengthMs());
+            loaded = finalizeVideoLoading();
+        }
+    } catch (const std::bad_alloc&) {
+        Ostra::logError("Out of memory while loading the video");
     }
-    m_source = std::move(source);
-    m_clock.reset(m_source->lengthMs());
-    finalizeVideoLoading();
+    if (loaded)
+        return;
+    dropMedia(); // nothing of a failed load stays: the next file starts afresh
+    setState(InternalPlayerState::Failed);
 }
 
-void InternalPlayer::finalizeVideoLoading()
+bool InternalPlayer::finalizeVideoLoading()
 {
+    const int width = m_source->videoWidth();
+    const int height = m_source->videoHeight();
+    const int frames = FramePool::frameCount(width, height);
+    if (frames == 0) {
+        Ostra::logError("Picture size %d x %d is beyond what the player can hold", width, height);
+        return false;
+    }
+    // A machine short of memory refuses the pool: the load fails, the host carries on.
+    bool allocated = true;
     m_builder = createVideoFrameBuilder(m_hardware, *m_source);
-    m_view->run([this] {
-        const int width = m_source->videoWidth();
-        const int height = m_source->videoHeight();
-        while (m_rings.freeVideo.count() < m_rings.freeVideo.capacity())
-            m_rings.freeVideo.push(m_builder->createFrame(width, height));
+    m_view->run([&] {
+        try {
+            while (m_rings.freeVideo.count() < static_cast<std::size_t>(frames))
+                m_rings.freeVideo.push(m_builder->createFrame(width, height));
+        } catch (const std::bad_alloc&) {
+            allocated = false;
+            releaseFrames();
+            return;
+        }
         m_view->setMode(modeObject(static_cast<Mode>(m_mode.load())));
     });
+    if (!allocated) {
+        Ostra::logError("Out of memory for %d frames of %d x %d", frames, width, height);
+        return false;
+    }
+    Ostra::logWrite(Ostra::LogLevel::Always, "Frame pool: %d frames of %d x %d", frames, width,
+                    height);
+    {
+        std::lock_guard<std::mutex> lock(m_currentFrame.mutex);
+        m_currentFrame.shape =
+            PictureShape{m_source->displayAspect(), m_source->clockwiseDegrees()};
+    }
     if (m_source->hasAudio() && m_rings.freeAudio.empty()) {
         while (m_rings.freeAudio.count() < m_rings.freeAudio.capacity())
             m_rings.freeAudio.push(new AudioBuffer());
     }
+    if (m_source->hasAudio() && !m_audio->hasOutput() && !m_silentLogged) {
+        m_silentLogged = true;
+        Ostra::logWarning("No sound output: the picture plays on without sound");
+    }
     // The decoder exists before Ready is announced, so a handler of Loaded may already play.
-    m_decoder = std::make_unique<MovieDecoder>(*m_source, m_rings, m_audio->format(),
-                                               m_currentFrame, m_clock);
+    m_decoder =
+        std::make_unique<MovieDecoder>(*m_source, m_rings, *m_audio, m_currentFrame, m_clock);
     m_rings.setInterrupted(false);
     setState(InternalPlayerState::Ready);
+    return true;
 }
 
 AbstractMode* InternalPlayer::modeObject(Mode mode)

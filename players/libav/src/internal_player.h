@@ -108,9 +108,12 @@ private:
     void setState(InternalPlayerState state);
     void runClock();
     void reportPosition(std::int64_t timeMs);
-    void finalizeVideoLoading();
+    // False when the picture cannot be held (too large, out of memory).
+    bool finalizeVideoLoading();
     AbstractMode* modeObject(Mode mode);
     void releaseFrames();
+    // The decoder, the source and every frame gone; the clock at 0 without a length.
+    void dropMedia();
 
     IListener* m_listener;
     IRenderView* m_view;
@@ -134,6 +137,7 @@ private:
     RenderModeFactory m_modeFactory;
     bool m_hardware;
     int m_volumePercent = 0;
+    bool m_silentLogged = false; // "No sound output" is said once per player
 
     std::atomic<bool> m_quit{false};
     std::thread m_clockThread;

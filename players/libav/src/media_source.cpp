@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdarg>
 #include <mutex>
 
@@ -11,6 +12,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/cpu.h>
+#include <libavutil/display.h>
 #include <libavutil/hwcontext.h>
 }
 
@@ -80,6 +82,35 @@ int MediaSource::videoWidth() const
 int MediaSource::videoHeight() const
 {
     return m_videoCodec ? m_videoCodec->height : 0;
+}
+
+double MediaSource::displayAspect() const
+{
+    const int width = videoWidth();
+    const int height = videoHeight();
+    if (width <= 0 || height <= 0)
+        return 0.0;
+    AVRational sampleAspect =
+        av_guess_sample_aspect_ratio(m_format, m_format->streams[m_videoStream], nullptr);
+    if (sampleAspect.num <= 0 || sampleAspect.den <= 0)
+        sampleAspect = AVRational{1, 1};
+    return static_cast<double>(width) * av_q2d(sampleAspect) / height;
+}
+
+int MediaSource::clockwiseDegrees() const
+{
+    if (!m_format || m_videoStream < 0)
+        return 0;
+    const auto* matrix = reinterpret_cast<const std::int32_t*>(av_stream_get_side_data(
+        m_format->streams[m_videoStream], AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix)
+        return 0;
+    // The matrix turns counterclockwise; the picture is shown turned the other way round.
+    const double counterclockwise = av_display_rotation_get(matrix);
+    if (std::isnan(counterclockwise))
+        return 0;
+    const long quarters = std::lround(-counterclockwise / 90.0);
+    return static_cast<int>(((quarters % 4) + 4) % 4) * 90;
 }
 
 void MediaSource::close()

@@ -31,6 +31,10 @@ public:
     int audioStream() const { return m_audioStream; }
     int videoWidth() const;
     int videoHeight() const;
+    // The picture's width over its height on screen (sample aspect ratio applied), and the
+    // clockwise turn (a multiple of 90 degrees) its display matrix asks for.
+    double displayAspect() const;
+    int clockwiseDegrees() const;
 
 private:
     bool open(bool hardware);

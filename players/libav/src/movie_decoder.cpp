@@ -5,6 +5,7 @@
 #include <ostra/log.h>
 
 #include <chrono>
+#include <new>
 #include <vector>
 
 extern "C" {
@@ -27,10 +28,10 @@ std::mutex g_presentationMeterMutex;
 
 } // namespace
 
-MovieDecoder::MovieDecoder(MediaSource& source, PlayerRings& rings,
-                           const AudioOutputFormat& audioFormat, CurrentFrameSlot& currentFrame,
-                           PlaybackClock& clock)
+MovieDecoder::MovieDecoder(MediaSource& source, PlayerRings& rings, IAudioPlayer& sound,
+                           CurrentFrameSlot& currentFrame, PlaybackClock& clock)
     : m_source(source), m_rings(rings), m_currentFrame(currentFrame), m_clock(clock),
+      m_sound(sound),
       m_video(source.videoCodec(), source.format()->streams[source.videoStream()]->time_base,
               source.startOffsetUs(), rings.freeVideo),
       m_packet(av_packet_alloc())
@@ -38,7 +39,7 @@ MovieDecoder::MovieDecoder(MediaSource& source, PlayerRings& rings,
     if (source.hasAudio())
         m_audio = std::make_unique<AudioPacketDecoder>(
             source.audioCodec(), source.format()->streams[source.audioStream()]->time_base,
-            source.startOffsetUs(), rings.freeAudio, audioFormat);
+            source.startOffsetUs(), rings.freeAudio, sound.format());
     m_thread = std::thread([this] { run(); });
 }
 
@@ -72,10 +73,11 @@ void MovieDecoder::setDecoderOn(bool on)
 
 bool MovieDecoder::canReadMore() const
 {
-    if (m_rings.freeVideo.empty() || (m_audio && m_rings.freeAudio.empty()))
+    const bool sound = soundWanted();
+    if (m_rings.freeVideo.empty() || (sound && m_rings.freeAudio.empty()))
         return false;
     std::size_t ready = m_rings.readyVideo.count();
-    if (m_audio)
+    if (sound)
         ready = std::min(ready, m_rings.readyAudio.count());
     return ready < ReadAheadFrames;
 }
@@ -86,7 +88,12 @@ void MovieDecoder::collectDecoded()
         m_rings.readyVideo.push(frame);
     if (!m_audio)
         return;
+    const bool sound = soundWanted();
     while (AudioBuffer* buffer = m_audio->receive()) {
+        if (!sound) {
+            m_rings.freeAudio.push(buffer);
+            continue;
+        }
         if (!m_rings.readyAudio.isInterrupted()) {
             if (AudioBuffer* newest = m_rings.readyAudio.back())
                 newest->durationMs = buffer->startMs - newest->startMs;
@@ -108,7 +115,7 @@ bool MovieDecoder::readPacket()
     }
     if (m_packet->stream_index == m_source.videoStream())
         m_video.send(m_packet);
-    else if (m_audio && m_packet->stream_index == m_source.audioStream())
+    else if (soundWanted() && m_packet->stream_index == m_source.audioStream())
         m_audio->send(m_packet);
     av_packet_unref(m_packet);
     return true;
@@ -122,6 +129,16 @@ bool MovieDecoder::readAndDecode()
 }
 
 void MovieDecoder::run()
+{
+    try {
+        runPasses();
+    } catch (const std::bad_alloc&) {
+        Ostra::logError("MovieDecoder: out of memory, decoding stopped");
+        m_failed = true;
+    }
+}
+
+void MovieDecoder::runPasses()
 {
     using SteadyClock = std::chrono::steady_clock;
     for (;;) {
@@ -149,6 +166,8 @@ void MovieDecoder::run()
             if (completion && !quitting)
                 completion(*this);
         }
+        if (m_audio && !m_sound.hasOutput()) // the output went away: its queue is nobody's
+            m_rings.readyAudio.drainInto(m_rings.freeAudio);
         if (!m_inputEnded && canReadMore())
             readAndDecode();
         present();
@@ -211,8 +230,9 @@ void MovieDecoder::decodeUpTo(std::int64_t targetMs)
         }
     };
     // Reads until both kinds reached the target; the free rings bound what can pile up.
-    while (!videoReached || (m_audio && audioFromTarget.empty())) {
-        if (m_rings.freeVideo.empty() || (m_audio && m_rings.freeAudio.empty()))
+    const bool sound = soundWanted();
+    while (!videoReached || (sound && audioFromTarget.empty())) {
+        if (m_rings.freeVideo.empty() || (sound && m_rings.freeAudio.empty()))
             break;
         const bool more = readPacket();
         sortDecoded();
@@ -253,11 +273,21 @@ void MovieDecoder::fillCache()
 void MovieDecoder::present()
 {
     std::lock_guard<std::mutex> lock(m_onMutex);
-    if (!m_on || m_rings.readyVideo.isInterrupted())
+    if (m_rings.readyVideo.isInterrupted())
         return;
     AbstractVideoFrame* next = m_rings.readyVideo.front();
-    if (!next || next->timeMs() - m_clock.now() >= 1)
+    if (!next)
         return;
+    if (m_on) {
+        if (next->timeMs() - m_clock.now() >= 1)
+            return;
+    } else {
+        // Off, with nothing on screen (a file just loaded): its first picture shows at once and
+        // stays until play, rather than a black widget.
+        std::lock_guard<std::mutex> slotLock(m_currentFrame.mutex);
+        if (m_currentFrame.frame)
+            return;
+    }
     next = m_rings.readyVideo.pop();
     AbstractVideoFrame* previous = nullptr;
     {

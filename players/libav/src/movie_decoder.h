@@ -2,11 +2,14 @@
 // The decoder thread: reads packets, keeps up to 15 frames and buffers ready ahead of the clock,
 // puts each video frame on screen when its time has come, and carries out seeks.
 #include "audio_buffer.h"
+#include "audio_player.h"
+#include "frame_pool.h"
 #include "frame_ring.h"
 #include "packet_decoders.h"
 #include "playback_clock.h"
 #include "video_frame.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -17,8 +20,8 @@ class MediaSource;
 
 struct PlayerRings
 {
-    FrameRing<AbstractVideoFrame> freeVideo{40};
-    FrameRing<AbstractVideoFrame> readyVideo{40};
+    FrameRing<AbstractVideoFrame> freeVideo{FramePool::MaximumFrames};
+    FrameRing<AbstractVideoFrame> readyVideo{FramePool::MaximumFrames};
     FrameRing<AudioBuffer> freeAudio{120};
     FrameRing<AudioBuffer> readyAudio{120};
 
@@ -37,7 +40,9 @@ struct PlayerRings
 class MovieDecoder
 {
 public:
-    MovieDecoder(MediaSource& source, PlayerRings& rings, const AudioOutputFormat& audioFormat,
+    // The sound goes to `sound` (in its format) while it has an output; without one the sound
+    // packets are dropped unread, so the picture never waits for sound nobody takes.
+    MovieDecoder(MediaSource& source, PlayerRings& rings, IAudioPlayer& sound,
                  CurrentFrameSlot& currentFrame, PlaybackClock& clock);
     ~MovieDecoder(); // stops and joins the thread
 
@@ -47,6 +52,9 @@ public:
     void seek(std::int64_t timeMs, SeekCompletion completion);
     void setDecoderOn(bool on);
 
+    // True once the decoder thread has given up (out of memory); it stays stopped.
+    bool failed() const { return m_failed; }
+
     std::int64_t videoDecoderRate() { return m_video.meter().framesPerSecond(); }
     std::int64_t audioDecoderRate() { return m_audio ? m_audio->meter().framesPerSecond() : 0; }
 
@@ -54,6 +62,8 @@ public:
 
 private:
     void run();
+    void runPasses();
+    bool soundWanted() const { return m_audio && m_sound.hasOutput(); }
     bool canReadMore() const;
     // Reads one packet into its decoder; false at the end of the input (the decoders are then
     // asked for what they hold back).
@@ -70,6 +80,7 @@ private:
     PlayerRings& m_rings;
     CurrentFrameSlot& m_currentFrame;
     PlaybackClock& m_clock;
+    IAudioPlayer& m_sound;
     VideoPacketDecoder m_video;
     std::unique_ptr<AudioPacketDecoder> m_audio;
     AVPacket* m_packet;
@@ -85,5 +96,6 @@ private:
     bool m_on = false;
 
     bool m_inputEnded = false; // decoder thread only
+    std::atomic<bool> m_failed{false};
     std::thread m_thread;
 };

@@ -1,5 +1,8 @@
 #include "normal_mode.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const GLfloat Positions[] = {-1, 1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0};
@@ -16,6 +19,18 @@ const char* const FragmentShader = "#version 330 core\nuniform sampler2D tex;\ni
 
 } // namespace
 
+ViewportRect letterbox(int width, int height, double aspect)
+{
+    if (!(aspect > 0.0) || width <= 0 || height <= 0)
+        return ViewportRect{0, 0, width, height};
+    if (width >= aspect * height) {
+        const int fitted = std::max(1, static_cast<int>(std::lround(aspect * height)));
+        return ViewportRect{(width - fitted) / 2, 0, fitted, height};
+    }
+    const int fitted = std::max(1, static_cast<int>(std::lround(width / aspect)));
+    return ViewportRect{0, (height - fitted) / 2, width, fitted};
+}
+
 GLuint uploadCurrentFrame(CurrentFrameSlot& currentFrame)
 {
     std::lock_guard<std::mutex> lock(currentFrame.mutex);
@@ -31,6 +46,24 @@ TexturedRectangle::TexturedRectangle(CurrentFrameSlot& currentFrame)
       m_indices(Indices, sizeof Indices, 6), m_program(VertexShader, FragmentShader)
 {
     m_vao.unbind();
+}
+
+void TexturedRectangle::setClockwiseDegrees(int degrees)
+{
+    if (degrees == m_clockwiseDegrees)
+        return;
+    m_clockwiseDegrees = degrees;
+    // Corner k of the screen (top left, top right, bottom right, bottom left) shows the picture
+    // corner that the turn brings there.
+    const int quarters = (degrees / 90) % 4;
+    GLfloat turned[8];
+    for (int corner = 0; corner < 4; ++corner) {
+        const int source = (corner + 4 - quarters) % 4;
+        turned[2 * corner] = TextureCoordinates[2 * source];
+        turned[2 * corner + 1] = TextureCoordinates[2 * source + 1];
+    }
+    m_textureCoordinates.bind();
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof turned, turned);
 }
 
 void TexturedRectangle::render()
@@ -70,7 +103,19 @@ void NormalMode::render()
 {
     if (!m_rectangle)
         m_rectangle = std::make_unique<TexturedRectangle>(m_currentFrame);
+    PictureShape shape;
+    {
+        std::lock_guard<std::mutex> lock(m_currentFrame.mutex);
+        shape = m_currentFrame.shape;
+    }
+    const bool sideways = shape.clockwiseDegrees == 90 || shape.clockwiseDegrees == 270;
+    const double aspect =
+        sideways && shape.displayAspect > 0 ? 1.0 / shape.displayAspect : shape.displayAspect;
+    const ViewportRect area = letterbox(m_width, m_height, aspect);
+    m_rectangle->setClockwiseDegrees(shape.clockwiseDegrees);
+    glViewport(area.x, area.y, area.width, area.height);
     m_rectangle->render();
+    glViewport(0, 0, m_width, m_height);
 }
 
 void NormalMode::resize(int width, int height)

@@ -2,6 +2,8 @@
 
 #include <ostra/log.h>
 
+#include <new>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -176,8 +178,16 @@ AudioBuffer* AudioPacketDecoder::receive()
         const int bytesPerFrame = m_format.bytesPerSample * 2;
         const std::size_t needed = static_cast<std::size_t>(outputSamples > 0 ? outputSamples : 0) *
                                    static_cast<std::size_t>(bytesPerFrame);
-        if (buffer->data.size() < needed)
-            buffer->data.resize(needed);
+        if (buffer->data.size() < needed) {
+            try {
+                buffer->data.resize(needed);
+            } catch (const std::bad_alloc&) {
+                Ostra::logError("AudioPacketDecoder: no memory for %zu bytes of sound", needed);
+                av_frame_unref(m_frame);
+                m_freeBuffers.push(buffer);
+                continue;
+            }
+        }
         std::uint8_t* output = buffer->data.data();
         const int converted = swr_convert(m_resampler, &output, outputSamples,
                                           const_cast<const std::uint8_t**>(m_frame->extended_data),

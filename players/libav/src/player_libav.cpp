@@ -3,7 +3,11 @@
 #include "gl_widget.h"
 #include "render_modes.h"
 
+#include <ostra/log.h>
+
 #include <QThread>
+
+#include <exception>
 
 #include <cstdlib>
 
@@ -86,32 +90,44 @@ void PlayerLibAV::onEventFromInternalPlayer(Event event)
     m_handlers.emitEvent(event);
 }
 
+// Nothing thrown inside the player crosses into the host: an operation that fails that way (out
+// of memory) is logged and reported as Error.
+template <typename Operation> void PlayerLibAV::guarded(Operation operation)
+{
+    try {
+        operation();
+    } catch (const std::exception& failure) {
+        Ostra::logError("Plexa64: %s", failure.what());
+        forwardEventToQtThread(Error);
+    }
+}
+
 void PlayerLibAV::play()
 {
-    m_player->play();
+    guarded([&] { m_player->play(); });
 }
 void PlayerLibAV::pause()
 {
-    m_player->pause();
+    guarded([&] { m_player->pause(); });
 }
 void PlayerLibAV::stop()
 {
-    m_player->stop();
+    guarded([&] { m_player->stop(); });
 }
 void PlayerLibAV::setCurrentTime(std::uint64_t timeMs)
 {
-    m_player->setCurrentTime(timeMs);
+    guarded([&] { m_player->setCurrentTime(timeMs); });
 }
 
 void PlayerLibAV::setVolume(float fraction)
 {
-    m_player->setVolume(volumePercentFromFraction(fraction));
+    guarded([&] { m_player->setVolume(volumePercentFromFraction(fraction)); });
 }
 
 void PlayerLibAV::loadVideo(const QString& source, std::int64_t)
 {
     m_path = source;
-    m_player->loadVideo(source.toUtf8().toStdString());
+    guarded([&] { m_player->loadVideo(source.toUtf8().toStdString()); });
 }
 
 std::int64_t PlayerLibAV::currentTime()
@@ -156,6 +172,11 @@ QWidget* PlayerLibAV::videoWidget()
 }
 
 void PlayerLibAV::setRenderMode(RenderMode mode)
+{
+    guarded([&] { selectRenderMode(mode); });
+}
+
+void PlayerLibAV::selectRenderMode(RenderMode mode)
 {
     switch (static_cast<int>(mode)) {
     case 0:

@@ -61,6 +61,8 @@ public:
     };
 
 private:
+    template <typename Operation> void guarded(Operation operation);
+    void selectRenderMode(RenderMode mode);
     // Direct on the GUI thread, queued to it from the clock and decoder threads.
     void forwardEventToQtThread(Event event);
     void onEventFromInternalPlayer(Event event);

@@ -97,11 +97,26 @@ void QtAudioPlayer::setUpOutput()
     }
     if (device.isNull() || !device.isFormatSupported(format)) {
         qWarning("Raw audio format not supported by backend, cannot play audio.");
+        m_outputWorks = false;
         return;
     }
     releaseOutput();
     m_output = new QAudioOutput(device, format);
     m_output->setVolume(m_volume);
+    m_outputWorks = true;
+    // An output that cannot be opened (or dies while playing) stops with an error: from then on
+    // nothing takes the sound, and the player must not wait for it.
+    QObject::connect(m_output, &QAudioOutput::stateChanged, this, [this](QAudio::State state) {
+        if (state != QAudio::StoppedState || !m_output)
+            return;
+        const QAudio::Error error = m_output->error();
+        if (error == QAudio::OpenError || error == QAudio::IOError || error == QAudio::FatalError) {
+            if (m_outputWorks)
+                qWarning("The sound output failed (error %d): playing without sound.",
+                         static_cast<int>(error));
+            m_outputWorks = false;
+        }
+    });
     m_device = new QtAudioPlayerDevice(m_ready, m_free);
     // Unbuffered: QIODevice's own read-ahead would keep sound that a flush must drop.
     m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);

@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 
 class QtAudioPlayerDevice : public QIODevice
@@ -50,7 +51,7 @@ public:
     float volume() override;
     AudioOutputFormat format() override { return m_format; }
 
-    bool hasOutput() const { return m_output != nullptr; }
+    bool hasOutput() const override { return m_outputWorks; }
 
 private:
     void onOwnerThread(std::function<void()> action);
@@ -63,4 +64,5 @@ private:
     QAudioOutput* m_output = nullptr;
     QtAudioPlayerDevice* m_device = nullptr;
     float m_volume = 0.0f;
+    std::atomic<bool> m_outputWorks{false};
 };

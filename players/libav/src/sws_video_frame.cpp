@@ -66,6 +66,17 @@ void SwsVideoFrameBuilder::convert(std::uint8_t* destination, int sizeBytes, int
     sws_scale(m_scaler, picture.data, picture.linesize, 0, picture.height, planes, lineSizes);
 }
 
+GL::Texture& SwsVideoFrameBuilder::uploadTexture(int width, int height)
+{
+    if (!m_texture || width != m_textureWidth || height != m_textureHeight) {
+        m_texture = std::make_unique<GL::Texture>(width, height);
+        m_textureWidth = width;
+        m_textureHeight = height;
+        m_uploadedFrame = nullptr;
+    }
+    return *m_texture;
+}
+
 AbstractVideoFrame* SwsVideoFrameBuilder::createFrame(int width, int height)
 {
     return new SwsVideoFrame(width, height, *this);
@@ -89,12 +100,13 @@ void SwsVideoFrame::fill(const AVFrame& picture, std::int64_t timeMs)
 
 void SwsVideoFrame::upload()
 {
-    GL::Texture& target = texture();
-    if (!m_newPicture)
+    GL::Texture& target = m_builder.uploadTexture(m_width, m_height);
+    if (!m_newPicture && m_builder.uploadedFrame() == this)
         return;
     m_newPicture = false;
+    m_builder.setUploadedFrame(this);
     target.bind();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 m_pixels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    m_pixels.data());
 }

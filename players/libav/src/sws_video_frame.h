@@ -3,6 +3,7 @@
 // into the frame's texture each time it is drawn.
 #include "video_frame.h"
 
+#include <memory>
 #include <vector>
 
 struct SwsContext;
@@ -16,6 +17,14 @@ public:
     void convert(std::uint8_t* destination, int sizeBytes, int lineSize, int width, int height,
                  const AVFrame& picture) override;
     AbstractVideoFrame* createFrame(int width, int height) override;
+
+    // The one texture every frame of this builder is drawn from (only one picture is on screen
+    // at a time): a texture per frame would hold the whole pool a second time. Context current.
+    GL::Texture& uploadTexture(int width, int height);
+    // Which frame's pixels the texture holds now.
+    const void* uploadedFrame() const { return m_uploadedFrame; }
+    void setUploadedFrame(const void* frame) { m_uploadedFrame = frame; }
+    GLuint uploadTextureName() const { return m_texture ? m_texture->name() : 0; }
 
 private:
     bool prepare(const AVFrame& picture, int width, int height);
@@ -31,6 +40,10 @@ private:
     int m_colorSpace = -1;
     int m_colorRange = -1;
     bool m_failureLogged = false;
+    std::unique_ptr<GL::Texture> m_texture;
+    int m_textureWidth = 0;
+    int m_textureHeight = 0;
+    const void* m_uploadedFrame = nullptr;
 };
 
 class SwsVideoFrame : public AbstractVideoFrame
@@ -39,6 +52,7 @@ public:
     SwsVideoFrame(int width, int height, SwsVideoFrameBuilder& builder);
     void upload() override;
     void fill(const AVFrame& picture, std::int64_t timeMs) override;
+    GLuint textureName() const override { return m_builder.uploadTextureName(); }
     const std::uint8_t* pixels() const { return m_pixels.data(); }
     int lineSize() const { return m_lineSize; }
 

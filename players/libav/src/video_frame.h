@@ -24,7 +24,7 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     std::int64_t timeMs() const { return m_timeMs; }
-    GLuint textureName() const { return m_texture ? m_texture->name() : 0; }
+    virtual GLuint textureName() const { return m_texture ? m_texture->name() : 0; }
 
     AbstractVideoFrame(const AbstractVideoFrame&) = delete;
     AbstractVideoFrame& operator=(const AbstractVideoFrame&) = delete;
@@ -47,10 +47,20 @@ private:
 
 // The frame on screen now, swapped in by the decoder thread and uploaded by painting under the
 // same lock, so a frame is never recycled while it is being drawn.
+// How the loaded movie is meant to be seen: its width over its height on screen (the sample aspect
+// ratio applied, before turning; 0 when unknown) and the clockwise turn its rotation tag asks
+// for (0, 90, 180 or 270 degrees).
+struct PictureShape
+{
+    double displayAspect = 0.0;
+    int clockwiseDegrees = 0;
+};
+
 struct CurrentFrameSlot
 {
     std::mutex mutex;
     AbstractVideoFrame* frame = nullptr;
+    PictureShape shape; // set with each load, under the same lock
 };
 
 // Makes frames of one kind (host or device pixels) and converts pictures into them.

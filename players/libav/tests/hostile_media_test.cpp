@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Event = IMediaPlayer2::Event;
@@ -36,6 +38,9 @@ TEST_P(HostileMedia, LoadsAndPlaysToTheEndOrReportsAnError)
         player->play(); // harmless without media
         player->setCurrentTime(500);
         EXPECT_EQ(player->currentTime(), 0);
+        log.events.clear();
+        player->loadVideo(plexa_test::NumberedClip, 0); // and the player carries on
+        EXPECT_EQ(log.stateEvents(), std::vector<Event>{IMediaPlayer2::Loaded});
         return;
     }
     ASSERT_EQ(log.stateEvents(), std::vector<Event>{IMediaPlayer2::Loaded});
@@ -50,10 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HostileMedia,
     ::testing::Values(HostileCase{"truncated.mkv", true}, HostileCase{"empty.mp4", false},
                       HostileCase{"audio_only.m4a", false}, HostileCase{"video_only.mp4", true},
-                      HostileCase{"variable_rate.mkv", true}, HostileCase{"size_change.ts", true}),
+                      HostileCase{"variable_rate.mkv", true}, HostileCase{"size_change.ts", true},
+                      // headers claiming pictures of 1 GB each
+                      HostileCase{"huge_16384x16384.mkv", false},
+                      HostileCase{"huge_16384x16000.mkv", false}),
     [](const ::testing::TestParamInfo<HostileCase>& param) {
         std::string name = param.param.file;
-        return name.substr(0, name.find('.'));
+        name = name.substr(0, name.find('.'));
+        std::replace(name.begin(), name.end(), 'x', '_');
+        return name;
     });
 
 } // namespace

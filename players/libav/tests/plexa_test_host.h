@@ -11,13 +11,14 @@ namespace plexa_test {
 inline const QString NumberedClip = QStringLiteral(TEST_CLIP_DIR "/numbered.mp4");
 constexpr int NumberedFrameMs = 40;
 
-inline std::unique_ptr<IMediaPlayer2> createShownPlayer(const char* factory = "CreateSw")
+inline std::unique_ptr<IMediaPlayer2> createShownPlayer(const char* factory = "CreateSw",
+                                                        QSize size = QSize(320, 240))
 {
     auto player = player_test::createPlayer("Plexa64", factory);
     if (!player)
         return nullptr;
     QWidget* widget = player->videoWidget();
-    widget->resize(320, 240);
+    widget->resize(size);
     widget->show();
     player_test::runUntil([&] { return widget->isVisible(); });
     return player;

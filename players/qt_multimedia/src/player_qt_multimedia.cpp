@@ -26,6 +26,8 @@ PlayerQtMultimedia::PlayerQtMultimedia()
     connect(m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
             [this] { onError(); });
     connect(m_player, &QMediaPlayer::metaDataAvailableChanged, this, [this] { updateVideoSize(); });
+    connect(m_player, QOverload<>::of(&QMediaObject::metaDataChanged), this,
+            [this] { updateVideoSize(); });
 
     m_ticker.setTimerType(Qt::PreciseTimer);
     m_ticker.setInterval(TickIntervalMs);
@@ -233,6 +235,9 @@ void PlayerQtMultimedia::updateVideoSize()
     const QSize size = m_player->metaData(QMediaMetaData::Resolution).toSize();
     if (size.isValid() && !size.isEmpty())
         m_videoSize = size;
+    // Qt gives the turn counterclockwise (a portrait phone video reads 270).
+    const int counterclockwise = m_player->metaData(QMediaMetaData::Orientation).toInt();
+    m_widget->setClockwiseDegrees(360 - counterclockwise);
 }
 
 void PlayerQtMultimedia::play()
