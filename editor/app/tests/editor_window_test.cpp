@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -425,7 +426,20 @@ TEST_F(EditorWindow, QtMultimediaModeOpensAndPlaysAClip)
     const QString shotFile =
         QFileInfo(windowShot).dir().filePath(QStringLiteral("window_qt_multimedia_video.png"));
     shot.save(shotFile);
-    const player_test::PictureSummary picture = player_test::summarisePicture(shot);
+    // The 4:3 clip sits letterboxed in the wider widget with its own shape, not stretched: full
+    // height, 4:3 of it wide, centred (measured along the middle row, away from the frame-rate
+    // overlay in the corner).
+    ASSERT_GT(shot.width() * 3, shot.height() * 4) << "the widget is wider than the clip";
+    QRect across; // what is not black on the middle row (the clip's blue bar is dark in grey)
+    for (int x = 0; x < shot.width(); ++x) {
+        const QColor colour = shot.pixelColor(x, shot.height() / 2);
+        if (std::max({colour.red(), colour.green(), colour.blue()}) > 40)
+            across |= QRect(x, 0, 1, 1);
+    }
+    EXPECT_NEAR(across.width(), shot.height() * 4.0 / 3.0, 4) << qPrintable(shotFile);
+    EXPECT_NEAR(across.center().x(), shot.width() / 2.0, 4) << qPrintable(shotFile);
+    const QRect area(across.left(), 0, across.width(), shot.height());
+    const player_test::PictureSummary picture = player_test::summarisePicture(shot.copy(area));
     EXPECT_GT(picture.brightShare, 0.4) << qPrintable(shotFile);
     EXPECT_GE(picture.colours, 5) << qPrintable(shotFile);
     QTest::mouseClick(button("playButton"), Qt::LeftButton);
