@@ -15,6 +15,7 @@
 #include "ostra/log.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -246,6 +247,7 @@ TEST_F(RecorderWorkerTest, StopBeforeDuringAndAfterArmAlwaysEndsTheRecording)
     InputRecorder recorder(*storage);
     auto gate = std::make_shared<Gate>();
     recorder.setDevice(gatedJoystick(gate));
+    Ostra::Joystick* joystick = recorder.device();
     struct Counter : IRecorderListener
     {
         int started = 0;
@@ -266,14 +268,23 @@ TEST_F(RecorderWorkerTest, StopBeforeDuringAndAfterArmAlwaysEndsTheRecording)
             for (int k = 0; k < i % 50; ++k)
                 std::this_thread::yield();
             break;
-        default: // once it ticks (the read at the start, then the first tick's)
-            while (gate->reads < reads + 2 && recorder.isRecording())
+        default: { // once it ticks (the read at the start, then the first tick's)
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (gate->reads < reads + 2 && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::yield();
+            ASSERT_GE(gate->reads, reads + 2) << "cycle " << i << ": the recording never ticked";
             break;
+        }
         }
         recorder.stop();
         ASSERT_FALSE(recorder.isRecording()) << "cycle " << i;
         ASSERT_EQ(recorder.currentIndex(), -1) << "cycle " << i;
+        if (recorder.device() != joystick) {
+            // A thread too slow to end on a loaded machine was left behind in the middle of a
+            // read: the recorder holds a fresh device (of no use here), so the gate goes back in.
+            recorder.setDevice(gatedJoystick(gate));
+            joystick = recorder.device();
+        }
     }
     EXPECT_EQ(counter.started, cycles);
     EXPECT_EQ(counter.stopped, cycles);

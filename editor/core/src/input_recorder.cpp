@@ -32,6 +32,20 @@ public:
         return m_slot ? m_slot->joystick.get() : nullptr;
     }
 
+    // True while a read holds the joystick (possibly one that never returns).
+    bool isReading() const
+    {
+        std::shared_ptr<Slot> slot;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            slot = m_slot;
+        }
+        if (!slot || !slot->readMutex.try_lock())
+            return slot != nullptr;
+        slot->readMutex.unlock();
+        return false;
+    }
+
     bool read(Ostra::JoystickData& data) override
     {
         std::shared_ptr<Slot> slot;
@@ -114,13 +128,14 @@ void InputRecorder::leaveRunBehind()
         std::lock_guard<std::mutex> lock(mutex);
         leftBehind->push_back(std::move(m_run));
     }
-    // The device stays with the stuck thread, which may be inside a read: the next recording
-    // opens the same device afresh.
-    Ostra::Joystick* joystick = m_device->get();
-    const QString identifier = joystick ? joystick->identifier() : QString();
-    m_device = std::make_shared<Device>();
-    if (joystick)
+    // A thread stuck inside a read keeps the device to itself: the next recording opens the same
+    // device afresh. Otherwise both threads may share it (one read at a time).
+    if (m_device->isReading()) {
+        Ostra::Joystick* joystick = m_device->get();
+        const QString identifier = joystick->identifier();
+        m_device = std::make_shared<Device>();
         m_device->set(std::make_unique<Ostra::Joystick>(identifier), false);
+    }
     createRun();
 }
 

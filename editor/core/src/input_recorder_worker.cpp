@@ -25,15 +25,17 @@ void InputRecorderWorker::prepare(int timeMs, int lengthMs)
     m_currentIndex = -1;
     m_deviceAway = false;
     m_wake.reset();
+    m_running = false;
     m_stopRequested = false;
 }
 
 void InputRecorderWorker::halt()
 {
     m_stopRequested = true;
-    m_running = false;
     m_wake.set();
+    // Under the lock: an arm() in progress either sees the request or is overruled here.
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_running = false;
     m_positionMs = -1;
     m_currentIndex = -1;
     m_correctionMs = 0;
