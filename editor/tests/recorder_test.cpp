@@ -1,12 +1,24 @@
-// The recording loop on a hand-driven clock (ticks, gaps, the length limit, device failure,
-// sync), the smoother and the hold filler.
+// The recording loop on a hand-driven clock (ticks, gaps, the length limit, a device that goes
+// away, sync, halts), stopping the recorder's thread in every phase of its start and when it
+// hangs, the smoother and the hold filler.
 #include "editor_fixture.h"
 
 #include "editor/data_gaps_filler.h"
 #include "editor/input_processors.h"
+#include "editor/input_recorder.h"
 #include "editor/input_recorder_worker.h"
 
 #include "../../framework/tests/qt_application_fixture.h"
+
+#include "log_fixture.h"
+#include "ostra/joystick.h"
+#include "ostra/log.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -112,17 +124,60 @@ TEST_F(RecorderWorkerTest, NothingIsWrittenBeyondTheLengthButTheClockRuns)
     EXPECT_EQ(worker->currentIndex(), 12);
 }
 
-TEST_F(RecorderWorkerTest, DeviceFailureEndsTheLoopWithOneError)
+TEST_F(RecorderWorkerTest, WhileTheDeviceIsAwayTheClockRunsAndNothingIsWritten)
 {
-    worker->prepare(0, 100000);
+    worker->prepare(100, 100000);
     worker->arm();
-    clockMs = 10;
-    ASSERT_TRUE(worker->tick(10));
-    device.ok = false;
-    clockMs = 20;
-    EXPECT_FALSE(worker->tick(20));
-    EXPECT_FALSE(worker->isRunning());
-    EXPECT_EQ(errors, 1);
+    device.x = 32767 + 700;
+    const auto tickAt = [this](std::int64_t ms) {
+        clockMs = ms;
+        return worker->tick(ms);
+    };
+    ASSERT_TRUE(tickAt(10));
+    device.ok = false; // unplugged
+    for (std::int64_t ms : {20, 30, 60})
+        ASSERT_TRUE(tickAt(ms)) << "the recording goes on";
+    EXPECT_EQ(worker->currentIndex(), 15);
+    device.ok = true; // plugged back
+    device.x = 32767 + 900;
+    ASSERT_TRUE(tickAt(70));
+    ASSERT_TRUE(tickAt(80));
+
+    const auto samples = movement();
+    EXPECT_EQ(samples[10], 700);
+    for (int i = 11; i <= 15; ++i)
+        EXPECT_EQ(samples[i], 0) << "nothing written or held at " << i;
+    EXPECT_EQ(samples[16], 900);
+    EXPECT_EQ(samples[17], 900);
+    EXPECT_EQ(worker->currentIndex(), 17);
+    EXPECT_EQ(errors, 0);
+    EXPECT_TRUE(worker->isRunning());
+}
+
+TEST_F(RecorderWorkerTest, AHaltBeforeOrAfterArmEndsTheLoop)
+{
+    for (const bool haltFirst : {true, false}) {
+        worker->prepare(100, 100000);
+        if (haltFirst)
+            worker->halt(); // the stop came before the thread got to arm
+        worker->arm();
+        if (!haltFirst) {
+            clockMs += 10;
+            ASSERT_TRUE(worker->tick(clockMs));
+            worker->halt();
+        }
+        clockMs += 10;
+        EXPECT_FALSE(worker->tick(clockMs)) << haltFirst;
+        EXPECT_FALSE(worker->isRunning()) << haltFirst;
+        EXPECT_EQ(worker->currentIndex(), -1) << haltFirst;
+    }
+    // The thread's own start after a halt ends at once, without reading the device.
+    worker->prepare(0, 100000);
+    worker->halt();
+    const int reads = device.reads;
+    worker->onStart();
+    EXPECT_EQ(device.reads, reads);
+    EXPECT_EQ(errors, 0);
 }
 
 TEST_F(RecorderWorkerTest, SyncCarriesThePlayersTimeBackToTheLastTick)
@@ -142,6 +197,133 @@ TEST_F(RecorderWorkerTest, SyncCarriesThePlayersTimeBackToTheLastTick)
     worker->halt();
     EXPECT_EQ(worker->currentIndex(), -1);
     EXPECT_EQ(worker->sync(9999), 0);
+}
+
+namespace {
+
+// A joystick back-end for the recorder's own thread: answers at once, or, with a gate, blocks in
+// its read until the gate opens (a driver that hangs).
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = true;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> left{false};
+    std::atomic<int> reads{0};
+};
+
+class GatedJoystick : public Ostra::IJoystickImpl
+{
+public:
+    explicit GatedJoystick(std::shared_ptr<Gate> gate) : m_gate(std::move(gate)) {}
+    bool open(bool, bool) override { return true; }
+    bool close() override { return true; }
+    int buttonCount() override { return 8; }
+    bool read(Ostra::JoystickData& data) override
+    {
+        m_gate->entered = true;
+        std::unique_lock<std::mutex> lock(m_gate->mutex);
+        m_gate->opened.wait(lock, [this] { return m_gate->open; });
+        m_gate->left = true;
+        ++m_gate->reads;
+        data = Ostra::JoystickData{};
+        return true;
+    }
+
+private:
+    std::shared_ptr<Gate> m_gate;
+};
+
+Ostra::Joystick* gatedJoystick(std::shared_ptr<Gate> gate)
+{
+    return new Ostra::Joystick(std::make_unique<GatedJoystick>(std::move(gate)), "gated");
+}
+
+} // namespace
+
+TEST_F(RecorderWorkerTest, StopBeforeDuringAndAfterArmAlwaysEndsTheRecording)
+{
+    InputRecorder recorder(*storage);
+    auto gate = std::make_shared<Gate>();
+    recorder.setDevice(gatedJoystick(gate));
+    Ostra::Joystick* joystick = recorder.device();
+    struct Counter : IRecorderListener
+    {
+        int started = 0;
+        int stopped = 0;
+        void recordingStarted() override { ++started; }
+        void recordingStopped() override { ++stopped; }
+    } counter;
+    recorder.addListener(&counter);
+    constexpr int cycles = 3000;
+    for (int i = 0; i < cycles; ++i) {
+        const int reads = gate->reads;
+        recorder.start(0, 100000);
+        ASSERT_TRUE(recorder.isRecording());
+        switch (i % 3) {
+        case 0: // at once: usually before the thread has armed
+            break;
+        case 1: // while the thread starts
+            for (int k = 0; k < i % 50; ++k)
+                std::this_thread::yield();
+            break;
+        default: { // once it ticks (the read at the start, then the first tick's)
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (gate->reads < reads + 2 && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+            ASSERT_GE(gate->reads, reads + 2) << "cycle " << i << ": the recording never ticked";
+            break;
+        }
+        }
+        recorder.stop();
+        ASSERT_FALSE(recorder.isRecording()) << "cycle " << i;
+        ASSERT_EQ(recorder.currentIndex(), -1) << "cycle " << i;
+        if (recorder.device() != joystick) {
+            // A thread too slow to end on a loaded machine was left behind in the middle of a
+            // read: the recorder holds a fresh device (of no use here), so the gate goes back in.
+            recorder.setDevice(gatedJoystick(gate));
+            joystick = recorder.device();
+        }
+    }
+    EXPECT_EQ(counter.started, cycles);
+    EXPECT_EQ(counter.stopped, cycles);
+    recorder.removeListener(&counter);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_F(RecorderWorkerTest, AThreadStuckInTheDeviceIsLeftBehindAndTouchesNothingFreed)
+{
+    TestSupport::TemporaryLogHome home;
+    Ostra::createLog("recorder_test");
+    auto gate = std::make_shared<Gate>();
+    gate->open = false;
+    auto recorder = std::make_unique<InputRecorder>(*storage);
+    recorder->setDevice(gatedJoystick(gate));
+    recorder->start(0, 100000);
+    ASSERT_TRUE(TestSupport::waitFor([&] { return gate->entered.load(); }));
+
+    recorder->stop(); // returns although the thread hangs in the device
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(recorder->currentIndex(), -1);
+    EXPECT_TRUE(recorder->hasDevice()) << "the device is opened afresh for the next recording";
+
+    // Everything the thread knew goes away before it comes back.
+    recorder.reset();
+    storage.reset();
+    {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->opened.notify_all();
+    ASSERT_TRUE(TestSupport::waitFor([&] { return gate->left.load(); }));
+    TestSupport::spin(50); // the thread runs to its end (sanitizers see any use of freed memory)
+
+    Ostra::destroyLog();
+    EXPECT_NE(home.contents(home.logPath("recorder_test"))
+                  .find("the recording thread did not end within 100 ms"),
+              std::string::npos);
 }
 
 TEST(InputLinealizer, AveragesTheInputWithTheSamplesBefore)

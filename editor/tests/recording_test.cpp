@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using TestSupport::VirtualJoystick;
 
 namespace {
@@ -158,19 +160,49 @@ TEST_F(RecordingTest, SamplesFollowTheStickThroughTheRoutinesAndUndoIsByteForByt
     EXPECT_EQ(saved("redone.sph"), after);
 }
 
-TEST_F(RecordingTest, UnpluggedDeviceStopsWithOneErrorAndKeepsTheSamples)
+TEST_F(RecordingTest, TheSecondOfTwinSticksUnpluggedAndPluggedBackIsRecordedOnward)
 {
-    stick.setAxis(1, 20000);
+    const auto twin = [] {
+        return std::make_unique<VirtualJoystick>(VirtualJoystick::Kind::Joystick, "Twin Stick", 8,
+                                                 32, 0x7800);
+    };
+    auto first = twin();
+    auto second = twin();
+    first->setAxis(1, -30000); // never recorded: the second twin is chosen
+    second->setAxis(1, 10000);
+    const QString identifier = identifierOf("Twin Stick #2");
+    ASSERT_FALSE(identifier.isEmpty());
+    controller().recorder().setDevice(new Ostra::Joystick(identifier));
+    const auto value = [](Sint16 v) {
+        return SDK::axisRoutineValue(32767 + v * 32768 / 32767, 0, 1);
+    };
+
     startRecording();
     TestSupport::spin(100);
-    stick.detach();
+    second.reset(); // unplugged
+    TestSupport::spin(200);
+    EXPECT_TRUE(controller().isRecording()) << "the recording goes on without the stick";
+    const std::int64_t away = controller().recorder().currentIndex();
+    second = twin(); // plugged back
+    second->setAxis(1, 20000);
+    ASSERT_TRUE(TestSupport::waitFor([&] {
+        const auto track1 = samples(1);
+        return std::count(track1.begin(), track1.end(), value(20000)) > 5;
+    }));
+    controller().toggleRecord();
     ASSERT_TRUE(TestSupport::waitFor([this] { return !controller().isRecording(); }));
-    TestSupport::spin(100);
-    EXPECT_EQ(listener.errors, 1);
+    EXPECT_EQ(listener.errors, 0);
+
     const auto track1 = samples(1);
-    EXPECT_GT(std::count(track1.begin(), track1.end(),
-                         SDK::axisRoutineValue(32767 + 20000 * 32768 / 32767, 0, 1)),
-              5);
+    EXPECT_EQ(std::count(track1.begin(), track1.end(), value(-30000)), 0);
+    EXPECT_GT(std::count(track1.begin(), track1.end(), value(10000)), 5);
+    EXPECT_EQ(track1[std::size_t(away)], 0) << "nothing written while the stick was away";
+    int firstAfter = 0;
+    for (int i = int(away); i < int(track1.size()) && firstAfter == 0; ++i) {
+        if (track1[i] == value(20000))
+            firstAfter = i;
+    }
+    EXPECT_GT(firstAfter, away);
     EXPECT_TRUE(controller().canUndo()) << "what was recorded is one undo step";
 }
 

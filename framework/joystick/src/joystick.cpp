@@ -68,8 +68,13 @@ Joystick::Joystick(const QString& identifier, QObject* parent)
         m_isPad = true;
         m_impl = createPadJoystick(padIndex);
     } else {
-        m_impl = createGuidJoystick(QUuid(identifier));
+        m_impl = createGuidJoystick(identifier);
     }
+}
+
+Joystick::Joystick(std::unique_ptr<IJoystickImpl> impl, const QString& identifier, QObject* parent)
+    : QObject(parent), m_identifier(identifier), m_impl(std::move(impl))
+{
 }
 
 Joystick::~Joystick() = default;

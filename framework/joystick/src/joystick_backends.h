@@ -2,12 +2,12 @@
 // The platform's joystick back-ends, chosen by CMake.
 #include "ostra/joystick.h"
 
-#include <QUuid>
+#include <QString>
 
 namespace Ostra {
 
 std::unique_ptr<IJoystickImpl> createPadJoystick(int padIndex);
-std::unique_ptr<IJoystickImpl> createGuidJoystick(const QUuid& guid);
+std::unique_ptr<IJoystickImpl> createGuidJoystick(const QString& identifier);
 QVector<JoystickDeviceInfo> listGuidJoysticks();
 QVector<JoystickDeviceInfo> listPads();
 

@@ -1,7 +1,9 @@
 // Joystick back-ends over SDL's joystick and game-controller APIs. Ordinary joysticks are opened
-// by their SDL GUID and report axes in 0..65535; pads from SDL's controller database appear as
-// "XI:n" and report the Xbox pad layout.
+// by their SDL GUID (with the device path or the order telling two of a kind apart) and report
+// axes in 0..65535; pads from SDL's controller database appear as "XI:n" and report the Xbox pad
+// layout. Both take their device back when it is plugged in again.
 #include "joystick_backends.h"
+#include "joystick_identifier.h"
 
 #include "ostra/log.h"
 
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <mutex>
 
 namespace Ostra {
@@ -31,22 +34,60 @@ bool sdlReady()
     return ready;
 }
 
-QString guidText(const SDL_JoystickGUID& guid)
+QUuid modelOf(int deviceIndex)
 {
-    const QByteArray bytes(reinterpret_cast<const char*>(guid.data), int(sizeof guid.data));
-    return QUuid::fromRfc4122(bytes).toString().toUpper();
+    const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(deviceIndex);
+    return QUuid::fromRfc4122(
+        QByteArray(reinterpret_cast<const char*>(guid.data), int(sizeof guid.data)));
 }
 
-// Device indices of the pads, in enumeration order.
-QVector<int> padDeviceIndices()
+// Holds SDL's joystick lock: device indices stay valid from enumeration to opening.
+class SdlJoystickLock
 {
-    QVector<int> indices;
+public:
+    SdlJoystickLock() { SDL_LockJoysticks(); }
+    ~SdlJoystickLock() { SDL_UnlockJoysticks(); }
+    SdlJoystickLock(const SdlJoystickLock&) = delete;
+    SdlJoystickLock& operator=(const SdlJoystickLock&) = delete;
+};
+
+// Every attached device in SDL's enumeration order (its index is SDL's device index). Call under
+// SdlJoystickLock.
+QVector<AttachedJoystick> attachedJoysticks()
+{
+    QVector<AttachedJoystick> devices;
     const int count = SDL_NumJoysticks();
-    for (int i = 0; i < count && indices.size() < kPadCount; ++i) {
-        if (SDL_IsGameController(i))
-            indices.push_back(i);
+    for (int i = 0; i < count; ++i) {
+        const char* path = SDL_JoystickPathForIndex(i);
+        devices.push_back({modelOf(i), QString::fromUtf8(path ? path : ""),
+                           int(SDL_JoystickGetDeviceInstanceID(i))});
     }
-    return indices;
+    return devices;
+}
+
+// The device index of each pad number (-1 for none), after taking in the pads that came and went.
+// Call under SdlJoystickLock.
+std::array<int, kPadCount> padDeviceIndices()
+{
+    static std::mutex mutex;
+    static PadNumbers numbers;
+    QVector<int> instances;
+    QVector<int> deviceIndices;
+    const int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; ++i) {
+        if (SDL_IsGameController(i)) {
+            instances.push_back(int(SDL_JoystickGetDeviceInstanceID(i)));
+            deviceIndices.push_back(i);
+        }
+    }
+    std::array<int, kPadCount> result;
+    std::lock_guard<std::mutex> lock(mutex);
+    numbers.update(instances);
+    for (int n = 0; n < kPadCount; ++n)
+        result[std::size_t(n)] = numbers.instanceOf(n) < 0
+                                     ? -1
+                                     : deviceIndices[instances.indexOf(numbers.instanceOf(n))];
+    return result;
 }
 
 // -32768..32767 onto 0..65535 with the rest position at 32767 and both ends reached.
@@ -81,32 +122,23 @@ std::uint32_t povFromHat(Uint8 hat)
     }
 }
 
-class GuidJoystick : public IJoystickImpl
+// The reading side both back-ends share: a device that was asked to open stays wanted. A device
+// that is missing at open or goes away later is looked for again on every read and taken back
+// when it (re)appears, without the caller opening it again.
+class ReacquiringJoystick : public IJoystickImpl
 {
 public:
-    explicit GuidJoystick(const QUuid& guid) : m_guid(guid) {}
-    ~GuidJoystick() override { close(); }
-
     bool open(bool exclusive, bool /*foreground: SDL reads in the background*/) override
     {
         close();
-        if (!sdlReady())
+        m_lost = false;
+        if (!sdlReady() || !canOpen())
             return false;
-        logDebug("Connecting to: %s", qPrintable(m_guid.toString().toUpper()));
+        logDebug("Connecting to: %s", qPrintable(describe()));
         SDL_JoystickUpdate();
-        const int index = deviceIndex();
-        m_joystick = index < 0 ? nullptr : SDL_JoystickOpen(index);
-        if (!m_joystick) {
+        if (!attach()) {
             logErrorCode(JoystickOpenFailed);
-            return false;
-        }
-        // The layout of an open device does not change: asked once, not on every read.
-        m_axes = SDL_JoystickNumAxes(m_joystick);
-        m_buttons = SDL_JoystickNumButtons(m_joystick);
-        m_hats = SDL_JoystickNumHats(m_joystick);
-        if (m_axes < 0 || m_buttons < 0) {
-            logErrorCode(JoystickLayoutFailed);
-            close();
+            m_wanted = !exclusive; // taken when it is plugged in
             return false;
         }
         if (exclusive) { // no exclusive access on this platform
@@ -114,37 +146,69 @@ public:
             close();
             return false;
         }
-        m_lostLogged = false;
+        m_wanted = true;
         return true;
     }
 
     bool close() override
     {
-        if (m_joystick)
-            SDL_JoystickClose(m_joystick);
-        m_joystick = nullptr;
+        m_wanted = false;
+        detach();
         return true;
     }
 
     bool read(JoystickData& data) override
     {
-        if (!m_joystick)
+        if (!m_wanted)
             return false;
         SDL_JoystickUpdate();
-        if (!SDL_JoystickGetAttached(m_joystick)) {
-            if (!m_lostLogged)
+        if (isOpen() && !isAttached()) {
+            if (!m_lost)
                 logErrorCode(JoystickLost);
-            m_lostLogged = true;
-            return false;
+            m_lost = true;
+            SdlJoystickLock lock;
+            m_presentWhenLost.clear();
+            for (const AttachedJoystick& device : attachedJoysticks())
+                m_presentWhenLost.push_back(device.instanceId);
+            detach();
         }
-        for (int k = 0; k < JoystickData::AxisCount; ++k)
-            data.axes[k] = k < m_axes ? axisFromSdl(SDL_JoystickGetAxis(m_joystick, k)) : 32767;
-        for (int i = 0; i < JoystickData::ButtonCount; ++i)
-            data.buttons[i] = i < m_buttons && SDL_JoystickGetButton(m_joystick, i) != 0;
-        data.pov =
-            m_hats > 0 ? povFromHat(SDL_JoystickGetHat(m_joystick, 0)) : JoystickData::PovCentred;
+        if (!isOpen()) {
+            if (!attach())
+                return false;
+            if (m_lost)
+                logWarning("Joystick: %s is back", qPrintable(describe()));
+            m_lost = false;
+        }
+        fill(data);
         return true;
     }
+
+protected:
+    virtual bool canOpen() const = 0;
+    virtual QString describe() const = 0;
+    // Opens the device the identifier names (or, once lost, the one that came back); false when
+    // it is not attached or does not open.
+    virtual bool attach() = 0;
+    virtual void detach() = 0;
+    virtual bool isOpen() const = 0;
+    virtual bool isAttached() = 0;
+    virtual void fill(JoystickData& data) = 0;
+
+    bool m_lost = false;            // the open device went away and has not come back yet
+    QVector<int> m_presentWhenLost; // the instance ids attached at that moment
+
+private:
+    bool m_wanted = false;
+};
+
+class GuidJoystick : public ReacquiringJoystick
+{
+public:
+    explicit GuidJoystick(const QString& identifier)
+        : m_text(identifier), m_valid(parseJoystickIdentifier(identifier, m_identifier))
+    {
+    }
+    ~GuidJoystick() override { close(); }
 
     int buttonCount() override
     {
@@ -156,62 +220,105 @@ public:
         return m_buttonCount;
     }
 
-private:
-    int deviceIndex() const
+protected:
+    bool canOpen() const override { return m_valid; }
+    QString describe() const override { return m_text; }
+
+    bool attach() override
     {
-        const int count = SDL_NumJoysticks();
-        for (int i = 0; i < count; ++i) {
-            if (QUuid(guidText(SDL_JoystickGetDeviceGUID(i))) == m_guid)
-                return i;
+        {
+            SdlJoystickLock lock;
+            const QVector<AttachedJoystick> devices = attachedJoysticks();
+            const int index = m_lost
+                                  ? findReturningJoystick(devices, m_identifier, m_presentWhenLost)
+                                  : findJoystick(devices, m_identifier);
+            m_joystick = index < 0 ? nullptr : SDL_JoystickOpen(index);
         }
-        return -1;
+        if (!m_joystick)
+            return false;
+        // The layout of an open device does not change: asked once, not on every read.
+        m_axes = SDL_JoystickNumAxes(m_joystick);
+        m_buttons = SDL_JoystickNumButtons(m_joystick);
+        m_hats = SDL_JoystickNumHats(m_joystick);
+        if (m_axes < 0 || m_buttons < 0) {
+            logErrorCode(JoystickLayoutFailed);
+            detach();
+            return false;
+        }
+        return true;
     }
 
-    QUuid m_guid;
+    void detach() override
+    {
+        if (m_joystick)
+            SDL_JoystickClose(m_joystick);
+        m_joystick = nullptr;
+    }
+
+    bool isOpen() const override { return m_joystick != nullptr; }
+    bool isAttached() override { return SDL_JoystickGetAttached(m_joystick); }
+
+    void fill(JoystickData& data) override
+    {
+        for (int k = 0; k < JoystickData::AxisCount; ++k)
+            data.axes[k] = k < m_axes ? axisFromSdl(SDL_JoystickGetAxis(m_joystick, k)) : 32767;
+        for (int i = 0; i < JoystickData::ButtonCount; ++i)
+            data.buttons[i] = i < m_buttons && SDL_JoystickGetButton(m_joystick, i) != 0;
+        data.pov =
+            m_hats > 0 ? povFromHat(SDL_JoystickGetHat(m_joystick, 0)) : JoystickData::PovCentred;
+    }
+
+private:
+    QString m_text;
+    JoystickIdentifier m_identifier;
+    bool m_valid;
     SDL_Joystick* m_joystick = nullptr;
     int m_axes = 0;
     int m_buttons = 0;
     int m_hats = 0;
     int m_buttonCount = JoystickData::ButtonCount;
-    bool m_lostLogged = false;
 };
 
-class PadJoystick : public IJoystickImpl
+class PadJoystick : public ReacquiringJoystick
 {
 public:
-    explicit PadJoystick(int index) : m_index(index) {}
+    explicit PadJoystick(int number) : m_number(number) {}
     ~PadJoystick() override { close(); }
 
-    bool open(bool, bool) override
+    int buttonCount() override { return 16; }
+
+    // 0..32767 from SDL onto the pad's 0..255, then scaled by 127 (0..32385).
+    static std::int32_t triggerValue(Sint16 value)
     {
-        close();
-        if (m_index < 0 || m_index >= kPadCount || !sdlReady())
-            return false;
-        SDL_JoystickUpdate();
-        const QVector<int> pads = padDeviceIndices();
-        if (m_index >= pads.size())
-            return false;
-        m_pad = SDL_GameControllerOpen(pads[m_index]);
-        if (!m_pad)
-            logErrorCode(JoystickOpenFailed);
+        const int byte = value <= 0 ? 0 : value * 255 / 32767;
+        return byte * 127;
+    }
+
+protected:
+    bool canOpen() const override { return m_number >= 0 && m_number < kPadCount; }
+    QString describe() const override { return QStringLiteral("XI:%1").arg(m_number); }
+
+    // A pad is known by its number alone: whatever pad holds the number is read.
+    bool attach() override
+    {
+        SdlJoystickLock lock;
+        const int index = padDeviceIndices()[std::size_t(m_number)];
+        m_pad = index < 0 ? nullptr : SDL_GameControllerOpen(index);
         return m_pad != nullptr;
     }
 
-    bool close() override
+    void detach() override
     {
         if (m_pad)
             SDL_GameControllerClose(m_pad);
         m_pad = nullptr;
-        return true;
     }
 
-    bool read(JoystickData& data) override
+    bool isOpen() const override { return m_pad != nullptr; }
+    bool isAttached() override { return SDL_GameControllerGetAttached(m_pad); }
+
+    void fill(JoystickData& data) override
     {
-        if (!m_pad)
-            return false;
-        SDL_GameControllerUpdate();
-        if (!SDL_GameControllerGetAttached(m_pad))
-            return false;
         data = JoystickData{};
         const auto axis = [this](SDL_GameControllerAxis a) {
             return SDL_GameControllerGetAxis(m_pad, a);
@@ -243,20 +350,10 @@ public:
             data.buttons[i] = bits[i] != SDL_CONTROLLER_BUTTON_INVALID &&
                               SDL_GameControllerGetButton(m_pad, bits[i]) != 0;
         data.pov = 0;
-        return true;
-    }
-
-    int buttonCount() override { return 16; }
-
-    // 0..32767 from SDL onto the pad's 0..255, then scaled by 127 (0..32385).
-    static std::int32_t triggerValue(Sint16 value)
-    {
-        const int byte = value <= 0 ? 0 : value * 255 / 32767;
-        return byte * 127;
     }
 
 private:
-    int m_index;
+    int m_number;
     SDL_GameController* m_pad = nullptr;
 };
 
@@ -267,9 +364,9 @@ std::unique_ptr<IJoystickImpl> createPadJoystick(int padIndex)
     return std::make_unique<PadJoystick>(padIndex);
 }
 
-std::unique_ptr<IJoystickImpl> createGuidJoystick(const QUuid& guid)
+std::unique_ptr<IJoystickImpl> createGuidJoystick(const QString& identifier)
 {
-    return std::make_unique<GuidJoystick>(guid);
+    return std::make_unique<GuidJoystick>(identifier);
 }
 
 QVector<JoystickDeviceInfo> listGuidJoysticks()
@@ -278,15 +375,20 @@ QVector<JoystickDeviceInfo> listGuidJoysticks()
     if (!sdlReady())
         return list;
     SDL_JoystickUpdate();
-    const int count = SDL_NumJoysticks();
-    for (int i = 0; i < count; ++i) {
+    SdlJoystickLock lock;
+    const QVector<AttachedJoystick> devices = attachedJoysticks();
+    for (int i = 0; i < devices.size(); ++i) {
         if (SDL_IsGameController(i))
             continue;
         const char* name = SDL_JoystickNameForIndex(i);
-        const QString trimmed = QString::fromUtf8(name ? name : "").trimmed();
+        QString trimmed = QString::fromUtf8(name ? name : "").trimmed();
         if (trimmed.isEmpty() || isSkippedDeviceName(trimmed))
             continue;
-        list.push_back({guidText(SDL_JoystickGetDeviceGUID(i)), trimmed});
+        int count = 0;
+        const int order = joystickOrderInModel(devices, i, &count);
+        if (order > 0) // two of a kind: "Name", "Name #2", ...
+            trimmed += QStringLiteral(" #%1").arg(order + 1);
+        list.push_back({joystickIdentifierFor(devices, i), trimmed});
     }
     return list;
 }
@@ -297,11 +399,14 @@ QVector<JoystickDeviceInfo> listPads()
     if (!sdlReady())
         return list;
     SDL_JoystickUpdate();
-    const int pads = padDeviceIndices().size();
-    for (int i = 0; i < pads; ++i)
-        list.push_back(
-            {QStringLiteral("XI:%1").arg(i),
-             QCoreApplication::translate("Joystick", "XInput Controller #%1").arg(i + 1)});
+    SdlJoystickLock lock;
+    const std::array<int, kPadCount> pads = padDeviceIndices();
+    for (int n = 0; n < kPadCount; ++n) {
+        if (pads[std::size_t(n)] >= 0)
+            list.push_back(
+                {QStringLiteral("XI:%1").arg(n),
+                 QCoreApplication::translate("Joystick", "XInput Controller #%1").arg(n + 1)});
+    }
     return list;
 }
 

@@ -1,14 +1,16 @@
 // The joystick layer on SDL virtual devices: identifiers, the device list, the state mapping of
-// both kinds and an unplugged device.
+// both kinds, two of a kind, and devices unplugged and plugged back.
 #include "virtual_joystick.h"
 
 #include "ostra/joystick.h"
 
+#include <QStringList>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 using Ostra::Joystick;
 using Ostra::JoystickData;
@@ -187,4 +189,128 @@ TEST(JoystickState, UnpluggedDeviceFailsAndLeavesTheRecord)
         EXPECT_EQ(data.axes[3], 0x77777777);
         EXPECT_EQ(data.pov, 0x77777777u);
     }
+}
+
+namespace {
+
+constexpr int kTwinProduct = 0x7700;
+
+std::unique_ptr<VirtualJoystick> twin()
+{
+    return std::make_unique<VirtualJoystick>(VirtualJoystick::Kind::Joystick, "Twin Stick", 8, 32,
+                                             kTwinProduct);
+}
+
+// Axis X of the device, read through the joystick layer; -1 when the read fails.
+int axisX(Joystick& joystick)
+{
+    JoystickData data{};
+    return joystick.read(data) ? data.axes[0] : -1;
+}
+
+} // namespace
+
+TEST(JoystickTwins, EachOfTwoIdenticalSticksHasItsOwnIdentifier)
+{
+    auto first = twin();
+    auto second = twin();
+    ASSERT_TRUE(first->ok() && second->ok());
+    first->setAxis(0, -32768);
+    second->setAxis(0, 32767);
+
+    const QString firstId = identifierOf("Twin Stick");
+    const QString secondId = identifierOf("Twin Stick #2");
+    ASSERT_FALSE(firstId.isEmpty());
+    ASSERT_FALSE(secondId.isEmpty());
+    EXPECT_NE(firstId, secondId);
+    Joystick a(firstId);
+    Joystick b(secondId);
+    ASSERT_TRUE(a.open(false, false));
+    ASSERT_TRUE(b.open(false, false));
+    EXPECT_EQ(axisX(a), 0);
+    EXPECT_EQ(axisX(b), 65535);
+
+    // An identifier stored as the bare model GUID opens the first of the two.
+    Joystick stored(firstId.left(38));
+    ASSERT_TRUE(stored.open(false, false));
+    EXPECT_EQ(axisX(stored), 0);
+}
+
+TEST(JoystickReacquire, AStickPluggedBackIsReadAgainAndItsTwinIsLeftAlone)
+{
+    for (const bool ownIsFirst : {true, false}) {
+        auto first = twin();
+        auto second = twin();
+        first->setAxis(0, -32768);
+        second->setAxis(0, -32768);
+        auto& own = ownIsFirst ? first : second;
+        own->setAxis(0, 0);
+        Joystick joystick(identifierOf(ownIsFirst ? "Twin Stick" : "Twin Stick #2"));
+        ASSERT_TRUE(joystick.open(false, false));
+        ASSERT_EQ(axisX(joystick), 32767);
+
+        own.reset(); // unplugged: the twin that stays is not taken instead
+        EXPECT_EQ(axisX(joystick), -1) << ownIsFirst;
+        EXPECT_EQ(axisX(joystick), -1) << ownIsFirst;
+
+        own = twin(); // plugged back, last in SDL's order now
+        own->setAxis(0, 32767);
+        EXPECT_EQ(axisX(joystick), 65535) << ownIsFirst;
+        own->setAxis(0, 0);
+        EXPECT_EQ(axisX(joystick), 32767) << ownIsFirst;
+    }
+}
+
+TEST(JoystickReacquire, ADeviceMissingAtOpenIsTakenWhenPluggedIn)
+{
+    QString identifier;
+    {
+        VirtualJoystick stick(VirtualJoystick::Kind::Joystick, "Late Stick", 8, 32, 0x7701);
+        identifier = identifierOf("Late Stick");
+    }
+    ASSERT_FALSE(identifier.isEmpty());
+    Joystick joystick(identifier);
+    EXPECT_FALSE(joystick.open(false, false));
+    EXPECT_EQ(axisX(joystick), -1);
+    VirtualJoystick stick(VirtualJoystick::Kind::Joystick, "Late Stick", 8, 32, 0x7701);
+    stick.setAxis(0, 32767);
+    EXPECT_EQ(axisX(joystick), 65535);
+
+    joystick.close(); // a closed device is not taken back
+    EXPECT_EQ(axisX(joystick), -1);
+}
+
+TEST(JoystickPads, NumbersStayWhilePadsComeAndGoAndAPadIsTakenBack)
+{
+    const auto pad = [] { return std::make_unique<VirtualJoystick>(VirtualJoystick::Kind::Pad); };
+    const auto numbers = [] {
+        QStringList list;
+        for (const auto& entry : Joystick::devices())
+            list << entry.first;
+        return list.join(' ');
+    };
+    auto p = pad();
+    auto q = pad();
+    p->setAxis(SDL_CONTROLLER_AXIS_LEFTX, 100);
+    q->setAxis(SDL_CONTROLLER_AXIS_LEFTX, 200);
+    ASSERT_EQ(numbers(), "XI:0 XI:1");
+    Joystick second("XI:1");
+    ASSERT_TRUE(second.open(false, false));
+    EXPECT_EQ(axisX(second), 200);
+
+    p.reset();
+    EXPECT_EQ(numbers(), "XI:1") << "the second pad keeps its number";
+    EXPECT_EQ(axisX(second), 200);
+    auto r = pad();
+    EXPECT_EQ(numbers(), "XI:0 XI:1") << "a new pad takes the free number";
+
+    q.reset();
+    EXPECT_EQ(axisX(second), -1);
+    auto s = pad();
+    s->setAxis(SDL_CONTROLLER_AXIS_LEFTX, 300);
+    EXPECT_EQ(axisX(second), 300) << "the pad that took number 1 is read";
+    Joystick first("XI:0");
+    r->setAxis(SDL_CONTROLLER_AXIS_LEFTX, 400);
+    ASSERT_TRUE(first.open(false, false));
+    EXPECT_EQ(axisX(first), 400);
 }

@@ -16,8 +16,10 @@ public:
         Pad
     };
 
+    // A joystick's product id is fresh for each device unless one is given: two devices with the
+    // same name and product id are two of a kind (one SDL GUID).
     explicit VirtualJoystick(Kind kind, const std::string& name = "Test Stick", int axes = 8,
-                             int buttons = 32)
+                             int buttons = 32, int productId = -1)
     {
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
@@ -36,7 +38,7 @@ public:
             desc.nbuttons = Uint16(buttons);
             desc.nhats = 1;
             desc.vendor_id = 0x1234;
-            desc.product_id = Uint16(0x5600 + (s_serial++ & 0xff));
+            desc.product_id = Uint16(productId >= 0 ? productId : 0x5600 + (s_serial++ & 0xff));
         }
         m_deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
         m_joystick = m_deviceIndex >= 0 ? SDL_JoystickOpen(m_deviceIndex) : nullptr;

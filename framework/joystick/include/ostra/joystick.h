@@ -55,8 +55,15 @@ class Joystick : public QObject
 {
     Q_OBJECT
 public:
-    // "XI:" and a decimal pad number pick a pad; anything else is taken as a device GUID.
+    // "XI:" and a decimal pad number pick a pad; anything else names an ordinary joystick: its
+    // model GUID ("{GUID}", the first device of that model), optionally with "@" and the device
+    // path or "#" and its order among the devices of that model ("{GUID}#1" is the second).
+    // A device missing at open or unplugged later is taken back by the next read once it is
+    // plugged in again; pads keep their number while other pads come and go.
     explicit Joystick(const QString& identifier, QObject* parent = nullptr);
+    // Over a back-end the caller supplies.
+    Joystick(std::unique_ptr<IJoystickImpl> impl, const QString& identifier,
+             QObject* parent = nullptr);
     ~Joystick() override;
 
     bool open(bool exclusive, bool foreground);
@@ -66,7 +73,8 @@ public:
     const QString& identifier() const { return m_identifier; }
     bool isPad() const { return m_isPad; }
 
-    // Ordinary joysticks first in enumeration order, then the pads that answer, by index.
+    // Ordinary joysticks first in enumeration order (the second of a kind named "Name #2"), then
+    // the pads that answer, by number.
     static QVector<JoystickDeviceInfo> devices();
     // True (index set) when the identifier names a pad.
     static bool parsePadIdentifier(const QString& identifier, int& index);
