@@ -37,6 +37,8 @@ EditorMainWindow::EditorMainWindow(EditorController& controller, SelectionContro
       m_effectDialog(new SpinnerDialog(QString(), this)), m_effects(*m_effectDialog, *this)
 {
     m_effectDialog->setObjectName(QStringLiteral("effectDialog"));
+    if (m_sampleChanges)
+        m_effects.setAfterStep([changes = m_sampleChanges] { changes->bumpAndRescan(); });
     setMenuBar(m_menu);
     buildLayout(video);
     connectActions();

@@ -40,7 +40,11 @@ bool EffectRunner::run(const QString& message, EffectManager::Job job, Finish fi
     m_dialog.setModal(true);
     qApp->installEventFilter(this);
     m_started.start();
-    m_thread = QThread::create([this] { m_completed = m_job.run(*m_progress); });
+    m_thread = QThread::create([this] {
+        m_completed = m_job.run(*m_progress);
+        if (m_afterStep)
+            m_afterStep();
+    });
     // Queued to this thread: the worker never touches the window.
     connect(m_thread, &QThread::finished, this, &EffectRunner::onWorkerDone, Qt::QueuedConnection);
     m_thread->start();

@@ -35,6 +35,9 @@ public:
     // thread, from the event loop, with whether the step completed (false: it was cancelled and
     // the path is exactly as before).
     bool run(const QString& message, EffectManager::Job job, Finish finish);
+    // Work for the worker after each step, before `finish` (the painters' scans of the changed
+    // samples, which would otherwise fall to the next paint).
+    void setAfterStep(std::function<void()> afterStep) { m_afterStep = std::move(afterStep); }
     void cancel();
 
 protected:
@@ -53,4 +56,5 @@ private:
     QTimer m_poll;
     QElapsedTimer m_started;
     Finish m_finish;
+    std::function<void()> m_afterStep;
 };

@@ -178,7 +178,7 @@ void EditorMainWindow::runHistoryStep(bool undo)
     m_effects.run(undo ? tr("Undoing") : tr("Redoing"), std::move(job),
                   [this](EffectManager::Job done, bool completed) {
                       m_controller.finishEffect(std::move(done), completed);
-                      dataChanged();
+                      m_rows->repaintAll();
                   });
 }
 
