@@ -5,7 +5,9 @@
 
 #include "../../framework/tests/qt_application_fixture.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using TestSupport::samplesOf;
 using TestSupport::setSamples;
@@ -43,9 +45,23 @@ std::vector<int> ramp(int count, int step)
     return values;
 }
 
+// Runs a step on a thread of its own, as the window does, and waits for its end.
+bool runOnWorker(EffectManager::Job& job, EffectProgress& progress)
+{
+    bool completed = false;
+    std::thread worker([&] { completed = job.run(progress); });
+    worker.join();
+    return completed;
+}
+
 class EffectsTest : public TestSupport::QtApplicationFixture
 {
 protected:
+    std::vector<std::vector<int>> allTracks()
+    {
+        return {samplesOf(storage(), 0), samplesOf(storage(), 1), samplesOf(storage(), 2)};
+    }
+
     void SetUp() override
     {
         graph = TestSupport::createEditor(TestSupport::createHushPlayer(), PlayerModeMotionOnly);
@@ -93,6 +109,30 @@ TEST(EffectManager, FiveStepsEachWayAndANewEffectClearsRedo)
     EXPECT_EQ(log.calls.back(), "delete e7");
     manager.clear();
     EXPECT_EQ(history.states.back(), std::make_pair(false, false));
+}
+
+TEST(EffectManager, AStepThatDidNotCompleteLeavesTheHistoryAsItWas)
+{
+    Log log;
+    EffectManager manager;
+    manager.push(std::make_unique<FakeEffect>(log, "e1"));
+    manager.push(std::make_unique<FakeEffect>(log, "e2"));
+    manager.undo();
+    for (EffectAction action : {EffectAction::Undo, EffectAction::Redo}) {
+        EffectManager::Job job = manager.begin(action);
+        ASSERT_NE(job.effect, nullptr);
+        manager.finish(std::move(job), false);
+    }
+    manager.undo();
+    EXPECT_EQ(log.calls.back(), "undo e1") << "e1 went back on top of the undo history";
+    manager.redo();
+    manager.redo();
+    EXPECT_EQ(log.calls.back(), "redo e2") << "and e2 on top of the redo history";
+    manager.undo();
+    manager.finish(manager.begin(EffectAction::Apply, std::make_unique<FakeEffect>(log, "e3")),
+                   false);
+    EXPECT_EQ(log.calls.back(), "delete e3") << "a cancelled new effect is dropped";
+    EXPECT_TRUE(manager.canRedo()) << "and it did not clear the redo history";
 }
 
 TEST_F(EffectsTest, UndoRestoresTheRangeAndRedoAppliesAgain)
@@ -222,5 +262,76 @@ TEST_F(EffectsTest, EffectsWhoseSnapshotIsDroppedLeaveTheHistory)
     ASSERT_TRUE(controller().canUndo());
     controller().setTrackTypes({0, 2}); // removing track 1 drops the effect's snapshot
     EXPECT_FALSE(storage().hasTrack(1));
+    EXPECT_FALSE(controller().canUndo());
+}
+
+TEST_F(EffectsTest, FormulaStepsOnAWorkerThreadMatchTheSameStepsHere)
+{
+    const auto before = allTracks();
+    std::vector<int> expected = before[0];
+    FormulaEffect(SDK::SampleIndexRange{0, 99}, FormulaEffect::DefaultBody)
+        .transformMovement(expected);
+    ASSERT_NE(expected, before[0]);
+
+    // The formula's engine is made on the thread that runs it, for the apply and the redo.
+    EffectProgress progress;
+    EffectManager::Job job = controller().beginEffect(EffectProducer::Custom, {0, 1, 2},
+                                                      FormulaEffect::DefaultBody, {0, 99});
+    bool completed = runOnWorker(job, progress);
+    EXPECT_TRUE(controller().finishEffect(std::move(job), completed));
+    EXPECT_EQ(progress.percent(), 100);
+    const auto after = allTracks();
+    EXPECT_EQ(after[0], expected);
+
+    const struct
+    {
+        EffectAction action;
+        bool onWorker;
+        const std::vector<std::vector<int>>& result;
+    } steps[] = {{EffectAction::Undo, true, before},
+                 {EffectAction::Redo, true, after},
+                 {EffectAction::Undo, false, before},
+                 {EffectAction::Redo, false, after}};
+    for (const auto& step : steps) {
+        if (step.onWorker) {
+            job = step.action == EffectAction::Undo ? controller().beginUndo()
+                                                    : controller().beginRedo();
+            completed = runOnWorker(job, progress);
+            EXPECT_TRUE(controller().finishEffect(std::move(job), completed));
+        } else if (step.action == EffectAction::Undo) {
+            controller().undo();
+        } else {
+            controller().redo();
+        }
+        EXPECT_EQ(allTracks(), step.result) << int(step.action) << " on worker " << step.onWorker;
+    }
+}
+
+TEST_F(EffectsTest, ACancelledEffectLeavesEverySampleAndTheHistoryAsTheyWere)
+{
+    const auto before = allTracks();
+    storage().clearModified(); // reading through the storage's transformations marks it
+    // Track 0 is done and written back when the formula never ends on track 1 (value 50 * 101).
+    EffectManager::Job job = controller().beginEffect(
+        EffectProducer::Custom, {0, 1, 2},
+        "if (current_value == 5050) { while (true) {} } return 7", {0, 99});
+    EffectProgress progress;
+    bool completed = true;
+    std::thread worker([&] { completed = job.run(progress); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (progress.done() < 100 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(progress.done(), 100) << "track 0 is written back, track 1 runs";
+    EXPECT_EQ(progress.percent(), 33);
+    const auto cancelledAt = std::chrono::steady_clock::now();
+    progress.requestCancel();
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, std::chrono::seconds(2))
+        << "the endless formula is interrupted, not left to its 10 s limit";
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(storage().isModified()) << "as before the effect (checked before reading back)";
+    EXPECT_FALSE(controller().finishEffect(std::move(job), completed));
+    EXPECT_TRUE(controller().lastEffectError().isEmpty()) << "a cancel is no error";
+    EXPECT_EQ(allTracks(), before);
     EXPECT_FALSE(controller().canUndo());
 }

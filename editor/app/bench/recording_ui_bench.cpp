@@ -2,15 +2,8 @@
 // 1600 px wide) recording at 100 Hz from a virtual joystick that moves all the time: how much of
 // a core the GUI thread uses, from the thread's own CPU clock, over SECONDS (default 20).
 //   editor_recording_ui_bench [SECONDS]   (needs an X display)
-#include "app_context.h"
-#include "editor_main_window.h"
-#include "player_modes.h"
-#include "track_rows_controller.h"
+#include "three_hour_editor.h"
 #include "virtual_joystick.h"
-
-#include "editor/editor_settings.h"
-#include "editor/routine_configuration.h"
-#include "ostra/joystick.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,29 +29,16 @@ int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("SDL_VIDEODRIVER", "dummy");
+    useBenchHome(home);
     QApplication app(argc, argv);
-    registerRoutineConfigurationMetaTypes();
-    Ostra::registerJoystickMetaType();
-    EditorSettings::open()->setValue(EditorSettings::ForwardMovementToPlatform, false);
-
     TestSupport::VirtualJoystick stick(TestSupport::VirtualJoystick::Kind::Joystick, "Bench Stick");
     AppContext context;
-    if (!stick.ok() || !context.selectMode(MotionOnlyPlayerMode) || !context.onAppStartup()) {
+    if (!stick.ok() || !startThreeHourEditor(context)) {
         std::fprintf(stderr, "set-up failed\n");
         return 1;
     }
     EditorController& controller = *context.controller();
     EditorMainWindow& window = *context.mainWindow();
-    window.resize(1600 + 180, 900);
-    constexpr qint64 ThreeHoursMs = 3LL * 3600 * 1000;
-    controller.openVideo(QVariant::fromValue<qlonglong>(ThreeHoursMs));
-    controller.newMotionPath({0, 1, 2, 3, 4, 5, 6}, std::uint32_t(ThreeHoursMs / 10));
-    window.onSelectionChanged(QPoint(0, 0));
-    window.rows().setSampleCount(int(controller.sampleCount()));
-    window.rows().rebuildForStorage();
     for (const Ostra::JoystickDeviceInfo& device : Ostra::Joystick::devices()) {
         if (device.second == QLatin1String("Bench Stick"))
             controller.recorder().setDevice(new Ostra::Joystick(device.first));

@@ -13,6 +13,7 @@
 
 #include "editor/editor_settings.h"
 #include "editor/routine_configuration.h"
+#include "editor/spinner_dialog.h"
 #include "ostra/joystick.h"
 #include "sdk/motion_path_file.h"
 #include "sdk/track_storage_bare.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -28,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -142,6 +145,55 @@ protected:
         return QTest::qWaitFor([this] { return !m_window->isOperationRunning(); }, timeoutMs);
     }
 
+    // A new motion path (mode 7): Ctrl+N, then the duration dialog filled in by keys.
+    void newMotionPath(int hours, int seconds)
+    {
+        GuiTest::whenModal<QDialog>([hours, seconds](QDialog* dialog) {
+            const QList<QSpinBox*> boxes = dialog->findChildren<QSpinBox*>();
+            ASSERT_EQ(boxes.size(), 4);
+            const int values[] = {hours, 0, seconds, 0};
+            for (int i = 0; i < 4; ++i) {
+                boxes[i]->setFocus();
+                QTest::keyClick(boxes[i], Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(boxes[i], QString::number(values[i]));
+            }
+            GuiTest::shoot(dialog, QStringLiteral("dialog_duration"));
+            QTest::keyClick(boxes[3], Qt::Key_Return);
+        });
+        key(Qt::Key_N);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Ready; }, 10000));
+        ASSERT_TRUE(waitIdle());
+    }
+
+    // Edit > Add effect with a custom formula, typed into the effect dialog; the effect starts.
+    void addFormulaEffect(const QString& body)
+    {
+        GuiTest::whenModal<QDialog>([body](QDialog* dialog) {
+            auto* effects = dialog->findChild<QComboBox*>();
+            ASSERT_NE(effects, nullptr);
+            effects->setFocus();
+            for (int n = 0; n < 10 && effects->currentText() != QStringLiteral("Custom effect");
+                 ++n)
+                QTest::keyClick(effects, Qt::Key_Down);
+            auto* formula = dialog->findChild<QPlainTextEdit*>();
+            ASSERT_NE(formula, nullptr);
+            formula->setFocus();
+            QTest::keyClick(formula, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(formula, body);
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+        chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Add effect"));
+    }
+
+    std::vector<std::vector<int>> wholePath()
+    {
+        std::vector<std::vector<int>> tracks;
+        for (int id : storage().trackIds())
+            tracks.push_back(samplesOf(storage(), id));
+        return tracks;
+    }
+
     QPushButton* button(const char* name)
     {
         return m_window->findChild<QPushButton*>(QLatin1String(name));
@@ -200,20 +252,7 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
     GuiTest::shoot(m_window, QStringLiteral("window_motion_only_no_media"));
 
     // New motion path of 20 s: Ctrl+N, then the duration dialog filled in by keys.
-    GuiTest::whenModal<QDialog>([](QDialog* dialog) {
-        const QList<QSpinBox*> boxes = dialog->findChildren<QSpinBox*>();
-        ASSERT_EQ(boxes.size(), 4);
-        for (QSpinBox* box : boxes) {
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(box, box == boxes[2] ? QStringLiteral("20") : QStringLiteral("0"));
-        }
-        GuiTest::shoot(dialog, QStringLiteral("dialog_duration"));
-        QTest::keyClick(boxes[3], Qt::Key_Return);
-    });
-    key(Qt::Key_N);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Ready; }, 10000));
-    ASSERT_TRUE(waitIdle());
+    newMotionPath(0, 20);
     EXPECT_EQ(storage().sampleCount(), 2000u);
     EXPECT_EQ(m_window->rows().rows().size(), 7u);
     EXPECT_EQ(EditorSettings::open()->value(EditorSettings::MotionDuration).toInt(), 20000);
@@ -294,6 +333,7 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
         QTest::keyClick(effects, Qt::Key_Return);
     });
     chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Add effect"));
+    ASSERT_TRUE(waitIdle());
     const std::vector<int> faded = samplesOf(storage(), 0);
     const int end = std::max(selection.x(), selection.y());
     EXPECT_NE(faded, recorded);
@@ -307,8 +347,10 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
     EXPECT_EQ(EditorSettings::open()->value(EditorSettings::LastEffectType).toInt(), 2);
 
     key(Qt::Key_Z);
+    ASSERT_TRUE(waitIdle());
     EXPECT_EQ(samplesOf(storage(), 0), recorded) << "undo";
     key(Qt::Key_Y);
+    ASSERT_TRUE(waitIdle());
     EXPECT_EQ(samplesOf(storage(), 0), faded) << "redo";
 
     // Save under a new name (Ctrl+S asks for one), then close while saving again: refused.
@@ -328,6 +370,7 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
 
     // An unsaved change, then Open motion path: Cancel keeps everything, No discards and opens.
     key(Qt::Key_Z);
+    ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(storage().isModified());
     GuiTest::whenModal<QMessageBox>([](QMessageBox* box) {
         EXPECT_EQ(box->text(),
@@ -354,12 +397,65 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
     key(Qt::Key_A);
     EXPECT_EQ(m_window->rows().state().selection(), QPoint(0, 1999));
     chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Clear"));
+    ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(storage().isModified());
     GuiTest::whenModal<QMessageBox>([](QMessageBox* box) { pressButton(box, QMessageBox::Yes); });
     QTimer::singleShot(0, m_window, [this] { m_window->close(); });
     ASSERT_TRUE(
         QTest::qWaitFor([this] { return m_window.isNull() || !m_window->isVisible(); }, 15000));
     EXPECT_EQ(savedSamples(saved, 0), std::vector<int>(2000, 0)) << "saved on the way out";
+}
+
+TEST_F(EditorWindow, ALongEffectRunsBehindItsDialogAndCancelLeavesThePathAsItWas)
+{
+    start(MotionOnlyPlayerMode);
+    newMotionPath(1, 0); // 360000 samples on each of the seven tracks
+    ASSERT_EQ(storage().sampleCount(), 360000u);
+    key(Qt::Key_A);
+    const auto before = wholePath();
+    auto* progress = m_window->findChild<SpinnerDialog*>(QStringLiteral("effectDialog"));
+    ASSERT_NE(progress, nullptr);
+    int ticks = 0; // the GUI thread's event loop, turning or not
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&ticks] { ++ticks; });
+    heartbeat.start(10);
+
+    // A step that runs to its end: the window goes on, the dialog shows how far it has come.
+    addFormulaEffect(QStringLiteral("for (var k = 0; k < 20; ++k) {} return current_value + 1"));
+    ASSERT_TRUE(m_window->isOperationRunning()) << "the effect runs on, off the GUI thread";
+    const int ticksAtStart = ticks;
+    ASSERT_TRUE(waitIdle(60000));
+    EXPECT_GT(ticks - ticksAtStart, 10) << "the window's event loop kept turning";
+    const auto once = wholePath();
+    EXPECT_EQ(once[0], std::vector<int>(360000, 1));
+    EXPECT_EQ(once[6], before[6]) << "the trigger track is no movement track";
+    EXPECT_TRUE(m_window->actions()[Actions::Undo]->isEnabled());
+
+    // A second one, cancelled from its dialog. Meanwhile undo, play and closing do nothing.
+    addFormulaEffect(QStringLiteral("for (var k = 0; k < 400; ++k) {} return current_value + 1"));
+    ASSERT_TRUE(QTest::qWaitFor([progress] { return progress->isVisible(); }, 10000));
+    EXPECT_TRUE(progress->cancelButton()->isVisible());
+    GuiTest::shoot(progress, QStringLiteral("dialog_effect_progress"));
+    QTest::keyClick(m_window, Qt::Key_Z, Qt::ControlModifier);
+    QTest::mouseClick(button("playButton"), Qt::LeftButton);
+    QCloseEvent closeDuringEffect;
+    QApplication::sendEvent(m_window, &closeDuringEffect);
+    EXPECT_FALSE(closeDuringEffect.isAccepted()) << "closing waits for the end or a cancel";
+    ASSERT_TRUE(m_window->isEffectRunning()) << "still running: the cancel is what ends it";
+    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle(10000));
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(m_window->uiState(), Ready) << "Play did not start";
+    EXPECT_EQ(wholePath(), once) << "every sample as before the cancelled effect";
+
+    // Undo and redo run the same way and give the same path as before.
+    key(Qt::Key_Z);
+    ASSERT_TRUE(waitIdle(60000));
+    EXPECT_EQ(wholePath(), before) << "undo";
+    EXPECT_FALSE(m_window->actions()[Actions::Undo]->isEnabled()) << "the cancelled one is no step";
+    key(Qt::Key_Y);
+    ASSERT_TRUE(waitIdle(60000));
+    EXPECT_EQ(wholePath(), once) << "redo";
 }
 
 TEST_F(EditorWindow, VlcModeOpensAClipWithItsMotionPathBeside)

@@ -384,20 +384,39 @@ void EditorController::resizeForLateLength()
 bool EditorController::addEffect(int index, const std::vector<int>& trackTypes,
                                  const QVariant& parameter, SDK::SampleIndexRange range)
 {
+    EffectManager::Job job = beginEffect(index, trackTypes, parameter, range);
+    if (!job.effect)
+        return false;
+    EffectProgress unwatched;
+    const bool completed = job.run(unwatched);
+    return finishEffect(std::move(job), completed);
+}
+
+EffectManager::Job EditorController::beginEffect(int index, const std::vector<int>& trackTypes,
+                                                 const QVariant& parameter,
+                                                 SDK::SampleIndexRange range)
+{
     m_lastEffectError.clear();
     std::unique_ptr<BaseEffect> effect =
         m_effectProducer->create(index, trackTypes, parameter, range);
-    if (!effect) {
+    if (!effect)
         m_lastEffectError = tr("Unknown effect");
-        return false;
+    return m_effectManager->begin(EffectAction::Apply, std::move(effect));
+}
+
+bool EditorController::finishEffect(EffectManager::Job job, bool completed)
+{
+    const bool isNew = job.action == EffectAction::Apply;
+    if (isNew && completed) {
+        if (const auto* applied = dynamic_cast<const BaseEffect*>(job.effect.get())) {
+            if (applied->isRefused())
+                m_lastEffectError = tr("The effect cannot be applied to this range");
+            else
+                m_lastEffectError = applied->errorText();
+        }
     }
-    BaseEffect* applied = effect.get();
-    m_effectManager->push(std::move(effect));
-    if (applied->isRefused())
-        m_lastEffectError = tr("The effect cannot be applied to this range");
-    else
-        m_lastEffectError = applied->errorText();
-    return m_lastEffectError.isEmpty();
+    m_effectManager->finish(std::move(job), completed);
+    return completed && (!isNew || m_lastEffectError.isEmpty());
 }
 
 void EditorController::undo()

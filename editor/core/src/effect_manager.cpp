@@ -19,35 +19,63 @@ void EffectManager::append(Stack& stack, std::unique_ptr<IEffect> effect)
 
 void EffectManager::push(std::unique_ptr<IEffect> effect)
 {
-    m_forgotten.clear();
-    if (!effect)
-        return;
-    effect->apply();
-    // Redoing an older step over this change would overwrite it.
-    m_redo.clear();
-    append(m_undo, std::move(effect));
-    notify();
+    runHere(EffectAction::Apply, std::move(effect));
 }
 
 void EffectManager::undo()
 {
-    step(m_undo, m_redo, &IEffect::undo);
+    runHere(EffectAction::Undo);
 }
 
 void EffectManager::redo()
 {
-    step(m_redo, m_undo, &IEffect::redo);
+    runHere(EffectAction::Redo);
 }
 
-void EffectManager::step(Stack& from, Stack& to, void (IEffect::*action)())
+void EffectManager::runHere(EffectAction action, std::unique_ptr<IEffect> effect)
+{
+    Job job = begin(action, std::move(effect));
+    EffectProgress unwatched; // nobody asks to cancel: the step runs to its end
+    const bool completed = job.run(unwatched);
+    finish(std::move(job), completed);
+}
+
+EffectManager::Job EffectManager::begin(EffectAction action, std::unique_ptr<IEffect> effect)
 {
     m_forgotten.clear();
-    if (from.empty())
+    Job job;
+    job.action = action;
+    if (action == EffectAction::Apply) {
+        job.effect = std::move(effect);
+        return job;
+    }
+    Stack& from = action == EffectAction::Undo ? m_undo : m_redo;
+    if (!from.empty()) {
+        job.effect = std::move(from.back());
+        from.pop_back();
+    }
+    return job;
+}
+
+void EffectManager::finish(Job job, bool completed)
+{
+    if (!job.effect)
         return;
-    std::unique_ptr<IEffect> effect = std::move(from.back());
-    from.pop_back();
-    ((*effect).*action)();
-    append(to, std::move(effect));
+    switch (job.action) {
+    case EffectAction::Apply:
+        if (!completed)
+            return; // the path is as it was: nothing to undo
+        // Redoing an older step over this change would overwrite it.
+        m_redo.clear();
+        append(m_undo, std::move(job.effect));
+        break;
+    case EffectAction::Undo:
+        append(completed ? m_redo : m_undo, std::move(job.effect));
+        break;
+    case EffectAction::Redo:
+        append(completed ? m_undo : m_redo, std::move(job.effect));
+        break;
+    }
     notify();
 }
 

@@ -1,5 +1,7 @@
 #include "editor/formula_effect.h"
 
+#include <QJSEngine>
+#include <QJSValue>
 #include <QJSValueList>
 
 #include <algorithm>
@@ -10,17 +12,31 @@
 
 namespace {
 
-// Interrupts the engine if the run outlives its limit; JavaScript cannot be stopped otherwise.
+// Interrupts the engine if the run outlives its limit or is cancelled; JavaScript cannot be
+// stopped otherwise.
 class RunWatchdog
 {
 public:
-    RunWatchdog(QJSEngine& engine, int limitMs)
-        : m_thread([this, &engine, limitMs] {
+    static constexpr int PollMs = 20;
+
+    RunWatchdog(QJSEngine& engine, int limitMs, const EffectProgress& progress)
+        : m_thread([this, &engine, &progress, limitMs] {
+              const auto deadline =
+                  std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
               std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_done.wait_for(lock, std::chrono::milliseconds(limitMs),
-                                   [this] { return m_finished; })) {
-                  m_fired = true;
-                  engine.setInterrupted(true);
+              while (!m_finished) {
+                  const auto now = std::chrono::steady_clock::now();
+                  if (now >= deadline) {
+                      m_fired = true;
+                      engine.setInterrupted(true);
+                      return;
+                  }
+                  if (progress.cancelRequested()) {
+                      engine.setInterrupted(true);
+                      return;
+                  }
+                  m_done.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
+                                            deadline - now, std::chrono::milliseconds(PollMs)));
               }
           })
     {
@@ -48,22 +64,16 @@ private:
     std::thread m_thread;
 };
 
+// Progress is told in blocks of samples: one atomic step per call would cost more than it tells.
+constexpr int ProgressBlock = 4096;
+
 } // namespace
 
 FormulaEffect::FormulaEffect(SDK::SampleIndexRange range, const QString& body, int timeLimitMs)
-    : SDK::Transformation(range), m_timeLimitMs(timeLimitMs)
+    : SDK::Transformation(range),
+      m_script(QStringLiteral("function effect(time, current_value) { %1}").arg(body)),
+      m_timeLimitMs(timeLimitMs)
 {
-    const QString script = QStringLiteral("function effect(time, current_value) { %1}").arg(body);
-    const QJSValue result = m_engine.evaluate(script, QString(), 1);
-    if (result.isError()) {
-        noteError(result.toString());
-        return;
-    }
-    m_function = m_engine.globalObject().property(QStringLiteral("effect"));
-    if (!m_function.isCallable()) {
-        noteError(QStringLiteral("The formula does not define a function"));
-        m_function = QJSValue();
-    }
 }
 
 FormulaEffect::~FormulaEffect() = default;
@@ -91,17 +101,39 @@ QString FormulaEffect::errorText() const
 
 void FormulaEffect::transformMovement(std::vector<int>& samples) const
 {
-    if (!m_function.isCallable() || !rangeFits(samples))
+    EffectProgress unwatched;
+    transformWatched(samples, unwatched);
+}
+
+void FormulaEffect::transformWatched(std::vector<int>& samples, EffectProgress& progress) const
+{
+    if (!rangeFits(samples))
         return;
-    QJSValue function = m_function;
+    QJSEngine engine;
+    const QJSValue compiled = engine.evaluate(m_script, QString(), 1);
+    if (compiled.isError()) {
+        noteError(compiled.toString());
+        return;
+    }
+    QJSValue function = engine.globalObject().property(QStringLiteral("effect"));
+    if (!function.isCallable()) {
+        noteError(QStringLiteral("The formula does not define a function"));
+        return;
+    }
     QJSValueList arguments{QJSValue(0), QJSValue(0)}; // reused: no list per call
-    m_engine.setInterrupted(false);
-    RunWatchdog watchdog(m_engine, m_timeLimitMs);
+    RunWatchdog watchdog(engine, m_timeLimitMs, progress);
     for (int i = m_from; i <= m_to; ++i) {
+        if ((i - m_from) % ProgressBlock == ProgressBlock - 1) {
+            progress.advance(ProgressBlock);
+            if (progress.cancelRequested())
+                break;
+        }
         int& sample = samples[static_cast<std::size_t>(i)];
         arguments[0] = QJSValue(i);
         arguments[1] = QJSValue(sample);
         const QJSValue result = function.call(arguments);
+        if (progress.cancelRequested())
+            break; // what this run changed is thrown away
         if (watchdog.fired()) {
             noteError(QStringLiteral("The formula ran longer than %1 ms and was stopped")
                           .arg(m_timeLimitMs));
@@ -120,5 +152,4 @@ void FormulaEffect::transformMovement(std::vector<int>& samples) const
         }
         sample = value;
     }
-    m_engine.setInterrupted(false);
 }

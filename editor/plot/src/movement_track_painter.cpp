@@ -8,24 +8,60 @@
 #include <algorithm>
 #include <cstdlib>
 
+void SampleChangeCounter::bumpAndRescan()
+{
+    bump();
+    std::lock_guard<std::mutex> lock(m_paintersMutex);
+    for (MovementTrackPainter* painter : m_painters)
+        painter->rescan();
+}
+
+void SampleChangeCounter::enlist(MovementTrackPainter* painter) const
+{
+    std::lock_guard<std::mutex> lock(m_paintersMutex);
+    m_painters.push_back(painter);
+}
+
+void SampleChangeCounter::leave(MovementTrackPainter* painter) const
+{
+    std::lock_guard<std::mutex> lock(m_paintersMutex);
+    m_painters.erase(std::remove(m_painters.begin(), m_painters.end(), painter), m_painters.end());
+}
+
 MovementTrackPainter::MovementTrackPainter(const std::vector<int>& samples,
                                            std::shared_ptr<const SampleChangeCounter> changes)
     : m_samples(samples), m_changes(std::move(changes))
 {
+    if (m_changes)
+        m_changes->enlist(this);
+}
+
+MovementTrackPainter::~MovementTrackPainter()
+{
+    if (m_changes)
+        m_changes->leave(this);
 }
 
 std::int64_t MovementTrackPainter::scale()
 {
     const std::uint64_t generation = m_changes ? m_changes->generation() : 0;
-    if (generation == m_scannedGeneration && m_samples.size() == m_scannedSize && m_changes)
-        return m_scale;
+    if (m_changes && generation == m_scannedGeneration.load(std::memory_order_acquire) &&
+        m_samples.size() == m_scannedSize.load())
+        return m_scale.load();
+    rescan();
+    return m_scale.load();
+}
+
+void MovementTrackPainter::rescan()
+{
+    const std::uint64_t generation = m_changes ? m_changes->generation() : 0;
     std::int64_t largest = FixedScale;
     for (int value : m_samples)
         largest = std::max(largest, static_cast<std::int64_t>(std::llabs(value)));
-    m_scale = largest;
-    m_scannedGeneration = generation;
-    m_scannedSize = m_samples.size();
-    return m_scale;
+    // The scale before its generation: whoever sees the generation sees this scale or a later one.
+    m_scale.store(largest);
+    m_scannedSize.store(m_samples.size());
+    m_scannedGeneration.store(generation, std::memory_order_release);
 }
 
 void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange range,

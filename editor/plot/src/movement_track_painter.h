@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+class MovementTrackPainter;
 
 // Counts changes of the sample data made outside recording (effects, undo, loads, resizes):
 // painters rescan a track's largest value only when it moved on, never on every paint.
@@ -14,9 +17,18 @@ class SampleChangeCounter
 public:
     void bump() { m_generation.fetch_add(1, std::memory_order_release); }
     std::uint64_t generation() const { return m_generation.load(std::memory_order_acquire); }
+    // A bump whose scans are done here and now, by the thread that changed the samples (an
+    // effect's worker), rather than by the next paint on the GUI thread.
+    void bumpAndRescan();
+
+    // Painters known to the counter, for bumpAndRescan(); a painter leaves before its samples go.
+    void enlist(MovementTrackPainter* painter) const;
+    void leave(MovementTrackPainter* painter) const;
 
 private:
     std::atomic<std::uint64_t> m_generation{1};
+    mutable std::mutex m_paintersMutex;
+    mutable std::vector<MovementTrackPainter*> m_painters;
 };
 
 class MovementTrackPainter : public SDK::IPainter
@@ -26,17 +38,22 @@ public:
 
     MovementTrackPainter(const std::vector<int>& samples,
                          std::shared_ptr<const SampleChangeCounter> changes);
+    ~MovementTrackPainter() override;
+    MovementTrackPainter(const MovementTrackPainter&) = delete;
+    MovementTrackPainter& operator=(const MovementTrackPainter&) = delete;
     void paint(SDK::IPainterDevice& device, SDK::SampleRange range, const QRect& target) override;
 
     // The larger of FixedScale and the track's largest absolute value (cached per change).
     std::int64_t scale();
+    // Scans now, for the current change; safe beside a paint on the GUI thread.
+    void rescan();
 
 private:
     const std::vector<int>& m_samples;
     std::shared_ptr<const SampleChangeCounter> m_changes;
-    std::uint64_t m_scannedGeneration = 0;
-    std::size_t m_scannedSize = 0;
-    std::int64_t m_scale = FixedScale;
+    std::atomic<std::uint64_t> m_scannedGeneration{0};
+    std::atomic<std::size_t> m_scannedSize{0};
+    std::atomic<std::int64_t> m_scale{FixedScale};
 };
 
 class MovementTrackPainterFactory : public SDK::IMovementTrackPainterFactory

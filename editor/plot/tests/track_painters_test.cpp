@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -74,6 +75,24 @@ TEST(MovementTrackPainter, ScaleFollowsAChangeOnceTheChangeIsAnnounced)
     test.setMovement(0, louder); // an effect: the window announces it
     EXPECT_EQ(rowsWithColour(paintTrack(*test.storage, 0, 0, 1000), PlotColours::movement()),
               std::set<int>{26});
+}
+
+TEST(MovementTrackPainter, TheThreadThatChangedTheSamplesScansForTheNextPaint)
+{
+    PlotTestStorage test(2000, {0, 1});
+    std::vector<int> louder(2000, 32767);
+    louder[1500] = 65534;
+    test.storage->applyTransformation(SDK::SetTrackDataTransformation(louder, {}), 0);
+    std::thread([&test] { test.changes->bumpAndRescan(); }).join(); // as an effect's worker does
+    // Changed again unannounced: a paint that scanned itself would see it, this one does not.
+    test.storage->applyTransformation(
+        SDK::SetTrackDataTransformation(std::vector<int>(2000, 32767), {}), 0);
+    EXPECT_EQ(rowsWithColour(paintTrack(*test.storage, 0, 0, 1000), PlotColours::movement()),
+              std::set<int>{26});
+    test.storage->removeTrack(1); // its painter leaves the counter with it
+    test.changes->bumpAndRescan();
+    EXPECT_EQ(rowsWithColour(paintTrack(*test.storage, 0, 0, 1000), PlotColours::movement()),
+              std::set<int>{7});
 }
 
 TEST(TriggerTrackPainter, EachChannelDrawsAtItsOwnHeight)

@@ -34,8 +34,12 @@ EditorMainWindow::EditorMainWindow(EditorController& controller, SelectionContro
       m_actions(new Actions(controller.playerMode() == PlayerModeMotionOnly, this)),
       m_menu(new MainMenu(*m_actions, controller.playerMode() == PlayerModeMotionOnly, this)),
       m_rows(std::make_unique<TrackRowsForStorageController>(controller.storage())),
-      m_spinner(new SpinnerDialog(QString(), this)), m_operations(*m_spinner)
+      m_spinner(new SpinnerDialog(QString(), this)), m_operations(*m_spinner),
+      m_effectDialog(new SpinnerDialog(QString(), this)), m_effects(*m_effectDialog, *this)
 {
+    m_effectDialog->setObjectName(QStringLiteral("effectDialog"));
+    if (m_sampleChanges)
+        m_effects.setAfterStep([changes = m_sampleChanges] { changes->bumpAndRescan(); });
     setMenuBar(m_menu);
     buildLayout(video);
     connectActions();
@@ -371,7 +375,8 @@ void EditorMainWindow::onVideoRenderModeChanged(IMediaPlayer2::RenderMode mode)
 
 void EditorMainWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_operations.isRunning()) {
+    // Refused while an effect changes the path too: its Cancel or its end comes first.
+    if (isOperationRunning()) {
         event->ignore();
         return;
     }

@@ -5,6 +5,7 @@
 // (main_window_files.cpp), the rows' mouse, selection and effects (main_window_editing.cpp),
 // devices and settings dialogs (main_window_setup.cpp).
 #include "actions.h"
+#include "effect_runner.h"
 #include "operation_runner.h"
 #include "ui_state.h"
 
@@ -45,7 +46,13 @@ public:
     int uiState() const { return m_uiState; }
     const Actions& actions() const { return *m_actions; }
     TrackRowsForStorageController& rows() { return *m_rows; }
-    bool isOperationRunning() const { return m_operations.isRunning(); }
+    // A file operation or an effect step (which runs on a worker thread) is under way.
+    bool isOperationRunning() const { return m_operations.isRunning() || m_effects.isRunning(); }
+    bool isEffectRunning() const { return m_effects.isRunning(); }
+    // Starts an effect over the range behind the effect dialog (shown when it takes a while);
+    // false when it could not start (another runs, unknown effect).
+    bool startEffect(int index, const std::vector<int>& tracks, const QVariant& parameter,
+                     SDK::SampleIndexRange range);
 
     // IEditorControllerListener
     void onPlayRequested() override;
@@ -140,6 +147,7 @@ private:
     void seekToIndex(int index);
     void addEffectTo(const std::vector<int>& tracks, const std::vector<int>& preselected);
     void clearTracks(const std::vector<int>& tracks);
+    void runHistoryStep(bool undo);
     void dataChanged();
     std::vector<int> movementTracks() const;
 
@@ -155,6 +163,8 @@ private:
     ScrollConnector* m_scrollConnector = nullptr;
     SpinnerDialog* m_spinner;
     OperationRunner m_operations;
+    SpinnerDialog* m_effectDialog;
+    EffectRunner m_effects;
     std::function<void()> m_afterSave;
     QString m_lastDirectory;
     int m_uiState = NoMedia;

@@ -144,14 +144,42 @@ void EditorMainWindow::addEffectTo(const std::vector<int>& tracks,
     EffectDialog dialog(m_controller.effectNames(), tracks, preselected, this);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedTracks().empty())
         return;
-    const SDK::SampleIndexRange range{std::min(selection.x(), selection.y()),
-                                      std::max(selection.x(), selection.y())};
-    const bool applied = m_controller.addEffect(dialog.effectIndex(), dialog.selectedTracks(),
-                                                dialog.parameter(), range);
     dialog.storeChoice();
-    dataChanged();
-    if (!applied && !m_controller.lastEffectError().isEmpty())
+    startEffect(dialog.effectIndex(), dialog.selectedTracks(), dialog.parameter(),
+                {std::min(selection.x(), selection.y()), std::max(selection.x(), selection.y())});
+}
+
+bool EditorMainWindow::startEffect(int index, const std::vector<int>& tracks,
+                                   const QVariant& parameter, SDK::SampleIndexRange range)
+{
+    if (m_effects.isRunning())
+        return false;
+    EffectManager::Job job = m_controller.beginEffect(index, tracks, parameter, range);
+    if (!job.effect) {
         QMessageBox::warning(this, tr("Add effect"), m_controller.lastEffectError());
+        return false;
+    }
+    return m_effects.run(
+        tr("Applying effect"), std::move(job), [this](EffectManager::Job done, bool completed) {
+            const bool applied = m_controller.finishEffect(std::move(done), completed);
+            dataChanged();
+            if (!applied && !m_controller.lastEffectError().isEmpty())
+                QMessageBox::warning(this, tr("Add effect"), m_controller.lastEffectError());
+        });
+}
+
+void EditorMainWindow::runHistoryStep(bool undo)
+{
+    if (m_effects.isRunning())
+        return;
+    EffectManager::Job job = undo ? m_controller.beginUndo() : m_controller.beginRedo();
+    if (!job.effect)
+        return;
+    m_effects.run(undo ? tr("Undoing") : tr("Redoing"), std::move(job),
+                  [this](EffectManager::Job done, bool completed) {
+                      m_controller.finishEffect(std::move(done), completed);
+                      m_rows->repaintAll();
+                  });
 }
 
 void EditorMainWindow::onAddEffect()
@@ -169,10 +197,8 @@ void EditorMainWindow::clearTracks(const std::vector<int>& tracks)
     const QPoint selection = m_selection.selection();
     if (selection == QPoint(0, 0) || tracks.empty())
         return;
-    m_controller.addEffect(
-        EffectProducer::Clear, tracks, QVariant(),
-        {std::min(selection.x(), selection.y()), std::max(selection.x(), selection.y())});
-    dataChanged();
+    startEffect(EffectProducer::Clear, tracks, QVariant(),
+                {std::min(selection.x(), selection.y()), std::max(selection.x(), selection.y())});
 }
 
 void EditorMainWindow::onClearEffect()
@@ -187,12 +213,10 @@ void EditorMainWindow::onMenuActionClearEffect(int type)
 
 void EditorMainWindow::onUndoEffect()
 {
-    m_controller.undo();
-    dataChanged();
+    runHistoryStep(true);
 }
 
 void EditorMainWindow::onRedoEffect()
 {
-    m_controller.redo();
-    dataChanged();
+    runHistoryStep(false);
 }

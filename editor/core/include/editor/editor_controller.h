@@ -75,6 +75,15 @@ public:
                    SDK::SampleIndexRange range);
     void undo();
     void redo();
+    // The same in halves (see EffectManager::Job): begin here, run the job on any thread while
+    // nothing else changes the motion path, finish here. A job without effect has nothing to do
+    // (for an unknown index lastEffectError() says so).
+    EffectManager::Job beginEffect(int index, const std::vector<int>& trackTypes,
+                                   const QVariant& parameter, SDK::SampleIndexRange range);
+    EffectManager::Job beginUndo() { return m_effectManager->begin(EffectAction::Undo); }
+    EffectManager::Job beginRedo() { return m_effectManager->begin(EffectAction::Redo); }
+    // As addEffect() for a new effect; false also when the step was cancelled (no error then).
+    bool finishEffect(EffectManager::Job job, bool completed);
 
     const QMap<int, QString>& effectNames() const { return m_effectProducer->names(); }
     QString lastEffectError() const { return m_lastEffectError; }

@@ -22,6 +22,20 @@ public:
     void push(std::unique_ptr<IEffect> effect); // applies it and empties the redo history
     void undo();
     void redo();
+
+    // The same three steps in halves, for running an effect's work on another thread: begin()
+    // takes the effect out of its history (for Apply: takes the new one), the caller runs it
+    // anywhere with Job::run() while nothing else changes the motion path or this history, and
+    // hands it back to finish() on this thread. A step that did not complete (cancelled) puts
+    // the effect back where it was; a cancelled new effect is deleted.
+    struct Job
+    {
+        EffectAction action = EffectAction::Apply;
+        std::unique_ptr<IEffect> effect; // null: nothing to do
+        bool run(EffectProgress& progress) { return !effect || effect->run(action, progress); }
+    };
+    Job begin(EffectAction action, std::unique_ptr<IEffect> effect = nullptr);
+    void finish(Job job, bool completed);
     void clear();
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
@@ -36,8 +50,7 @@ public:
 private:
     using Stack = std::deque<std::unique_ptr<IEffect>>;
     static void append(Stack& stack, std::unique_ptr<IEffect> effect);
-    // Moves the newest effect of one history onto the other, undoing or redoing it on the way.
-    void step(Stack& from, Stack& to, void (IEffect::*action)());
+    void runHere(EffectAction action, std::unique_ptr<IEffect> effect = nullptr);
     void notify();
 
     Stack m_undo;

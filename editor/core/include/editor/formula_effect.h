@@ -4,14 +4,17 @@
 // result, clamped to -32767..32767 and truncated, replaces the value. A call that throws or
 // yields no finite number leaves its sample alone, and a run that takes longer than its time limit
 // is interrupted, leaving the rest alone; errorText() tells the first such problem.
+// A JavaScript engine belongs to the thread that made it: every run makes its own, on the thread
+// it runs on, so an effect built on the GUI thread may run (and be redone) on a worker.
 #include "editor/effects.h"
 
-#include <QJSEngine>
-#include <QJSValue>
+#include <QString>
 
 #include <mutex>
 
-class FormulaEffect : public SDK::Transformation, public IReportingTransformation
+class FormulaEffect : public SDK::Transformation,
+                      public IReportingTransformation,
+                      public IWatchedTransformation
 {
 public:
     static constexpr const char* DefaultBody = "return 5000 * Math.sin(time) + current_value";
@@ -23,6 +26,8 @@ public:
 
     void transformMovement(std::vector<int>& samples) const override;
     void transformTriggers(std::vector<unsigned char>&) const override {}
+    // Stops (within the poll interval, even inside a formula that never ends) at a cancel request.
+    void transformWatched(std::vector<int>& samples, EffectProgress& progress) const override;
     QString errorText() const override;
 
     // The formula's result as it is stored; false for no finite number.
@@ -31,8 +36,7 @@ public:
 private:
     void noteError(const QString& text) const;
 
-    mutable QJSEngine m_engine;
-    QJSValue m_function;
+    QString m_script;
     int m_timeLimitMs;
     mutable std::mutex m_errorMutex;
     mutable QString m_errorText;
