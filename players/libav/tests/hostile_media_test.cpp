@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"variable_rate.mkv", true}, HostileCase{"size_change.ts", true},
                       // headers claiming pictures of 1 GB each
                       HostileCase{"huge_16384x16384.mkv", false},
-                      HostileCase{"huge_16384x16000.mkv", false}),
+                      HostileCase{"huge_16384x16000.mkv", false},
+                      // narrower than the scaler's vector blocks
+                      HostileCase{"tiny_h264_2x2.mp4", true},
+                      HostileCase{"tiny_mpeg4_8x8.mp4", true}),
     [](const ::testing::TestParamInfo<HostileCase>& param) {
         std::string name = param.param.file;
         name = name.substr(0, name.find('.'));
