@@ -3,7 +3,7 @@
 # hands that key's public half to the host's trust list. A deployment adds the DER public keys of
 # its own signers with -DARVENKO_MODULE_TRUSTED_KEYS=key1.der;key2.der.
 # Signature file: the signer's public key (DER SubjectPublicKeyInfo), then the 64-byte Ed25519
-# signature of the module file's bytes.
+# signature of the module's file name, a line feed and the module file's bytes.
 
 find_program(ARVENKO_OPENSSL openssl REQUIRED)
 set(ARVENKO_MODULE_TRUSTED_KEYS "" CACHE STRING "DER public keys (files) of further trusted module signers")
@@ -30,8 +30,11 @@ if(NOT EXISTS ${ARVENKO_MODULE_SIGNING_PUBLIC})
     endif()
 endif()
 
-# Signs the module target after every link.
+# Signs the module target after every link (and relinks it when the way of signing changes, so
+# no build tree keeps signatures of an older kind).
 function(arvenko_sign_module target)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+                 ${PROJECT_SOURCE_DIR}/cmake/sign_module.cmake)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -DOPENSSL=${ARVENKO_OPENSSL} -DKEY=${ARVENKO_MODULE_SIGNING_KEY}
                 -DPUBLIC_KEY=${ARVENKO_MODULE_SIGNING_PUBLIC} -DMODULE=$<TARGET_FILE:${target}>

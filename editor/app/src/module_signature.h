@@ -1,7 +1,11 @@
 #pragma once
 // Checks a player module file against its detached signature before the module is loaded.
 // Signature file "<module>.sig": the signer's public key as DER SubjectPublicKeyInfo, then the
-// 64-byte Ed25519 signature of the module file's bytes. The signer must be in the trust list.
+// 64-byte Ed25519 signature of the module's file name (no folder), a line feed and the module
+// file's bytes: a module signed as one player cannot be installed as another. The signer must be
+// in the trust list.
+#include "players/module_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,7 +17,7 @@ enum class ModuleSignatureResult
 {
     Trusted,
     EmptyName,     // 107
-    Unreadable,    // 100: signature or module file cannot be read
+    Unreadable,    // 100: signature or module file cannot be read or is no regular file
     NoSignature,   // 109: no signature file beside the module
     EmptyKey,      // 105: the signature file names no usable key
     KeyNotTrusted, // 113
@@ -35,6 +39,13 @@ public:
 
     // Each failure is logged with its code.
     ModuleSignatureResult check(const std::string& moduleFile) const;
+    // The same, leaving the module file open in `module` when it is Trusted: load it from there
+    // (PlayerModule::resolveFactory), never again by its path.
+    ModuleSignatureResult check(const std::string& moduleFile, ModuleFile& module) const;
+
+    // What a module's signature covers: its file name without the folder, "\n", its bytes.
+    static std::vector<std::uint8_t> signedMessage(const std::string& moduleFile,
+                                                   const std::vector<std::uint8_t>& bytes);
 
     static std::string signatureFileName(const std::string& moduleFile)
     {

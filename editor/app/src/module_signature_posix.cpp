@@ -7,7 +7,6 @@
 #include <openssl/x509.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -15,44 +14,7 @@ namespace {
 constexpr std::size_t Ed25519SignatureBytes = 64;
 constexpr std::size_t MaxSignatureFileBytes = 4096;
 // Larger than any module we build; refuses to read a file of unbounded size into memory.
-constexpr long long MaxModuleFileBytes = 1LL << 30;
-
-enum class ReadResult
-{
-    Ok,
-    Missing,
-    Failed,
-    TooLarge
-};
-
-ReadResult readWholeFile(const std::string& path, long long maxBytes,
-                         std::vector<std::uint8_t>& bytes, int& error)
-{
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) {
-        error = errno;
-        return error == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    }
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) {
-        error = errno;
-        return ReadResult::Failed;
-    }
-    const long size = std::ftell(file.get());
-    if (size < 0) {
-        error = errno;
-        return ReadResult::Failed;
-    }
-    if (size > maxBytes)
-        return ReadResult::TooLarge;
-    std::rewind(file.get());
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        error = errno;
-        return ReadResult::Failed;
-    }
-    return ReadResult::Ok;
-}
+constexpr std::int64_t MaxModuleFileBytes = std::int64_t{1} << 30;
 
 using PublicKey = std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)>;
 
@@ -73,7 +35,26 @@ bool verifies(EVP_PKEY* key, const std::vector<std::uint8_t>& signature,
                             data.size()) == 1;
 }
 
+void logNotRegular(const std::string& path)
+{
+    // Never opened for reading: a FIFO would wait for a writer for ever.
+    Ostra::logErrorCode(100, EINVAL);
+    Ostra::logError("%s is not a regular file", path.c_str());
+}
+
 } // namespace
+
+std::vector<std::uint8_t>
+ModuleSignatureCheck::signedMessage(const std::string& moduleFile,
+                                    const std::vector<std::uint8_t>& bytes)
+{
+    const std::size_t slash = moduleFile.find_last_of('/');
+    const std::string name = slash == std::string::npos ? moduleFile : moduleFile.substr(slash + 1);
+    std::vector<std::uint8_t> message(name.begin(), name.end());
+    message.push_back('\n');
+    message.insert(message.end(), bytes.begin(), bytes.end());
+    return message;
+}
 
 bool parseModuleSignature(const std::uint8_t* data, std::size_t size, DerKey& signerKey,
                           std::vector<std::uint8_t>& signature)
@@ -111,23 +92,33 @@ bool ModuleSignatureCheck::isTrusted(const DerKey& key) const
 
 ModuleSignatureResult ModuleSignatureCheck::check(const std::string& moduleFile) const
 {
+    ModuleFile module;
+    return check(moduleFile, module);
+}
+
+ModuleSignatureResult ModuleSignatureCheck::check(const std::string& moduleFile,
+                                                  ModuleFile& module) const
+{
     if (moduleFile.empty()) {
         Ostra::logErrorCode(107);
         return ModuleSignatureResult::EmptyName;
     }
     std::vector<std::uint8_t> signatureFile;
     int error = 0;
-    switch (
-        readWholeFile(signatureFileName(moduleFile), MaxSignatureFileBytes, signatureFile, error)) {
-    case ReadResult::Ok:
+    const std::string signaturePath = signatureFileName(moduleFile);
+    switch (ModuleFile::readWhole(signaturePath, MaxSignatureFileBytes, signatureFile, error)) {
+    case ModuleFile::Status::Ok:
         break;
-    case ReadResult::Missing:
+    case ModuleFile::Status::Missing:
         Ostra::logErrorCode(109);
         return ModuleSignatureResult::NoSignature;
-    case ReadResult::TooLarge:
+    case ModuleFile::Status::TooLarge:
         Ostra::logErrorCode(105);
         return ModuleSignatureResult::EmptyKey;
-    case ReadResult::Failed:
+    case ModuleFile::Status::NotRegular:
+        logNotRegular(signaturePath);
+        return ModuleSignatureResult::Unreadable;
+    case ModuleFile::Status::Failed:
         Ostra::logErrorCode(100, static_cast<std::uint32_t>(error));
         return ModuleSignatureResult::Unreadable;
     }
@@ -143,16 +134,27 @@ ModuleSignatureResult ModuleSignatureCheck::check(const std::string& moduleFile)
         return ModuleSignatureResult::KeyNotTrusted;
     }
 
-    std::vector<std::uint8_t> module;
-    const ReadResult read = readWholeFile(moduleFile, MaxModuleFileBytes, module, error);
-    if (read != ReadResult::Ok) {
-        Ostra::logErrorCode(100, read == ReadResult::TooLarge ? EFBIG
-                                                              : static_cast<std::uint32_t>(error));
+    switch (module.open(moduleFile, MaxModuleFileBytes)) {
+    case ModuleFile::Status::Ok:
+        break;
+    case ModuleFile::Status::NotRegular:
+        logNotRegular(moduleFile);
+        return ModuleSignatureResult::Unreadable;
+    case ModuleFile::Status::TooLarge:
+        Ostra::logErrorCode(100, EFBIG);
+        return ModuleSignatureResult::Unreadable;
+    case ModuleFile::Status::Missing:
+    case ModuleFile::Status::Failed:
+        Ostra::logErrorCode(100, static_cast<std::uint32_t>(module.systemError()));
         return ModuleSignatureResult::Unreadable;
     }
     std::size_t keyBytes = 0;
     PublicKey key = decodeKey(signerKey.data(), signerKey.size(), keyBytes);
-    if (!key || !verifies(key.get(), signature, module)) {
+    const bool good =
+        key && verifies(key.get(), signature, signedMessage(moduleFile, module.bytes()));
+    // Only the open file is needed from here on, not a second copy of the module in memory.
+    module.releaseBytes();
+    if (!good) {
         Ostra::logErrorCode(111);
         return ModuleSignatureResult::BadSignature;
     }

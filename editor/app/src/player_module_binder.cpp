@@ -32,12 +32,15 @@ IMediaPlayer2* PlayerModuleBinder::createPlayer(int mode) const
     }
     // Always a full path: the library search path must never pick some other file of that name.
     const std::string file = QDir::toNativeSeparators(modulePath(moduleName)).toStdString();
-    if (m_signatureCheck.check(file) != ModuleSignatureResult::Trusted) {
+    // The very file that was checked is loaded, not whatever the path names a moment later.
+    ModuleFile module;
+    if (m_signatureCheck.check(file, module) != ModuleSignatureResult::Trusted) {
         Ostra::logWrite(Ostra::LogLevel::Error, "GEC:%d, X:%s", 114, file.c_str());
         return nullptr;
     }
     std::string error;
-    PlayerFactoryFunction factory = PlayerModule::resolveFactory(file, info->factoryExport, error);
+    PlayerFactoryFunction factory =
+        PlayerModule::resolveFactory(module, info->factoryExport, error);
     if (!factory) {
         Ostra::logError("PlayerModuleBinder: %s", error.c_str());
         return nullptr;

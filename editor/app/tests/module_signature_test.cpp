@@ -2,6 +2,7 @@
 // with its signature, altered one way per case.
 #include "module_signature.h"
 #include "player_module_binder.h"
+#include "players/player_module.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,15 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -69,9 +75,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    std::string install(const Bytes& module, const Bytes* signature)
+    std::string install(const Bytes& module, const Bytes* signature, const char* name = "Hush64.so")
     {
-        const fs::path file = m_folder / "Hush64.so";
+        const fs::path file = m_folder / name;
         writeFile(file, module);
         fs::remove(file.string() + ".sig");
         if (signature)
@@ -146,4 +152,65 @@ TEST_F(ModuleSignature, BinderCreatesThePlayerOnlyFromATrustedModuleInItsFolder)
     EXPECT_NE(player, nullptr);
     EXPECT_EQ(binder.createPlayer(6), nullptr) << "no Strand3_64.so in that folder";
     EXPECT_EQ(binder.createPlayer(-1), nullptr);
+}
+
+// Whatever the path names after the check, the file that was checked is the one loaded: a file
+// renamed into place in between never runs.
+TEST_F(ModuleSignature, TheCheckedFileIsLoadedNotWhatThePathNamesLater)
+{
+    int argc = 1;
+    char name[] = "editor_module_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const std::string path = install(m_module, &m_signature);
+    ModuleFile module;
+    ASSERT_EQ(ModuleSignatureCheck::builtIn().check(path, module), ModuleSignatureResult::Trusted);
+
+    // Not a library at all: loading it by its path would fail.
+    const fs::path swapped = m_folder / "swapped";
+    writeFile(swapped, Bytes(4096, 0x90));
+    fs::rename(swapped, path);
+    std::string error;
+    EXPECT_EQ(PlayerModule::resolveFactory(path, "Create", error), nullptr);
+
+    const PlayerFactoryFunction factory = PlayerModule::resolveFactory(module, "Create", error);
+    ASSERT_NE(factory, nullptr) << error;
+    std::unique_ptr<IMediaPlayer2> player(factory());
+    EXPECT_NE(player, nullptr);
+}
+
+// A FIFO in place of a module or its signature is refused at once; opening it to read would wait
+// for a writer for ever.
+TEST_F(ModuleSignature, AFifoInPlaceOfAModuleOrItsSignatureIsRefusedWithoutWaiting)
+{
+    for (const bool fifoIsModule : {true, false}) {
+        const std::string path = install(m_module, &m_signature);
+        const std::string fifo = fifoIsModule ? path : path + ".sig";
+        fs::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        auto result = std::async(std::launch::async,
+                                 [&] { return ModuleSignatureCheck::builtIn().check(path); });
+        const bool answered = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!answered) // let the blocked reader go so the test can end
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        EXPECT_TRUE(answered) << (fifoIsModule ? "module" : "signature") << " FIFO";
+        EXPECT_EQ(result.get(), ModuleSignatureResult::Unreadable);
+        fs::remove(fifo);
+    }
+}
+
+// A signature covers the module's file name too: a signed module with its signature installed
+// under another module's name is refused, so no player runs in another one's mode.
+TEST_F(ModuleSignature, ASignedModuleIsRefusedUnderAnotherName)
+{
+    int argc = 1;
+    char name[] = "editor_module_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const ModuleSignatureCheck check = ModuleSignatureCheck::builtIn();
+    EXPECT_EQ(check.check(install(m_module, &m_signature, "Strand3_64.so")),
+              ModuleSignatureResult::BadSignature);
+    const PlayerModuleBinder binder(QString::fromStdString(m_folder.string()),
+                                    ModuleSignatureCheck::builtIn());
+    EXPECT_EQ(binder.createPlayer(6), nullptr);
 }

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -56,6 +59,22 @@ void dumpStreams(AVFormatContext* format, const std::string& path)
 int decoderThreads()
 {
     return std::clamp(av_cpu_count() / 2, 2, 6);
+}
+
+// A local path that names something other than a regular file (a FIFO, a device, a folder).
+// Opening a FIFO to read waits for a writer, for ever if none comes: such a file is refused
+// before it is opened. URLs of other protocols are left to FFmpeg.
+bool isNonRegularLocalFile(const std::string& path)
+{
+    const char* protocol = avio_find_protocol_name(path.c_str());
+    if (!protocol || std::strcmp(protocol, "file") != 0)
+        return false;
+    std::string local = path;
+    if (local.rfind("file:", 0) == 0)
+        local.erase(0, 5);
+    std::error_code error;
+    const auto status = std::filesystem::status(local, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
 } // namespace
@@ -129,6 +148,10 @@ bool MediaSource::open(bool hardware)
 {
     g_hardwarePixelFormat = AV_PIX_FMT_NONE;
     close();
+    if (isNonRegularLocalFile(m_path)) {
+        Ostra::logError("Not a regular file: %s", m_path.c_str());
+        return false;
+    }
     int result = avformat_open_input(&m_format, m_path.c_str(), nullptr, nullptr);
     if (result < 0) {
         Ostra::logError("Failed to open input: %d", result);

@@ -2,11 +2,19 @@
 
 #include <ostra/log.h>
 
+#include <climits>
+
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
+
+namespace {
+// FFmpeg's own frame buffers use this alignment for rows and planes (wide enough for AVX-512).
+constexpr int ScalerAlignmentBytes = 64;
+} // namespace
 
 SwsVideoFrameBuilder::~SwsVideoFrameBuilder()
 {
@@ -57,7 +65,10 @@ bool SwsVideoFrameBuilder::prepare(const AVFrame& picture, int width, int height
 void SwsVideoFrameBuilder::convert(std::uint8_t* destination, int sizeBytes, int lineSize,
                                    int width, int height, const AVFrame& picture)
 {
-    if (picture.width <= 0 || picture.height <= 0 || sizeBytes < lineSize * height)
+    const Layout needed = layout(width, height);
+    if (picture.width <= 0 || picture.height <= 0 || needed.sizeBytes == 0 ||
+        lineSize < needed.lineSize || sizeBytes / height < lineSize ||
+        sizeBytes - lineSize * height < needed.sizeBytes - needed.lineSize * height)
         return;
     if (!prepare(picture, width, height))
         return;
@@ -77,16 +88,33 @@ GL::Texture& SwsVideoFrameBuilder::uploadTexture(int width, int height)
     return *m_texture;
 }
 
+SwsVideoFrameBuilder::Layout SwsVideoFrameBuilder::layout(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    int lineSizes[4] = {};
+    if (av_image_fill_linesizes(lineSizes, AV_PIX_FMT_RGBA, width) < 0)
+        return {};
+    const int lineSize = FFALIGN(lineSizes[0], ScalerAlignmentBytes);
+    if (lineSize > (INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE) / height)
+        return {};
+    return {lineSize, lineSize * height + AV_INPUT_BUFFER_PADDING_SIZE};
+}
+
 AbstractVideoFrame* SwsVideoFrameBuilder::createFrame(int width, int height)
 {
     return new SwsVideoFrame(width, height, *this);
 }
 
 SwsVideoFrame::SwsVideoFrame(int width, int height, SwsVideoFrameBuilder& builder)
+    : SwsVideoFrame(width, height, builder, SwsVideoFrameBuilder::layout(width, height))
+{
+}
+
+SwsVideoFrame::SwsVideoFrame(int width, int height, SwsVideoFrameBuilder& builder,
+                             SwsVideoFrameBuilder::Layout layout)
     : AbstractVideoFrame(width, height), m_builder(builder),
-      m_pixels(
-          static_cast<std::size_t>(av_image_get_buffer_size(AV_PIX_FMT_RGBA, width, height, 1))),
-      m_lineSize(height > 0 ? static_cast<int>(m_pixels.size()) / height : 0)
+      m_pixels(static_cast<std::size_t>(layout.sizeBytes)), m_lineSize(layout.lineSize)
 {
 }
 
@@ -107,6 +135,8 @@ void SwsVideoFrame::upload()
     m_builder.setUploadedFrame(this);
     target.bind();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, m_lineSize / 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE,
                     m_pixels.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }

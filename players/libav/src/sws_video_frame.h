@@ -18,6 +18,16 @@ public:
                  const AVFrame& picture) override;
     AbstractVideoFrame* createFrame(int width, int height) override;
 
+    // Where a width x height RGBA picture goes in host memory. The scaler's vector code writes
+    // whole blocks, past the last pixel of a narrow row: rows start on its alignment and the
+    // buffer ends with room for the last block (a 2 x 2 picture still takes whole blocks).
+    struct Layout
+    {
+        int lineSize = 0;
+        int sizeBytes = 0;
+    };
+    static Layout layout(int width, int height);
+
     // The one texture every frame of this builder is drawn from (only one picture is on screen
     // at a time): a texture per frame would hold the whole pool a second time. Context current.
     GL::Texture& uploadTexture(int width, int height);
@@ -53,10 +63,15 @@ public:
     void upload() override;
     void fill(const AVFrame& picture, std::int64_t timeMs) override;
     GLuint textureName() const override { return m_builder.uploadTextureName(); }
+    // Row y starts at pixels() + y * lineSize(); rows are padded (see
+    // SwsVideoFrameBuilder::layout).
     const std::uint8_t* pixels() const { return m_pixels.data(); }
     int lineSize() const { return m_lineSize; }
 
 private:
+    SwsVideoFrame(int width, int height, SwsVideoFrameBuilder& builder,
+                  SwsVideoFrameBuilder::Layout layout);
+
     SwsVideoFrameBuilder& m_builder;
     std::vector<std::uint8_t> m_pixels;
     int m_lineSize;

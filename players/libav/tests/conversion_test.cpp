@@ -7,8 +7,10 @@
 #include <QByteArray>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,11 +44,14 @@ TEST_P(SoftwareConversion, MatchesFfmpegWithinOnePerChannel)
 
     int worst = 0;
     int opaque = 0;
+    const int rowBytes = picture->width * 4;
     for (int i = 0; i < expected.size(); ++i) {
-        const int difference = std::abs(static_cast<int>(swsFrame->pixels()[i]) -
+        const std::uint8_t value =
+            swsFrame->pixels()[i / rowBytes * swsFrame->lineSize() + i % rowBytes];
+        const int difference = std::abs(static_cast<int>(value) -
                                         static_cast<int>(static_cast<std::uint8_t>(expected[i])));
         worst = std::max(worst, difference);
-        if (i % 4 == 3 && swsFrame->pixels()[i] == 255)
+        if (i % 4 == 3 && value == 255)
             ++opaque;
     }
     EXPECT_LE(worst, 1);
@@ -55,11 +60,36 @@ TEST_P(SoftwareConversion, MatchesFfmpegWithinOnePerChannel)
 
 INSTANTIATE_TEST_SUITE_P(PixelFormats, SoftwareConversion,
                          ::testing::Values("yuv420p.mkv", "yuv422p.mkv", "yuv444p.mkv",
-                                           "yuv420p10le.mkv"),
+                                           "yuv420p10le.mkv", "tiny_h264_2x2.mp4",
+                                           "tiny_mpeg4_8x8.mp4"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name = param.param;
-                             return name.substr(0, name.find('.'));
+                             name = name.substr(0, name.find('.'));
+                             std::replace(name.begin(), name.end(), 'x', '_');
+                             return name;
                          });
+
+// The scaler writes whole vector blocks: converting a picture narrower than a block stays
+// inside the layout the builder asks for (bytes after it are left alone).
+TEST(SoftwareConversion, TinyPicturesStayInsideTheirLayout)
+{
+    constexpr std::uint8_t Guard = 0xa5;
+    constexpr int GuardBytes = 256;
+    for (const char* clip : {"tiny_h264_2x2.mp4", "tiny_h264_4x4.mp4", "tiny_h264_8x8.mp4",
+                             "tiny_mpeg4_2x2.mp4", "tiny_mpeg4_4x4.mp4", "tiny_mpeg4_8x8.mp4"}) {
+        FramePointer picture = firstPicture(std::string(TEST_CLIP_DIR "/") + clip);
+        ASSERT_TRUE(picture) << clip;
+        const auto layout = SwsVideoFrameBuilder::layout(picture->width, picture->height);
+        ASSERT_GE(layout.lineSize, picture->width * 4) << clip;
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(layout.sizeBytes + GuardBytes),
+                                         Guard);
+        SwsVideoFrameBuilder builder;
+        builder.convert(buffer.data(), layout.sizeBytes, layout.lineSize, picture->width,
+                        picture->height, *picture);
+        EXPECT_EQ(buffer[3], 255) << clip << ": the picture was converted";
+        EXPECT_EQ(std::count(buffer.end() - GuardBytes, buffer.end(), Guard), GuardBytes) << clip;
+    }
+}
 
 // A picture of another size than the frames (a stream that changes size mid-file) is scaled to
 // the frame, never read or written with the old geometry.

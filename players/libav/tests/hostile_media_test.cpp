@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -58,12 +65,58 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"variable_rate.mkv", true}, HostileCase{"size_change.ts", true},
                       // headers claiming pictures of 1 GB each
                       HostileCase{"huge_16384x16384.mkv", false},
-                      HostileCase{"huge_16384x16000.mkv", false}),
+                      HostileCase{"huge_16384x16000.mkv", false},
+                      // narrower than the scaler's vector blocks
+                      HostileCase{"tiny_h264_2x2.mp4", true},
+                      HostileCase{"tiny_mpeg4_8x8.mp4", true}),
     [](const ::testing::TestParamInfo<HostileCase>& param) {
         std::string name = param.param.file;
         name = name.substr(0, name.find('.'));
         std::replace(name.begin(), name.end(), 'x', '_');
         return name;
     });
+
+} // namespace
+
+namespace {
+
+// A FIFO named like a movie: the load is answered with Error at once, never waits for a writer.
+TEST(HostileMedia, FifoNamedLikeAMovieIsRefusedWithoutWaiting)
+{
+    const std::string fifo = TEST_OUTPUT_DIR "/fifo_movie.mp4";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto player = plexa_test::createShownPlayer("CreateHw");
+    ASSERT_TRUE(player);
+    player_test::EventLog log;
+    log.attachTo(*player);
+
+    // Releases a load stuck on the FIFO (by opening its other end, as often as it opens it
+    // again), so the test ends and fails.
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        auto wait = std::chrono::milliseconds(10000);
+        while (!answered.wait_for(lock, wait, [&] { return done; })) {
+            released = true;
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+            wait = std::chrono::milliseconds(100);
+        }
+    });
+    player->loadVideo(QString::fromStdString(fifo), 0);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    answered.notify_all();
+    watchdog.join();
+    ::unlink(fifo.c_str());
+
+    EXPECT_FALSE(released) << "loadVideo waited on the FIFO";
+    EXPECT_EQ(log.stateEvents(), std::vector<Event>{IMediaPlayer2::Error});
+}
 
 } // namespace

@@ -112,6 +112,7 @@ void PlayerQtMultimedia::dropMedia()
     m_player->setMedia(QMediaContent());
     m_hasMedia = false;
     m_lengthMs = 0;
+    m_position.setLengthMs(0);
     m_videoSize = QSize();
     m_widget->clear();
 }
@@ -147,6 +148,7 @@ void PlayerQtMultimedia::loadVideo(const QString& source, std::int64_t)
     }
     m_hasMedia = true;
     m_lengthMs = std::max<qint64>(0, m_player->duration());
+    m_position.setLengthMs(m_lengthMs);
     updateVideoSize();
     m_player->setVolume(m_volumePercent);
     m_handlers.emitEvent(Loaded);
@@ -203,8 +205,11 @@ void PlayerQtMultimedia::reportEnd()
     if (m_endReported)
         return;
     m_endReported = true;
-    m_position.setRunning(false, nowMs());
-    m_position.jumpTo(m_lengthMs > 0 ? m_lengthMs : m_player->position(), nowMs());
+    const std::int64_t now = nowMs();
+    m_position.setRunning(false, now);
+    // The end is never before a time already handed out.
+    const std::int64_t endMs = m_lengthMs > 0 ? m_lengthMs : m_player->position();
+    m_position.jumpTo(std::max(endMs, m_position.positionAt(now)), now);
     m_handlers.emitEvent(TimeChanged);
     m_handlers.emitEvent(EndReached);
 }
@@ -214,6 +219,7 @@ void PlayerQtMultimedia::onDurationChanged(qint64 durationMs)
     if (m_loading || !m_hasMedia || durationMs <= 0 || durationMs == m_lengthMs)
         return;
     m_lengthMs = durationMs;
+    m_position.setLengthMs(m_lengthMs);
     m_handlers.emitEvent(LengthChanged);
 }
 

@@ -7,7 +7,27 @@ std::int64_t SmoothPosition::estimateAt(std::int64_t nowMs) const
 {
     if (!m_running || m_waitingForMotion)
         return m_anchorMs;
-    return m_anchorMs + std::clamp<std::int64_t>(nowMs - m_anchorAtMs, 0, MaxCarryMs);
+    std::int64_t estimate =
+        m_anchorMs + std::clamp<std::int64_t>(nowMs - m_anchorAtMs, 0, MaxCarryMs);
+    // Carried on, never past the end; a report or a jump beyond it is taken as it is.
+    if (m_lengthMs > 0 && estimate > m_lengthMs)
+        estimate = std::max(m_lengthMs, m_anchorMs);
+    return estimate;
+}
+
+std::int64_t SmoothPosition::handedOutAt(std::int64_t nowMs) const
+{
+    const std::int64_t estimate = estimateAt(nowMs);
+    if (!m_running || m_waitingForMotion)
+        return estimate;
+    return std::min(estimate, m_realTimeFromMs + std::max<std::int64_t>(0, nowMs - m_realTimeAtMs) +
+                                  RealTimeSlackMs);
+}
+
+void SmoothPosition::startRealTimeFrom(std::int64_t positionMs, std::int64_t nowMs)
+{
+    m_realTimeFromMs = positionMs;
+    m_realTimeAtMs = nowMs;
 }
 
 void SmoothPosition::waitForMotionFrom(std::int64_t positionMs)
@@ -25,6 +45,7 @@ void SmoothPosition::anchor(std::int64_t positionMs, std::int64_t nowMs)
 void SmoothPosition::jumpTo(std::int64_t positionMs, std::int64_t nowMs)
 {
     anchor(positionMs, nowMs);
+    startRealTimeFrom(positionMs, nowMs);
     m_givenMs = positionMs;
     m_lastReportedMs = -1;
     m_farSinceMs = -1;
@@ -37,7 +58,8 @@ void SmoothPosition::setRunning(bool running, std::int64_t nowMs)
         return;
     // Freeze or restart from where the handed-out time stands, so neither a pause nor a resume
     // shows a step.
-    anchor(std::max(m_givenMs, estimateAt(nowMs)), nowMs);
+    anchor(std::max(m_givenMs, handedOutAt(nowMs)), nowMs);
+    startRealTimeFrom(m_anchorMs, nowMs);
     m_running = running;
     waitForMotionFrom(m_lastReportedMs >= 0 ? m_lastReportedMs : m_anchorMs);
 }
@@ -54,18 +76,24 @@ void SmoothPosition::observe(std::int64_t reportedMs, std::int64_t nowMs)
             m_farSinceMs = nowMs;
         if (nowMs - m_farSinceMs < JumpConfirmMs)
             return;
-        jumpTo(reportedMs, nowMs);
-        return;
+        // Far ahead and lasting: the framework really is elsewhere. Far behind: it is waited
+        // for (the time handed out holds until its reports pass it again).
+        if (reportedMs > m_givenMs) {
+            jumpTo(reportedMs, nowMs);
+            return;
+        }
     }
     m_farSinceMs = -1;
     if (m_waitingForMotion && reportedMs == m_motionFromMs)
         return;
+    if (m_waitingForMotion)
+        startRealTimeFrom(reportedMs, nowMs);
     m_waitingForMotion = false;
     anchor(reportedMs, nowMs);
 }
 
 std::int64_t SmoothPosition::positionAt(std::int64_t nowMs)
 {
-    m_givenMs = std::max(m_givenMs, estimateAt(nowMs));
+    m_givenMs = std::max(m_givenMs, handedOutAt(nowMs));
     return m_givenMs;
 }

@@ -119,11 +119,53 @@ TEST(SmoothPosition, StaleReportsAfterAJumpAreIgnoredButARealJumpIsTaken)
         position.observe(now, now);
     EXPECT_EQ(position.positionAt(700), 20000);
 
-    // Then it really is elsewhere (it looped, say) and keeps moving there: taken once it lasts.
+    // Then it really is elsewhere, further on, and keeps moving there: taken once it lasts.
     std::int64_t now = 700;
     for (; now < 700 + SmoothPosition::JumpConfirmMs + 20; now += 10)
-        position.observe(now - 700, now);
-    EXPECT_NEAR(position.positionAt(now), SmoothPosition::JumpConfirmMs + 10, 10);
+        position.observe(now - 700 + 30000, now);
+    EXPECT_NEAR(position.positionAt(now), 30000 + SmoothPosition::JumpConfirmMs + 10, 10);
+}
+
+// Whatever the framework reports while playing on its own, the time handed out never steps
+// back, never runs faster than the clock (beyond a small slack), and stops at the length.
+TEST(SmoothPosition, NeverStepsBackNorOutrunsRealTimeNorPassesTheLength)
+{
+    const struct
+    {
+        const char* name;
+        std::int64_t lengthMs;
+        std::function<std::int64_t(std::int64_t)> report; // at now, playing since now = 0
+        std::int64_t expectedLastMs;
+        std::int64_t toleranceMs;
+    } cases[] = {
+        // Racing through a damaged file at twice the speed: held to the clock.
+        {"twice as fast", 60000, [](std::int64_t now) { return 2 * now; }, 2060, 0},
+        // Falling far back on its own and staying there: carried on until that has lasted, then
+        // held until the reports pass the time handed out.
+        {"falls far back", 60000, [](std::int64_t now) { return now < 1000 ? now : now - 900; },
+         1000 + SmoothPosition::JumpConfirmMs - 10, 10},
+        // A one-frame clip: the framework stops at 40 ms; nothing is carried on past the end.
+        {"one frame", 40, [](std::int64_t now) { return std::min<std::int64_t>(now, 40); }, 40, 0},
+        // Reports beyond the length it announced are still taken as they come.
+        {"longer than announced", 1000, [](std::int64_t now) { return now; }, 2000, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmoothPosition position;
+        position.setLengthMs(c.lengthMs);
+        position.jumpTo(0, 0);
+        position.setRunning(true, 0);
+        const std::vector<std::int64_t> read = readEvery10Ms(position, 0, 2000, c.report);
+        expectNoBackwardStep(read);
+        // Real time counts from the first report that moves (the second read).
+        std::size_t ahead = 1;
+        while (ahead < read.size() &&
+               read[ahead] - read[1] <=
+                   static_cast<std::int64_t>(ahead - 1) * 10 + SmoothPosition::RealTimeSlackMs)
+            ++ahead;
+        EXPECT_EQ(ahead, read.size()) << "ahead of real time from read " << ahead;
+        EXPECT_NEAR(read.back(), c.expectedLastMs, c.toleranceMs);
+    }
 }
 
 TEST(SmoothPosition, PauseFreezesAndResumeContinuesWithoutAStep)

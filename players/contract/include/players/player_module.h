@@ -1,6 +1,7 @@
 #pragma once
 // Host side of the contract: open a player module file and find one of its factory exports.
 #include "players/imedia_player2.h"
+#include "players/module_file.h"
 
 #include <string>
 
@@ -11,6 +12,10 @@ public:
     // their widgets may outlive any single owner). Returns null and fills `error` when the file
     // cannot be opened or lacks the export; the reason is also logged.
     static PlayerFactoryFunction resolveFactory(const std::string& moduleFile,
+                                                const std::string& exportName, std::string& error);
+    // The same for a file already opened (and checked) by the host: loads that very file, not
+    // whatever its path names now. On success the module keeps the open file.
+    static PlayerFactoryFunction resolveFactory(ModuleFile& moduleFile,
                                                 const std::string& exportName, std::string& error);
 
     // Linux module file name: the module name plus ".so" ("Strand3_64" -> "Strand3_64.so").
