@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class Autosaver;
 class FPSDisplayWidget;
 class IMediaPlayerSeekWidget;
 class MainMenu;
@@ -27,6 +28,7 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QSlider;
+struct RecoveryCopy;
 class SampleChangeCounter;
 class ScrollConnector;
 class SelectionController;
@@ -46,6 +48,9 @@ public:
     const Actions& actions() const { return *m_actions; }
     TrackRowsForStorageController& rows() { return *m_rows; }
     bool isOperationRunning() const { return m_operations.isRunning(); }
+    Autosaver& autosaver() const { return *m_autosaver; }
+    // Offers the recovery copies that an earlier run left behind (the program's start only).
+    void offerRecoveryCopies();
 
     // IEditorControllerListener
     void onPlayRequested() override;
@@ -134,6 +139,14 @@ private:
     void loadMotionPathFile(const QString& path);
     std::vector<int> trackTypesForNewPath() const;
 
+    // Recovery copies, the window title and the recent files (main_window_recovery.cpp).
+    void setUpRecovery();
+    void restoreRecoveryCopy(const RecoveryCopy& copy);
+    void updateTitle();
+    void rememberRecentFile(const QString& path);
+    void fillRecentMenu();
+    void openRecentFile(const QString& path);
+
     // Editing.
     void seekToIndex(int index);
     void addEffectTo(const std::vector<int>& tracks, const std::vector<int>& preselected);
@@ -149,6 +162,7 @@ private:
     FPSDisplayWidget* m_fpsWidget;
     Actions* m_actions;
     MainMenu* m_menu;
+    Autosaver* m_autosaver = nullptr;
     std::unique_ptr<TrackRowsForStorageController> m_rows;
     ScrollConnector* m_scrollConnector = nullptr;
     SpinnerDialog* m_spinner;
