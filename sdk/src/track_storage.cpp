@@ -174,7 +174,7 @@ void TrackStorage::createTrack(int trackId)
     std::unique_ptr<ITrack> track = factory->createTrack(trackId, m_sampleCount.load());
     if (!track)
         return;
-    m_modified = true;
+    touch();
     insertTrack(std::move(track));
 }
 
@@ -187,7 +187,7 @@ void TrackStorage::removeTrack(int trackId)
     // Listeners (the snapshot controller first) drop what refers to the track before it goes.
     std::unique_ptr<ITrack> removed = std::move(it->second);
     m_tracks.erase(it);
-    m_modified = true;
+    touch();
     notify([trackId](IStorageChangeListener& l) { l.trackRemoved(trackId); });
 }
 
@@ -202,7 +202,7 @@ void TrackStorage::setSampleCount(std::uint32_t sampleCount)
     Lock lock(m_mutex);
     if (sampleCount == m_sampleCount.load())
         return;
-    m_modified = true;
+    touch();
     m_sampleCount = sampleCount;
     for (const auto& entry : m_tracks)
         entry.second->resize(sampleCount);
@@ -267,7 +267,7 @@ void TrackStorage::restoreSnapshot(int snapshotId)
 {
     Lock lock(m_mutex);
     if (m_snapshotController->restoreSnapshot(snapshotId))
-        m_modified = true;
+        touch();
 }
 
 std::vector<int> TrackStorage::snapshotIds() const
@@ -282,14 +282,14 @@ void TrackStorage::applyTransformation(const ITransformation& transformation, in
     const auto it = m_tracks.find(trackId);
     if (it == m_tracks.end())
         return;
-    m_modified = true;
+    touch();
     it->second->apply(transformation);
 }
 
 void TrackStorage::record(const JoystickData& joystick, int sampleIndex)
 {
     Lock lock(m_mutex);
-    m_modified = true;
+    touch();
     for (const auto& entry : m_tracks) {
         if (entry.second->isEnabled())
             entry.second->record(joystick, sampleIndex);
@@ -316,6 +316,24 @@ void TrackStorage::clearModified()
 {
     Lock lock(m_mutex);
     m_modified = false;
+}
+
+void TrackStorage::markModified()
+{
+    Lock lock(m_mutex);
+    touch();
+}
+
+std::uint64_t TrackStorage::revision() const
+{
+    Lock lock(m_mutex);
+    return m_revision;
+}
+
+void TrackStorage::touch()
+{
+    m_modified = true;
+    ++m_revision;
 }
 
 std::unique_ptr<TrackStorage>

@@ -80,6 +80,33 @@ TEST_F(StorageTest, ModifiedFlagRules)
     EXPECT_EQ(listener.events.back(), "removed 0");
 }
 
+// The revision tells an unchanged motion path from one changed since a copy was taken, also
+// after a save cleared the modified flag.
+TEST_F(StorageTest, RevisionGrowsWithEveryChangeOnly)
+{
+    storage->setSampleCount(3);
+    storage->createTrack(0);
+    std::uint64_t seen = storage->revision();
+    const auto changed = [&] {
+        const bool grew = storage->revision() > seen;
+        seen = storage->revision();
+        return grew;
+    };
+    storage->clearModified();
+    storage->setTrackEnabled(0, false);
+    (void)storage->trackIds();
+    EXPECT_FALSE(changed()) << "reads, the flag and enabling are no change";
+    storage->applyTransformation(SetSamples({1, 2, 3}), 0);
+    EXPECT_TRUE(changed());
+    storage->clearModified();
+    storage->record(JoystickData{}, 1);
+    EXPECT_TRUE(changed()) << "the same change again after a save";
+    storage->clearModified();
+    storage->markModified();
+    EXPECT_TRUE(storage->isModified());
+    EXPECT_TRUE(changed());
+}
+
 TEST_F(StorageTest, TelemetryFromEnabledTracksOnly)
 {
     TelemetryRecord record;

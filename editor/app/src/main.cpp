@@ -13,6 +13,7 @@
 #include "players/imedia_player2.h"
 
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <memory>
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
         auto context = std::make_unique<AppContext>();
         if (!context->selectMode(givenMode) || !context->onAppStartup())
             return 1;
+        // Work left unsaved by a run that did not end cleanly, once the window is up.
+        QTimer::singleShot(0, context->mainWindow(), &EditorMainWindow::offerRecoveryCopies);
         exitCode = app.exec();
         context.reset();
     }

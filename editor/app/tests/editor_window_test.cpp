@@ -12,6 +12,7 @@
 #include "vlc_plugin_pin.h"
 
 #include "editor/editor_settings.h"
+#include "editor/recent_files.h"
 #include "editor/routine_configuration.h"
 #include "editor/spinner_dialog.h"
 #include "ostra/joystick.h"
@@ -222,7 +223,8 @@ protected:
         EXPECT_EQ(m_context->controller()->motionPathFile(), motionPath)
             << "the .sph beside the clip is found";
         EXPECT_EQ(storage().sampleCount(), 300u);
-        EXPECT_EQ(m_window->windowTitle(), QStringLiteral(EDITOR_TEST_CLIP));
+        EXPECT_EQ(m_window->windowTitle(), QStringLiteral("bars.sph[*] - " EDITOR_TEST_CLIP));
+        EXPECT_FALSE(m_window->isWindowModified());
         EXPECT_TRUE(m_window->menuBar()->actions().at(2)->isEnabled()) << "the Video menu";
         EXPECT_TRUE(m_window->actions()[Actions::ShowFps]->isEnabled());
     }
@@ -456,6 +458,62 @@ TEST_F(EditorWindow, ALongEffectRunsBehindItsDialogAndCancelLeavesThePathAsItWas
     key(Qt::Key_Y);
     ASSERT_TRUE(waitIdle(60000));
     EXPECT_EQ(wholePath(), once) << "redo";
+}
+
+// File > "Recent motion paths": a listed file that is gone stays listed but disabled; choosing
+// one that exists opens it, and the title names it with the unsaved mark following an edit.
+TEST_F(EditorWindow, RecentMotionPathReopensAndTitleMarksUnsavedWork)
+{
+    const QString kept = path(QStringLiteral("kept.sph"));
+    {
+        auto storage = SDK::createBareTrackStorage();
+        storage->setSampleCount(300);
+        for (int id : {0, 1, 2, 3, 4, 5, 6})
+            storage->createTrack(id);
+        ASSERT_TRUE(SDK::saveMotionPathFile(kept, *storage));
+    }
+    const QString gone = path(QStringLiteral("gone.sph"));
+    RecentFiles(*EditorSettings::open()).add(gone);
+    RecentFiles(*EditorSettings::open()).add(kept);
+    start(MotionOnlyPlayerMode);
+    EXPECT_EQ(m_window->windowTitle(), QString()) << "nothing open";
+
+    QMenuBar* bar = m_window->menuBar();
+    QMenu* file = bar->actions().at(0)->menu();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }, 3000));
+    QAction* recentItem = nullptr;
+    for (QAction* action : file->actions()) {
+        if (action->text() == QStringLiteral("Recent motion paths"))
+            recentItem = action;
+    }
+    ASSERT_NE(recentItem, nullptr);
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(recentItem).center());
+    QMenu* recent = recentItem->menu();
+    ASSERT_TRUE(QTest::qWaitFor([recent] { return recent->isVisible(); }, 3000));
+    const QList<QAction*> entries = recent->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries[0]->text().endsWith(kept)) << qPrintable(entries[0]->text());
+    EXPECT_TRUE(entries[0]->isEnabled());
+    EXPECT_TRUE(entries[1]->text().endsWith(gone));
+    EXPECT_FALSE(entries[1]->isEnabled()) << "a missing file is shown disabled";
+    GuiTest::shoot(recent, QStringLiteral("menu_recent_motion_paths"));
+    QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(entries[0]).center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return m_window->uiState() == Ready && !m_window->isOperationRunning(); }, 10000));
+    EXPECT_EQ(m_context->controller()->motionPathFile(), kept);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("kept.sph[*]"));
+    EXPECT_FALSE(m_window->isWindowModified());
+
+    key(Qt::Key_A);
+    chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Clear"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_window->isWindowModified(); }, 2000))
+        << "the title's unsaved mark";
+    key(Qt::Key_S);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(m_window->isWindowModified());
+    EXPECT_EQ(RecentFiles(*EditorSettings::open()).list().first(), kept);
+    m_window->close();
 }
 
 TEST_F(EditorWindow, VlcModeOpensAClipWithItsMotionPathBeside)

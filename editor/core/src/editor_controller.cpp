@@ -328,6 +328,12 @@ bool EditorController::saveMotionPath(const QString& path)
     return success;
 }
 
+void EditorController::adoptRecoveredPath(const QString& originalFile)
+{
+    m_motionPathFile = originalFile;
+    m_storage->markModified();
+}
+
 void EditorController::newMotionPath(const std::vector<int>& trackTypes, std::uint32_t sampleCount)
 {
     m_motionPathFile.clear();

@@ -5,6 +5,7 @@
 #include "recorder_configuration_dialog.h"
 #include "recorder_configuration_widgets.h"
 #include "recorder_list_dialog.h"
+#include "recovery_dialog.h"
 #include "tracks_configuration_dialog.h"
 
 #include "editor/effect_producer.h"
@@ -20,6 +21,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -210,4 +213,53 @@ TEST_F(Dialogs, RecorderConfigurationStoresWhatTheUserSetAndCapturesAButton)
         }
     }
     EXPECT_EQ(reloaded.buttons(), (std::vector<int>{-1, 5, -1, -1, -1, -1, -1, -1}));
+}
+
+// The recovery offer names each copy (its file, or "Untitled" with the video's name), Discard
+// deletes the chosen one through the callback, Restore hands back the one chosen.
+TEST_F(Dialogs, RecoveryOfferNamesCopiesDiscardsAndRestores)
+{
+    RecoveryCopy saved;
+    saved.id = QStringLiteral("a");
+    saved.note.originalFile = QStringLiteral("/work/ride.sph");
+    saved.writtenAt = QDateTime(QDate(2026, 12, 13), QTime(14, 5));
+    saved.durationMs = 3723000;
+    RecoveryCopy untitled = saved;
+    untitled.id = QStringLiteral("b");
+    untitled.note = RecoveryNote{QString(), QStringLiteral("/films/ride.mp4")};
+    RecoveryCopy bare = saved;
+    bare.note = RecoveryNote{};
+    EXPECT_EQ(RecoveryDialog::copyLine(saved),
+              QStringLiteral("ride.sph \u2014 written 2026-12-13 14:05 \u2014 1:02:03"));
+    EXPECT_EQ(RecoveryDialog::copyTitle(untitled), QStringLiteral("Untitled (ride.mp4)"));
+    EXPECT_EQ(RecoveryDialog::copyTitle(bare), QStringLiteral("Untitled"));
+
+    QStringList discarded;
+    RecoveryDialog dialog({saved, untitled}, {QStringLiteral("old.sph")},
+                          [&discarded](const RecoveryCopy& copy) { discarded.append(copy.id); });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentRow(), 1) << "the newest is preselected";
+    EXPECT_NE(dialog.findChild<QLabel*>(QStringLiteral("damagedNote")), nullptr);
+    GuiTest::shoot(&dialog, QStringLiteral("dialog_recovery"));
+    const auto button = [&dialog](const QString& text) {
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == text)
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(button(QStringLiteral("Discard")), Qt::LeftButton);
+    EXPECT_EQ(discarded, QStringList{QStringLiteral("a")});
+    ASSERT_EQ(list->count(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(button(QStringLiteral("Restore")), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_NE(dialog.chosen(), nullptr);
+    EXPECT_EQ(dialog.chosen()->id, QStringLiteral("b"));
 }

@@ -4,6 +4,7 @@
 #include "main_menu.h"
 #include "seek_widget.h"
 
+#include "editor/autosaver.h"
 #include "editor/editor_settings.h"
 #include "editor/selection_controller.h"
 #include "movement_track_painter.h"
@@ -44,6 +45,7 @@ EditorMainWindow::EditorMainWindow(EditorController& controller, SelectionContro
     buildLayout(video);
     connectActions();
     restoreSettings();
+    setUpRecovery();
     m_controller.addListener(this);
     connect(&m_selection, &SelectionController::selectionChanged, this,
             &EditorMainWindow::onSelectionChanged);
@@ -259,6 +261,7 @@ void EditorMainWindow::updateFileLabel()
     m_fileLabel->setText(file.isEmpty()
                              ? tr("Motion path file: None")
                              : tr("Motion path file: %1").arg(QDir::toNativeSeparators(file)));
+    updateTitle();
 }
 
 void EditorMainWindow::refreshAfterOperation()
@@ -385,5 +388,6 @@ void EditorMainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     storeSettings();
+    m_autosaver->discard(); // a clean end: the work was saved or given up
     event->accept();
 }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class Autosaver;
 class FPSDisplayWidget;
 class IMediaPlayerSeekWidget;
 class MainMenu;
@@ -28,6 +29,7 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QSlider;
+struct RecoveryCopy;
 class SampleChangeCounter;
 class ScrollConnector;
 class SelectionController;
@@ -53,6 +55,9 @@ public:
     // false when it could not start (another runs, unknown effect).
     bool startEffect(int index, const std::vector<int>& tracks, const QVariant& parameter,
                      SDK::SampleIndexRange range);
+    Autosaver& autosaver() const { return *m_autosaver; }
+    // Offers the recovery copies that an earlier run left behind (the program's start only).
+    void offerRecoveryCopies();
 
     // IEditorControllerListener
     void onPlayRequested() override;
@@ -143,6 +148,14 @@ private:
     void loadMotionPathFile(const QString& path);
     std::vector<int> trackTypesForNewPath() const;
 
+    // Recovery copies, the window title and the recent files (main_window_recovery.cpp).
+    void setUpRecovery();
+    void restoreRecoveryCopy(const RecoveryCopy& copy);
+    void updateTitle();
+    void rememberRecentFile(const QString& path);
+    void fillRecentMenu();
+    void openRecentFile(const QString& path);
+
     // Editing.
     void seekToIndex(int index);
     void addEffectTo(const std::vector<int>& tracks, const std::vector<int>& preselected);
@@ -159,6 +172,7 @@ private:
     FPSDisplayWidget* m_fpsWidget;
     Actions* m_actions;
     MainMenu* m_menu;
+    Autosaver* m_autosaver = nullptr;
     std::unique_ptr<TrackRowsForStorageController> m_rows;
     ScrollConnector* m_scrollConnector = nullptr;
     SpinnerDialog* m_spinner;

@@ -13,6 +13,7 @@ MainMenu::MainMenu(const Actions& actions, bool motionOnly, QWidget* parent) : Q
         file->addSeparator();
     }
     file->addAction(actions[Actions::OpenMotionPath]);
+    m_recent = file->addMenu(tr("Recent motion paths"));
     file->addSeparator();
     if (motionOnly) {
         file->addAction(actions[Actions::ResizeMotionPath]);

@@ -13,8 +13,10 @@ public:
 
     QMenu* editMenu() const { return m_edit; }
     QMenu* videoMenu() const { return m_video; }
+    QMenu* recentMenu() const { return m_recent; }
 
 private:
     QMenu* m_edit;
     QMenu* m_video;
+    QMenu* m_recent;
 };

@@ -3,6 +3,7 @@
 #include "duration_dialog.h"
 #include "editor_main_window.h"
 
+#include "editor/autosaver.h"
 #include "editor/editor_settings.h"
 #include "sdk/funscript.h"
 
@@ -33,8 +34,10 @@ EditorMainWindow::UnsavedChoice EditorMainWindow::offerToSave(std::function<void
         QMessageBox::warning(this, tr("Unsaved motion path"),
                              tr("You have unsaved motion path. Would you like to save it now?"),
                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::No)
+    if (answer == QMessageBox::No) {
+        m_autosaver->discard(); // the author gave the changes up
         return UnsavedChoice::Continue;
+    }
     if (answer != QMessageBox::Yes)
         return UnsavedChoice::Cancel;
     m_afterSave = std::move(afterSave);
@@ -87,8 +90,6 @@ void EditorMainWindow::finishVideoLoading(bool success)
             m_lastDirectory = QFileInfo(m_controller.videoFile()).absolutePath();
         setUiState(Ready);
         onShowFPS();
-        setWindowTitle(
-            QDir::toNativeSeparators(motionOnly() ? QString() : m_controller.videoFile()));
     } else {
         setUiState(NoMedia);
         QMessageBox::warning(this, tr("Loading video"), tr("Failed to load video"));
@@ -147,8 +148,10 @@ void EditorMainWindow::loadMotionPathFile(const QString& path)
                                                         std::move(done));
         },
         [this, path](bool success) {
-            if (success)
+            if (success) {
                 m_lastDirectory = QFileInfo(path).absolutePath();
+                rememberRecentFile(path);
+            }
             finishTrackStorageLoading(success);
         });
 }
@@ -226,6 +229,8 @@ void EditorMainWindow::finishTrackStorageSaving(bool success)
         QMessageBox::warning(this, tr("Saving motion path"), tr("Failed to save motion path"));
         return;
     }
+    m_autosaver->discard();
+    rememberRecentFile(m_controller.motionPathFile());
     if (m_closeAfterSave) {
         m_closeAfterSave = false;
         close();

@@ -63,6 +63,11 @@ public:
     virtual std::vector<int> trackIds() const = 0;
     virtual bool isModified() const = 0;
     virtual void clearModified() = 0;
+    // Marks the motion path as changed, as an edit would (a restored unsaved copy).
+    virtual void markModified() = 0;
+    // Grows with every change that marks the motion path modified and never goes back, so a
+    // copy taken at one revision is current as long as the revision stays the same.
+    virtual std::uint64_t revision() const = 0;
 };
 
 } // namespace SDK

@@ -69,6 +69,8 @@ public:
     std::vector<int> trackIds() const override { return m_storage->trackIds(); }
     bool isModified() const override { return m_storage->isModified(); }
     void clearModified() override { m_storage->clearModified(); }
+    void markModified() override { m_storage->markModified(); }
+    std::uint64_t revision() const override { return m_storage->revision(); }
 
 private:
     // Declared before the storage so that they outlive its tracks.

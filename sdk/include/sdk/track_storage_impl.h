@@ -50,6 +50,8 @@ public:
     std::vector<int> trackIds() const override;
     bool isModified() const override;
     void clearModified() override;
+    void markModified() override;
+    std::uint64_t revision() const override;
 
 private:
     using Lock = std::lock_guard<std::mutex>;
@@ -57,12 +59,15 @@ private:
     // Inserts unless the identifier is taken (the existing track wins), then tells listeners.
     void insertTrack(std::unique_ptr<ITrack> track);
     template <typename Call> void notify(Call call);
+    // Under the lock: the motion path changed.
+    void touch();
 
     std::vector<IStorageChangeListener*> m_listeners;
     std::map<int, std::unique_ptr<ITrack>> m_tracks;
     std::uint32_t m_interval = 10;
     std::atomic<std::uint32_t> m_sampleCount{0};
     bool m_modified = false;
+    std::uint64_t m_revision = 0;
     std::map<int, std::shared_ptr<ITrackFactory>> m_factories;
     std::unique_ptr<ITrackStorageSnapshotController> m_snapshotController;
     mutable std::mutex m_mutex;

@@ -66,6 +66,9 @@ public:
     // the open video; the result is unsaved and has no file yet.
     bool loadMotionPath(const QString& path);
     bool saveMotionPath(const QString& path);
+    // The motion path just loaded is a recovery copy of unsaved work on originalFile (empty:
+    // never saved): it takes that file name, so Save goes there, and counts as unsaved.
+    void adoptRecoveredPath(const QString& originalFile);
     void newMotionPath(const std::vector<int>& trackTypes, std::uint32_t sampleCount);
     void setTrackTypes(const std::vector<int>& trackTypes);
     void resizeMotionPath(std::int64_t ms);

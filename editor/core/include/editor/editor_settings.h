@@ -19,7 +19,9 @@ constexpr const char* LastDirectory = "LastDirectory";                         /
 constexpr const char* RecordingDeviceInfo = "RecordingDeviceInfo";             // string, ""
 constexpr const char* AxisConfiguration = "AxisConfiguration";
 constexpr const char* TriggersConfiguration = "TriggersConfiguration";
-constexpr const char* LastEffectType = "LastEffectType"; // int, 0
+constexpr const char* LastEffectType = "LastEffectType";                   // int, 0
+constexpr const char* AutosaveIntervalSeconds = "AutosaveIntervalSeconds"; // int s, 60; 0 off
+constexpr const char* RecentMotionPaths = "RecentMotionPaths"; // string list, newest first
 inline QString effectDataKey(int effectIndex)
 {
     return QStringLiteral("EffectData_%1").arg(effectIndex);
@@ -29,6 +31,7 @@ constexpr int DefaultAppMode = 0;
 constexpr bool DefaultForwardMovementToPlatform = true;
 constexpr int DefaultMotionDurationMs = 60000;
 constexpr int DefaultVolumeLevel = 25;
+constexpr int DefaultAutosaveIntervalSeconds = 60;
 
 inline std::unique_ptr<QSettings> open()
 {
