@@ -28,6 +28,9 @@ public:
 
     RvPlatformDriver(SDK::ITrackStorage& storage, const std::string& telemetryBlockName,
                      QObject* parent = nullptr);
+    // Over a platform driver of the caller's (the tests watch what reaches the seat).
+    RvPlatformDriver(SDK::ITrackStorage& storage, std::unique_ptr<SDK::IPlatformDriver> platform,
+                     QObject* parent = nullptr);
     ~RvPlatformDriver() override; // stops the sender
 
     // Only a playing record at exactly normal speed with a believable time keeps the sender going.
@@ -43,7 +46,9 @@ public:
 
     bool isSending() const { return m_senderRunning; }
     void setShaping(const SDK::ShapingSettings& settings) override;
-    // Quitting while the seat returns to rest lets it get there, for at most this long.
+    // No step for this long: the seat stands, whatever speed the last step gave it.
+    static constexpr std::uint64_t kStandstillAfterUs = 100000;
+    // Quitting while the seat returns to rest or brakes lets it get there, for at most this long.
     static constexpr std::uint64_t kRestAtExitMaxMs = 5000;
     // A stopped or ended movie (not a pause, not another speed) sends the seat to rest when the
     // user asks for it.
@@ -72,15 +77,21 @@ private:
     {
         FollowPath,
         ReturnToRest,
+        Brake, // a moving seat that nothing leads any more comes to a standstill
     };
     void startSender(SenderMode mode);
     void joinSender();
-    void stopSending(); // whatever the sender does; then the record once more
+    // Ends following the path: a moving seat brakes under the limits, a standing one gets the
+    // record once more.
+    void stopFollowing();
     bool isReturningToRest() const;
+    bool isSettling() const; // returning to rest or braking
     void returnToRestIfAsked();
     // Hands the latest shaping choice to the platform driver; only on the thread that uses it.
     void applyPendingShaping();
     void senderLoop(SenderMode mode);
+    // The time a step covers: since the last step of any sender, at most a period.
+    double stepElapsedS();
 
     static constexpr std::uint64_t kNoBase = ~std::uint64_t(0);
 
@@ -94,6 +105,9 @@ private:
     std::atomic<bool> m_senderActive{false}; // the sender's loop has not ended yet
     std::atomic<SenderMode> m_senderMode{SenderMode::FollowPath}; // also read as it is destroyed
     SDK::ShapingSettings m_shaping;                               // the driver thread's copy
+    // The local monotonic moment (us) of the last step; written by the sender, read by the
+    // driver's thread once the sender is joined. 0: none yet.
+    std::atomic<std::uint64_t> m_lastStepUs{0};
 
     // The player's time (us) at the local monotonic moment baseStampUs; written by the driver's
     // thread, read by the sender.
