@@ -7,6 +7,8 @@
 #include "sdk/track_ids.h"
 #include "sdk/track_storage.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -210,13 +212,43 @@ void RvPlatformDriver::stopFollowing()
     if (m_platform->isMoving())
         startSender(SenderMode::Brake);
     else
+        sendOnceMore();
+}
+
+void RvPlatformDriver::sendOnceMore()
+{
+    const std::uint64_t sinceUs = Ostra::now(true) - m_lastOutUs;
+    if (sinceUs >= kMinStepSpacingUs) {
+        m_lastOutUs = Ostra::now(true);
         m_platform->send();
+        return;
+    }
+    if (m_sendOnceMorePending)
+        return;
+    m_sendOnceMorePending = true;
+    const int waitMs = int((kMinStepSpacingUs - sinceUs + 999) / 1000);
+    QTimer::singleShot(waitMs, this, [this] {
+        m_sendOnceMorePending = false;
+        if (m_senderActive) // a sender took over: its steps go out
+            return;
+        m_lastOutUs = Ostra::now(true);
+        m_platform->send();
+    });
+}
+
+bool RvPlatformDriver::waitForStepSpacing(Ostra::Stopwatch& clock)
+{
+    const std::uint64_t sinceUs = Ostra::now(true) - m_lastOutUs;
+    if (sinceUs >= kMinStepSpacingUs)
+        return true;
+    return clock.sleepUntilUs(clock.elapsedUs() + (kMinStepSpacingUs - sinceUs), &m_stopSender);
 }
 
 double RvPlatformDriver::stepElapsedS()
 {
     const std::uint64_t nowUs = Ostra::now(true);
     const std::uint64_t lastUs = m_lastStepUs.exchange(nowUs);
+    m_lastOutUs = nowUs;
     const std::uint64_t us =
         lastUs == 0 ? kSendPeriodUs
                     : std::min<std::uint64_t>(nowUs - std::min(lastUs, nowUs), kSendPeriodUs);
@@ -231,7 +263,7 @@ void RvPlatformDriver::senderLoop(SenderMode mode)
     // The time a step of the shaping stage covers is the time since the step before, whichever
     // sender made it (a late pass does not let the seat jump: never more than a period).
     if (mode != SenderMode::FollowPath) {
-        while (m_senderRunning) {
+        while (m_senderRunning && waitForStepSpacing(clock)) {
             applyPendingShaping();
             const std::uint64_t passUs = clock.elapsedUs();
             const double elapsedS = stepElapsedS();
@@ -251,6 +283,10 @@ void RvPlatformDriver::senderLoop(SenderMode mode)
                 break;
         }
         clock.sleep(1, &m_baseSet);
+    }
+    if (!waitForStepSpacing(clock)) {
+        m_senderActive = false;
+        return;
     }
     while (m_senderRunning) {
         std::uint64_t waitUs = kSendPeriodUs;

@@ -3,6 +3,7 @@
 // at normal speed a sender thread extrapolates the player's time every 10 ms and sends the
 // matching sample of the track storage.
 #include "engine_interfaces.h"
+#include "ostra/clock.h"
 #include "ostra/local_event.h"
 #include "sdk/platform_driver.h"
 
@@ -23,6 +24,10 @@ class RvPlatformDriver : public IRvPlatformDriver
 public:
     static constexpr std::uint32_t kSendPeriodUs = 10000;
     static constexpr std::uint32_t kMinWaitUs = 200; // between two passes of the sender
+    // Between two steps of different senders, and between a step and the record sent once more
+    // as following ends: a flood of records that restarts the sender again and again gets the
+    // seat at most 200 positions a second.
+    static constexpr std::uint64_t kMinStepSpacingUs = 5000;
     // A playing record further in than this (about 24 days) is not believed.
     static constexpr std::int64_t kMaxPlayTimeUs = std::int64_t(0x7FFFFFFF) * 1000;
 
@@ -92,6 +97,11 @@ private:
     void senderLoop(SenderMode mode);
     // The time a step covers: since the last step of any sender, at most a period.
     double stepElapsedS();
+    // The record as it stands once more; within kMinStepSpacingUs of the last position sent it
+    // goes when that time is up (one for any number of requests), unless a sender took over.
+    void sendOnceMore();
+    // Waits until kMinStepSpacingUs have passed since the last step; false when stopped meanwhile.
+    bool waitForStepSpacing(Ostra::Stopwatch& clock);
 
     static constexpr std::uint64_t kNoBase = ~std::uint64_t(0);
 
@@ -108,6 +118,8 @@ private:
     // The local monotonic moment (us) of the last step; written by the sender, read by the
     // driver's thread once the sender is joined. 0: none yet.
     std::atomic<std::uint64_t> m_lastStepUs{0};
+    std::atomic<std::uint64_t> m_lastOutUs{0}; // the same for any position sent, step or not
+    bool m_sendOnceMorePending = false;
 
     // The player's time (us) at the local monotonic moment baseStampUs; written by the driver's
     // thread, read by the sender.

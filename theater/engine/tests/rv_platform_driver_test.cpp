@@ -113,6 +113,7 @@ public:
     {
         std::mutex mutex;
         std::vector<Step> steps;
+        std::atomic<int> sends{0}; // of the record as it stands, outside the steps
     };
 
     RecordingPlatform(SDK::ITelemetryUpdater& updater, Log& log)
@@ -120,7 +121,11 @@ public:
     {
     }
     bool update(int sampleIndex) override { return m_inner.update(sampleIndex); }
-    bool send() override { return m_inner.send(); }
+    bool send() override
+    {
+        ++m_log.sends;
+        return m_inner.send();
+    }
     bool setFlag(std::uint8_t flag) override { return m_inner.setFlag(flag); }
     bool rest(const std::vector<int>& trackIds) override { return m_inner.rest(trackIds); }
     void setShaping(const SDK::ShapingSettings& settings) override { m_inner.setShaping(settings); }
@@ -255,6 +260,31 @@ TEST(RvPlatformDriverShaping, InterruptedRampsKeepTheLimits)
             EXPECT_EQ(checkLimits(log.steps, gentle), "");
         }
     }
+}
+
+// Records that flip between playing and paused as fast as a writer can publish them restart the
+// sender each time: the seat still gets at most about 200 positions a second.
+TEST(RvPlatformDriverShaping, AFloodOfRecordsDoesNotFloodTheSeat)
+{
+    auto storage = SDK::createBareTrackStorage();
+    storage->setSampleCount(1000);
+    storage->createTrack(0);
+    storage->applyTransformation(SDK::SetTrackDataTransformation(std::vector<int>(1000, 100), {}),
+                                 0);
+    RecordingPlatform::Log log;
+    {
+        RvPlatformDriver driver(*storage, std::make_unique<RecordingPlatform>(*storage, log));
+        Ostra::Stopwatch flood;
+        for (std::int64_t record = 0; flood.elapsedMs() < 1000; ++record) {
+            MediaData data;
+            data.state = record % 2 == 0 ? PlayerPlaying : PlayerPaused;
+            data.time = record * 10;
+            driver.onDataChanged(data);
+        }
+    }
+    const std::size_t positions = log.steps.size() + std::size_t(log.sends.load());
+    EXPECT_GT(positions, 0u);
+    EXPECT_LE(positions, 220u);
 }
 
 class TimerWatchDogTest : public QtFixture
