@@ -1,11 +1,14 @@
 #include "ostra/log.h"
 
 #include "log_platform.h"
+#include "ostra/clock.h"
 #include "ostra/registry.h"
 #include "ostra/version.h"
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace __Ostra_Private {
@@ -64,6 +67,21 @@ std::string format(const char* formatText, va_list arguments)
     return std::string(large.data(), static_cast<std::size_t>(length));
 }
 
+// What makes two lines repeats of each other: their format, or for a bare "%s" the text
+// without its numbers (process ids, lengths, times).
+std::string repeatKey(const char* formatText, const std::string& text)
+{
+    if (std::string_view(formatText) != "%s")
+        return formatText;
+    std::string key;
+    for (const char c : text.substr(0, 200))
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            key += c;
+    return key;
+}
+
+constexpr std::size_t kMaxRepeatKeys = 1024;
+
 } // namespace
 
 std::string LogFile::folderPath(LogFolder folder)
@@ -96,6 +114,8 @@ LogFile::LogFile(const std::string& name, const LogOptions& options) : m_options
 
 LogFile::~LogFile()
 {
+    for (const auto& [key, repeats] : m_repeats)
+        writeLeftOut(LogLevel::Always, repeats.leftOut, key);
     if (m_options.headerMode == 1 || m_options.headerMode == 2)
         write(LogLevel::Always, "============== LOG DESTROYED ==============");
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -124,9 +144,40 @@ void LogFile::rotate()
 
 bool LogFile::open()
 {
-    if (!m_file)
+    if (!m_file) {
         m_file = openShared(m_path, m_options.truncate);
+        std::error_code sizeError;
+        const std::uintmax_t size = fs::file_size(m_path, sizeError);
+        m_bytes = sizeError ? 0 : size;
+    }
     return m_file != nullptr;
+}
+
+bool LogFile::admit(const std::string& key, std::uint64_t& leftOut)
+{
+    const std::uint64_t nowMs = now();
+    std::lock_guard<std::mutex> lock(m_repeatsMutex);
+    if (m_repeats.size() >= kMaxRepeatKeys && m_repeats.find(key) == m_repeats.end())
+        m_repeats.clear(); // many different lines: nothing repeats enough to hold them back
+    Repeats& repeats = m_repeats[key];
+    leftOut = 0;
+    if (repeats.lines == 0 || nowMs - repeats.windowStartMs >= kLogRepeatWindowMs) {
+        leftOut = repeats.leftOut;
+        repeats = Repeats{nowMs, 0, 0};
+    }
+    if (repeats.lines < kLogRepeatLines) {
+        ++repeats.lines;
+        return true;
+    }
+    ++repeats.leftOut;
+    return false;
+}
+
+void LogFile::writeLeftOut(LogLevel level, std::uint64_t leftOut, const std::string& what)
+{
+    if (leftOut > 0)
+        writeText(level,
+                  "Log: " + std::to_string(leftOut) + " more lines like \"" + what + "\" left out");
 }
 
 void LogFile::writeText(LogLevel level, const std::string& text)
@@ -139,17 +190,30 @@ void LogFile::writeText(LogLevel level, const std::string& text)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!open())
         return; // dropped; the next line tries to open the file again
-    std::fprintf(m_file, "%04i:%02i:%02i_%02i:%02i:%02i:%03i %s: %.*s\n", t.year, t.month, t.day,
-                 t.hour, t.minute, t.second, t.millisecond, letter(level), int(length),
-                 text.c_str());
+    const int written = std::fprintf(m_file, "%04i:%02i:%02i_%02i:%02i:%02i:%03i %s: %.*s\n",
+                                     t.year, t.month, t.day, t.hour, t.minute, t.second,
+                                     t.millisecond, letter(level), int(length), text.c_str());
     std::fflush(m_file);
+    m_bytes += written > 0 ? std::uint64_t(written) : 0;
+    // A program that runs for weeks (or is flooded) rotates as it goes, not only at start-up.
+    if (m_level > 0 && m_bytes > kLogRotateAboveBytes) {
+        std::fclose(m_file);
+        m_file = nullptr;
+        rotate();
+    }
 }
 
 void LogFile::writeV(LogLevel level, const char* formatText, va_list arguments)
 {
     if (level != LogLevel::Always && m_level < static_cast<int>(level))
         return;
-    writeText(level, format(formatText, arguments));
+    const std::string text = format(formatText, arguments);
+    const std::string key = repeatKey(formatText, text);
+    std::uint64_t leftOut = 0;
+    const bool admitted = level == LogLevel::Always || admit(key, leftOut);
+    writeLeftOut(level, leftOut, key);
+    if (admitted)
+        writeText(level, text);
 }
 
 void LogFile::write(LogLevel level, const char* formatText, ...)

@@ -40,17 +40,66 @@ TEST(LogFileTest, RotatesOnlyAboveTenMebibytes)
         const fs::path path = home.logPath("Rotation");
         makeLog(path, "old", c.size);
         {
-            Ostra::LogFile log("Rotation");
+            // No header: any line would take the file above the limit and rotate it.
+            Ostra::LogFile log("Rotation", Ostra::LogOptions{0, "", false, 0});
         }
         EXPECT_EQ(fs::exists(path.string() + ".bak"), c.rotates) << c.size;
         if (c.rotates) {
             EXPECT_EQ(fs::file_size(path.string() + ".bak"), c.size);
             EXPECT_NE(firstLine(path), "old");
         } else {
-            EXPECT_GT(fs::file_size(path), c.size); // appended
+            EXPECT_EQ(fs::file_size(path), c.size); // kept
             EXPECT_EQ(firstLine(path), "old");
         }
     }
+}
+
+// A log that grows while the program runs rotates as soon as a line takes it above the limit.
+TEST(LogFileTest, RotatesWhileRunning)
+{
+    TemporaryLogHome home;
+    const fs::path path = home.logPath("Running");
+    makeLog(path, "old", 10485000);
+    {
+        Ostra::LogFile log("Running");
+        for (int line = 0; line < 3; ++line)
+            log.writeText(LogLevel::Error, std::string(400, 'x'));
+        log.writeText(LogLevel::Error, "after the rotation");
+    }
+    ASSERT_TRUE(fs::exists(path.string() + ".bak"));
+    EXPECT_EQ(firstLine(path.string() + ".bak"), "old");
+    EXPECT_GT(fs::file_size(path.string() + ".bak"), 10485760u);
+    EXPECT_LT(fs::file_size(path.string() + ".bak"), 10485760u + 500);
+    EXPECT_NE(TemporaryLogHome::contents(path).find("after the rotation"), std::string::npos);
+    EXPECT_LT(fs::file_size(path), 1000u);
+}
+
+// A flood of one line (with numbers that change, or behind a bare "%s") keeps its first lines
+// and a count of the rest; other lines pass.
+TEST(LogFileTest, RepeatedLinesAreHeldBackAndCounted)
+{
+    TemporaryLogHome home;
+    {
+        Ostra::LogFile log("Flood");
+        for (unsigned i = 0; i < 200; ++i) {
+            log.write(LogLevel::Error, "record of process %u ignored", i);
+            log.write(LogLevel::Error, "%s", ("TrackDataSize: " + std::to_string(i)).c_str());
+        }
+        log.write(LogLevel::Error, "%s", "something else");
+    }
+    const std::string text = TemporaryLogHome::contents(home.logPath("Flood"));
+    const auto count = [&text](const std::string& part) {
+        std::size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("E: record of process"), std::size_t(Ostra::kLogRepeatLines));
+    EXPECT_EQ(count("E: TrackDataSize: "), std::size_t(Ostra::kLogRepeatLines));
+    EXPECT_EQ(count("something else"), 1u);
+    EXPECT_EQ(count("Log: 150 more lines like \"record of process %u ignored\" left out"), 1u)
+        << text.substr(text.size() - 600);
+    EXPECT_EQ(count("Log: 150 more lines like \"TrackDataSize: \" left out"), 1u);
 }
 
 TEST(LogFileTest, SixStartsKeepFiveGenerations)

@@ -215,10 +215,12 @@ std::uint32_t funscriptSetSampleCount(const FunscriptSet& set, std::uint32_t int
 }
 
 std::uint32_t funscriptImportSampleCount(const FunscriptSet& set, std::uint32_t intervalMs,
-                                         std::int64_t lengthMs)
+                                         std::int64_t lengthMs, bool trusted)
 {
-    if (lengthMs < 1 || intervalMs == 0)
-        return funscriptSetSampleCount(set, intervalMs);
+    const std::uint32_t own = funscriptSetSampleCount(set, intervalMs);
+    if (lengthMs < 1 || intervalMs == 0 ||
+        (!trusted && lengthMs / intervalMs > std::int64_t(own) + FunscriptMaxTailMs / intervalMs))
+        return own;
     return std::uint32_t(std::min<std::int64_t>(lengthMs / intervalMs, MaxSampleCount));
 }
 

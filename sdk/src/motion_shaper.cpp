@@ -122,6 +122,31 @@ double MotionShaper::stepAxis(double position, double& speed, bool& following, d
     return position + next * elapsedS;
 }
 
+bool MotionShaper::brake(double elapsedS, TelemetryRecord& out)
+{
+    const bool timed = elapsedS > 0 && std::isfinite(elapsedS);
+    for (int axis = 0; axis < ShapedAxisCount; ++axis) {
+        const std::size_t i = std::size_t(axis);
+        if (timed) {
+            const double maxChange = limitOrNone(m_limits.axes[i].maxAcceleration) * elapsedS;
+            const double maxSpeed = limitOrNone(m_limits.axes[i].maxSpeed);
+            const double slower = std::max(0.0, std::fabs(m_speed[i]) - maxChange);
+            m_speed[i] = std::copysign(std::min(slower, maxSpeed), m_speed[i]);
+            m_position[i] += m_speed[i] * elapsedS;
+        }
+        setMovementField(out, axis, float(m_position[i]));
+    }
+    if (isMoving())
+        return false;
+    stop(); // standing: the next step may start anywhere within the limits
+    return true;
+}
+
+bool MotionShaper::isMoving() const
+{
+    return std::any_of(m_speed.begin(), m_speed.end(), [](double speed) { return speed != 0.0; });
+}
+
 bool MotionShaper::step(const TelemetryRecord& target, double elapsedS, TelemetryRecord& out)
 {
     bool reached = true;

@@ -333,11 +333,16 @@ TEST(FunscriptCurve, ImportLengthIsTheMoviesCappedOrTheSets)
         {1009, 100}, // shorter than the set: its end is left out
         {0, 300},
         {-1, 300},
-        {std::int64_t(MaxSampleCount) * 10 + 10, MaxSampleCount},
-        {std::numeric_limits<std::int64_t>::max(), MaxSampleCount},
+        {3000 + FunscriptMaxTailMs, 300 + FunscriptMaxTailMs / 10}, // credits and the like
+        {3010 + FunscriptMaxTailMs, 300}, // not believed: the set's own length
+        {std::int64_t(MaxSampleCount) * 10 + 10, 300},
+        {std::numeric_limits<std::int64_t>::max(), 300},
     };
     for (const auto& c : cases)
         EXPECT_EQ(funscriptImportSampleCount(set, 10, c.lengthMs), c.sampleCount) << c.lengthMs;
+    EXPECT_EQ(funscriptImportSampleCount(set, 10, 3010 + FunscriptMaxTailMs, true),
+              301 + FunscriptMaxTailMs / 10)
+        << "a length the user gave is taken as it is";
 }
 
 TEST(FunscriptCurve, SimplifiedTrackStaysWithinTheBoundAndSmall)

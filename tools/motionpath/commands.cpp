@@ -286,7 +286,9 @@ int runImportFunscript(const QStringList& args)
         for (const std::string& repair : script.repairs)
             note(repair);
     auto storage = SDK::createBareTrackStorage();
-    storage->setSampleCount(SDK::funscriptImportSampleCount(set, storage->interval(), durationMs));
+    // --duration is the user's own word: taken as it is.
+    storage->setSampleCount(
+        SDK::funscriptImportSampleCount(set, storage->interval(), durationMs, true));
     if (!SDK::applyFunscriptSet(set, *storage))
         note("the scripts run past --duration: the rest is left out");
     return save(rest[0], *storage);

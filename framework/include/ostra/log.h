@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -50,6 +51,11 @@ struct LogOptions
 
 constexpr std::uint64_t kLogRotateAboveBytes = 10485760; // 10 MiB; one byte more rotates
 constexpr int kLogGenerations = 5;                       // .bak, .ba2 ... .ba5
+// A line that repeats (the same format, or for a bare "%s" the same text but for its numbers)
+// is written at most kLogRepeatLines times in kLogRepeatWindowMs; the lines left out are counted
+// in one line before the next one that is written, or as the log closes.
+constexpr int kLogRepeatLines = 50;
+constexpr std::uint64_t kLogRepeatWindowMs = 10000;
 
 class LogFile
 {
@@ -65,6 +71,7 @@ public:
     const std::string& path() const { return m_path; }
     bool isOpen() const;
 
+    // The file rotates as at start-up once a line takes it above kLogRotateAboveBytes.
     void write(LogLevel level, const char* format, ...) OSTRA_PRINTF(3, 4);
     void writeV(LogLevel level, const char* format, va_list arguments);
     void writeText(LogLevel level, const std::string& text);
@@ -75,11 +82,25 @@ public:
     static std::string folderPath(LogFolder folder);
 
 private:
+    struct Repeats
+    {
+        std::uint64_t windowStartMs = 0;
+        int lines = 0;
+        std::uint64_t leftOut = 0;
+    };
+
     bool open();
     void rotate();
+    // Whether a line of key may be written now; the count of its lines left out before goes to
+    // leftOut (0: none to report).
+    bool admit(const std::string& key, std::uint64_t& leftOut);
+    void writeLeftOut(LogLevel level, std::uint64_t leftOut, const std::string& what);
 
     mutable std::mutex m_mutex;
     std::FILE* m_file = nullptr;
+    std::uint64_t m_bytes = 0; // in the open file
+    std::mutex m_repeatsMutex;
+    std::map<std::string, Repeats> m_repeats;
     std::atomic<int> m_level{1};
     LogOptions m_options;
     std::string m_path;

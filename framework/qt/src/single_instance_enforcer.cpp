@@ -2,6 +2,7 @@
 
 #include "ostra/shared_memory_namespace.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -25,8 +26,17 @@ QString userNamespace()
 
 } // namespace
 
+QString SingleInstanceEnforcer::serverName(const QString& key)
+{
+    const QByteArray name = (userNamespace() + key).toUtf8();
+    if (name.size() <= MaxPlainNameBytes)
+        return QString::fromUtf8(name) + QStringLiteral("_Server");
+    const QByteArray hash = QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("arvenko_%1_Server").arg(QString::fromLatin1(hash.left(32)));
+}
+
 SingleInstanceEnforcer::SingleInstanceEnforcer(const QString& key, QObject* parent)
-    : QObject(parent), m_serverName(QStringLiteral("%1%2_Server").arg(userNamespace(), key)),
+    : QObject(parent), m_serverName(serverName(key)),
       m_memory(QStringLiteral("%1%2_Mem").arg(userNamespace(), key))
 {
     if (!createMarker()) {
@@ -42,10 +52,16 @@ SingleInstanceEnforcer::SingleInstanceEnforcer(const QString& key, QObject* pare
             QThread::msleep(ListenRetryDelayMs);
         listening = m_server->listen(m_serverName);
     }
-    if (listening)
+    if (listening) {
         connect(m_server.get(), &QLocalServer::newConnection, this,
                 &SingleInstanceEnforcer::onServerConnection);
-    m_isPrimary = listening;
+        return;
+    }
+    // We hold the key, so no other instance runs: a socket we cannot open is no reason to
+    // give way to one.
+    m_listenError =
+        QStringLiteral("cannot listen on %1: %2").arg(m_serverName, m_server->errorString());
+    qWarning().noquote() << "Ostra::SingleInst" << m_listenError;
 }
 
 SingleInstanceEnforcer::~SingleInstanceEnforcer() = default;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -41,9 +42,11 @@ protected:
     }
 
     // Runs the probe while this process keeps serving its own event loop; returns its exit code.
-    int runProbe(const QStringList& args, QByteArray* output = nullptr)
+    int runProbe(const QStringList& args, QByteArray* output = nullptr,
+                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess probe;
+        probe.setProcessEnvironment(environment);
         probe.start(QStringLiteral(PROBE_PATH), QStringList{m_key} + args);
         probe.waitForStarted(5000);
         QElapsedTimer timer;
@@ -112,6 +115,32 @@ TEST_F(SingleInstanceTest, AKilledFirstInstanceDoesNotLockTheKey)
     QSignalSpy received(&next, &Ostra::SingleInstanceEnforcer::messageReceived);
     EXPECT_EQ(runProbe({QStringLiteral("send"), QStringLiteral("Kill")}), 0);
     EXPECT_EQ(received.size(), 1);
+}
+
+// The longest namespace allowed would push the socket's path past the system's limit, and a
+// socket that cannot be opened at all (something else holds its name) is no other instance:
+// either way the first instance runs as the first, and a later one finds it when it can.
+TEST_F(SingleInstanceTest, LongNamespacesAndFailedListensAreNoSecondInstance)
+{
+    QProcessEnvironment longNamespace = QProcessEnvironment::systemEnvironment();
+    longNamespace.insert(QStringLiteral("ARVENKO_SHM_NAMESPACE"), QString(64, QLatin1Char('n')));
+    QProcess first;
+    first.setProcessEnvironment(longNamespace);
+    first.start(QStringLiteral(PROBE_PATH), {m_key, QStringLiteral("primary")});
+    ASSERT_TRUE(first.waitForReadyRead(5000));
+    EXPECT_EQ(first.readLine(), QByteArray("primary\n"));
+    EXPECT_EQ(runProbe({QStringLiteral("send"), QStringLiteral("Kill")}, nullptr, longNamespace),
+              0);
+    first.waitForFinished(6000);
+    EXPECT_TRUE(first.readAllStandardOutput().contains("message 4 Kill"));
+
+    QDir temporary = QDir::temp();
+    const QString blocker = Ostra::SingleInstanceEnforcer::serverName(m_key);
+    ASSERT_TRUE(temporary.mkdir(blocker));
+    QByteArray output;
+    runProbe({QStringLiteral("primary")}, &output);
+    temporary.rmdir(blocker);
+    EXPECT_TRUE(output.startsWith("primary cannot listen on")) << output.constData();
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 //                                              messages for up to 5 s, printing each one
 // single_instance_probe KEY send TEXT|@BYTES   sends TEXT (or BYTES 'x' characters); exit 0 if sent
 // single_instance_probe KEY raw LENGTH BYTES   announces LENGTH, sends BYTES bytes, stays 2 s
-#include "ostra/shared_memory_namespace.h"
 #include "ostra/single_instance_enforcer.h"
 
 #include <QCoreApplication>
@@ -20,7 +19,9 @@ int main(int argc, char** argv)
         return 2;
     Ostra::SingleInstanceEnforcer enforcer(args[1]);
     if (args[2] == QLatin1String("primary")) {
-        std::printf("%s\n", enforcer.isPrimary() ? "primary" : "secondary");
+        std::printf("%s%s\n", enforcer.isPrimary() ? "primary" : "secondary",
+                    qPrintable(enforcer.listenError().isEmpty() ? QString()
+                                                                : " " + enforcer.listenError()));
         std::fflush(stdout);
         QObject::connect(&enforcer, &Ostra::SingleInstanceEnforcer::messageReceived,
                          [&](const QString& m) {
@@ -40,9 +41,7 @@ int main(int argc, char** argv)
     }
     if (args[2] == QLatin1String("raw") && args.size() == 5) {
         QLocalSocket socket;
-        // The instance's socket, named as the enforcer names it.
-        socket.connectToServer(QString::fromStdString(Ostra::sharedMemoryNamespace()) + args[1] +
-                               QStringLiteral("_Server"));
+        socket.connectToServer(Ostra::SingleInstanceEnforcer::serverName(args[1]));
         if (!socket.waitForConnected(1000))
             return 1;
         uchar length[4];

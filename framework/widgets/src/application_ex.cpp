@@ -77,6 +77,9 @@ ApplicationEx::ApplicationEx(int& argc, char** argv, const QString& logName,
         m_enforcer = std::make_unique<SingleInstanceEnforcer>(instanceKey);
         connect(m_enforcer.get(), &SingleInstanceEnforcer::messageReceived, this,
                 &ApplicationEx::onMessageReceived);
+        if (!m_enforcer->listenError().isEmpty())
+            logWrite(LogLevel::Error, "Single instance: %s; later instances cannot reach this one",
+                     qUtf8Printable(m_enforcer->listenError()));
     }
 }
 

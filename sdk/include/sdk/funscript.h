@@ -115,10 +115,15 @@ std::vector<std::string> funscriptSetFiles(const std::string& path);
 bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage);
 // The sample count that reaches the last action of every script in the set.
 std::uint32_t funscriptSetSampleCount(const FunscriptSet& set, std::uint32_t intervalMs);
+// How far a movie may run past the last action of its funscripts and still be believed: a
+// length beyond that (a bad playback record, a broken file) does not size the import.
+constexpr std::int64_t FunscriptMaxTailMs = 3600000;
 // The sample count of a set imported for a movie lengthMs long: the movie's length (at most
-// MaxSampleCount samples), or the set's own when the length is unknown (below 1 ms).
+// MaxSampleCount samples) when it is plausible, that is at most FunscriptMaxTailMs past the
+// set's own length, or whatever it is when the user gave it (trusted); otherwise, or when the
+// length is unknown (below 1 ms), the set's own.
 std::uint32_t funscriptImportSampleCount(const FunscriptSet& set, std::uint32_t intervalMs,
-                                         std::int64_t lengthMs);
+                                         std::int64_t lengthMs, bool trusted = false);
 
 enum class FunscriptForm
 {

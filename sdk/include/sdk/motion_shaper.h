@@ -46,6 +46,12 @@ public:
     // movement) and writes it into out, with target's triggers and flag. True when out equals
     // target on every axis.
     bool step(const TelemetryRecord& target, double elapsedS, TelemetryRecord& out);
+    // Slows every axis towards a standstill under the limits by elapsedS seconds (the seat was
+    // moving and nothing asks for a place any more) and writes the position into out; triggers
+    // and flag stay as out has them. True once every axis stands.
+    bool brake(double elapsedS, TelemetryRecord& out);
+    // Some axis still has speed: stopping the seat dead now would break the limits.
+    bool isMoving() const;
 
     double position(int axis) const { return m_position[std::size_t(axis)]; }
     double speed(int axis) const { return m_speed[std::size_t(axis)]; }

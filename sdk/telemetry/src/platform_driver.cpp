@@ -76,6 +76,20 @@ bool PlatformDriver::stepToRest(double elapsedS)
     return there;
 }
 
+bool PlatformDriver::brake(double elapsedS)
+{
+    if (!m_shaping)
+        return true;
+    const bool standing = m_shaper.brake(elapsedS, m_record);
+    send();
+    return standing;
+}
+
+bool PlatformDriver::isMoving() const
+{
+    return m_shaping && m_shaper.isMoving();
+}
+
 void PlatformDriver::holdShaping()
 {
     m_shaper.stop();

@@ -95,7 +95,9 @@ void MotionAsyncLoader::request(const QString& fileUri, qint64 mediaLength, bool
         }
         const quint32 sampleCount = storage.sampleCount();
         const quint32 intervalMs = storage.interval();
-        if (lengthMatches(sampleCount, intervalMs, lengthMs))
+        // A funscript set has no length of its own to check: it was sized for the movie when
+        // the movie's length was believable, and rides its own length otherwise.
+        if (!found || lengthMatches(sampleCount, intervalMs, lengthMs))
             return Loaded;
         Ostra::logError("%s",
                         QStringLiteral("TrackDataSize: %1, Sampling Interval: %2, MediaLength: %3")

@@ -7,6 +7,8 @@
 #include "sdk/track_ids.h"
 #include "sdk/track_storage.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,9 +17,16 @@
 
 RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
                                    const std::string& telemetryBlockName, QObject* parent)
-    : IRvPlatformDriver(parent), m_storage(storage),
-      m_platform(std::make_unique<SDK::PlatformDriver>(
-          storage, std::make_unique<SDK::TelemetrySender>(telemetryBlockName)))
+    : RvPlatformDriver(storage,
+                       std::make_unique<SDK::PlatformDriver>(
+                           storage, std::make_unique<SDK::TelemetrySender>(telemetryBlockName)),
+                       parent)
+{
+}
+
+RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
+                                   std::unique_ptr<SDK::IPlatformDriver> platform, QObject* parent)
+    : IRvPlatformDriver(parent), m_storage(storage), m_platform(std::move(platform))
 {
     connect(this, &RvPlatformDriver::driverStarted, this, &RvPlatformDriver::onDriverStarted,
             Qt::DirectConnection);
@@ -27,8 +36,9 @@ RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
 
 RvPlatformDriver::~RvPlatformDriver()
 {
-    // Rivelle quits as the last player closes: a seat on its way to rest gets there first.
-    if (m_senderMode == SenderMode::ReturnToRest) {
+    // Rivelle quits as the last player closes: a seat on its way to rest (or to a standstill)
+    // gets there first.
+    if (m_senderMode != SenderMode::FollowPath) {
         Ostra::Stopwatch waited;
         while (m_senderActive && waited.elapsedMs() < kRestAtExitMaxMs)
             waited.sleep(5);
@@ -145,8 +155,7 @@ void RvPlatformDriver::returnToRestIfAsked()
 
 void RvPlatformDriver::onDriverStarted()
 {
-    if (m_sender.joinable()) // a start without a stop in between: keep one sender only
-        onDriverStopped();
+    joinSender(); // before the base goes: a sender still following reads it
     {
         std::lock_guard<std::mutex> lock(m_baseMutex);
         m_baseTimeUs = kNoBase;
@@ -160,13 +169,19 @@ bool RvPlatformDriver::isReturningToRest() const
     return m_senderMode == SenderMode::ReturnToRest && m_senderActive;
 }
 
+bool RvPlatformDriver::isSettling() const
+{
+    return m_senderMode != SenderMode::FollowPath && m_senderActive;
+}
+
 void RvPlatformDriver::startSender(SenderMode mode)
 {
-    const bool moving = isReturningToRest();
     joinSender();
     applyPendingShaping();
-    if (!moving)
-        m_platform->holdShaping(); // nothing moved the seat since the last sender
+    // A sender taking over from one that stepped just now goes on from the seat's real speed;
+    // only a seat that nothing has moved for a while starts from standstill.
+    if (Ostra::now(true) - m_lastStepUs > kStandstillAfterUs)
+        m_platform->holdShaping();
     m_stopSender.reset();
     m_senderMode = mode;
     m_senderRunning = true;
@@ -185,15 +200,59 @@ void RvPlatformDriver::joinSender()
 
 void RvPlatformDriver::onDriverStopped()
 {
-    if (!isReturningToRest()) // a seat on its way to rest keeps going
-        stopSending();
+    if (!isSettling()) // a seat on its way to rest or to a standstill keeps going
+        stopFollowing();
 }
 
-void RvPlatformDriver::stopSending()
+void RvPlatformDriver::stopFollowing()
 {
     joinSender();
     applyPendingShaping();
-    m_platform->send();
+    // Stopped dead, a moving seat would break its acceleration limit.
+    if (m_platform->isMoving())
+        startSender(SenderMode::Brake);
+    else
+        sendOnceMore();
+}
+
+void RvPlatformDriver::sendOnceMore()
+{
+    const std::uint64_t sinceUs = Ostra::now(true) - m_lastOutUs;
+    if (sinceUs >= kMinStepSpacingUs) {
+        m_lastOutUs = Ostra::now(true);
+        m_platform->send();
+        return;
+    }
+    if (m_sendOnceMorePending)
+        return;
+    m_sendOnceMorePending = true;
+    const int waitMs = int((kMinStepSpacingUs - sinceUs + 999) / 1000);
+    QTimer::singleShot(waitMs, this, [this] {
+        m_sendOnceMorePending = false;
+        if (m_senderActive) // a sender took over: its steps go out
+            return;
+        m_lastOutUs = Ostra::now(true);
+        m_platform->send();
+    });
+}
+
+bool RvPlatformDriver::waitForStepSpacing(Ostra::Stopwatch& clock)
+{
+    const std::uint64_t sinceUs = Ostra::now(true) - m_lastOutUs;
+    if (sinceUs >= kMinStepSpacingUs)
+        return true;
+    return clock.sleepUntilUs(clock.elapsedUs() + (kMinStepSpacingUs - sinceUs), &m_stopSender);
+}
+
+double RvPlatformDriver::stepElapsedS()
+{
+    const std::uint64_t nowUs = Ostra::now(true);
+    const std::uint64_t lastUs = m_lastStepUs.exchange(nowUs);
+    m_lastOutUs = nowUs;
+    const std::uint64_t us =
+        lastUs == 0 ? kSendPeriodUs
+                    : std::min<std::uint64_t>(nowUs - std::min(lastUs, nowUs), kSendPeriodUs);
+    return double(us) / 1e6;
 }
 
 void RvPlatformDriver::senderLoop(SenderMode mode)
@@ -201,23 +260,16 @@ void RvPlatformDriver::senderLoop(SenderMode mode)
     Ostra::installThreadCrashStack();
     Ostra::TimerResolutionGuard timerResolution;
     Ostra::Stopwatch clock;
-    // The time a step of the shaping stage covers: since the pass before, but never more than a
-    // period (a late pass does not let the seat jump), and a period for the first one.
-    std::uint64_t lastPassUs = 0;
-    bool firstPass = true;
-    auto elapsedS = [&](std::uint64_t passUs) {
-        const std::uint64_t us =
-            firstPass ? kSendPeriodUs : std::min<std::uint64_t>(passUs - lastPassUs, kSendPeriodUs);
-        firstPass = false;
-        lastPassUs = passUs;
-        return double(us) / 1e6;
-    };
-    if (mode == SenderMode::ReturnToRest) {
-        while (m_senderRunning) {
+    // The time a step of the shaping stage covers is the time since the step before, whichever
+    // sender made it (a late pass does not let the seat jump: never more than a period).
+    if (mode != SenderMode::FollowPath) {
+        while (m_senderRunning && waitForStepSpacing(clock)) {
             applyPendingShaping();
             const std::uint64_t passUs = clock.elapsedUs();
-            if (m_platform->stepToRest(elapsedS(passUs)) ||
-                !clock.sleepUntilUs(passUs + kSendPeriodUs, &m_stopSender))
+            const double elapsedS = stepElapsedS();
+            const bool there = mode == SenderMode::ReturnToRest ? m_platform->stepToRest(elapsedS)
+                                                                : m_platform->brake(elapsedS);
+            if (there || !clock.sleepUntilUs(passUs + kSendPeriodUs, &m_stopSender))
                 break;
         }
         m_senderActive = false;
@@ -231,6 +283,10 @@ void RvPlatformDriver::senderLoop(SenderMode mode)
                 break;
         }
         clock.sleep(1, &m_baseSet);
+    }
+    if (!waitForStepSpacing(clock)) {
+        m_senderActive = false;
+        return;
     }
     while (m_senderRunning) {
         std::uint64_t waitUs = kSendPeriodUs;
@@ -251,10 +307,12 @@ void RvPlatformDriver::senderLoop(SenderMode mode)
         int index = 0;
         double msToTurn = 0;
         if (sampleIndexAt(timeMs, m_timeOffsetMs, m_storage.interval(), index, &msToTurn)) {
-            m_platform->step(index, elapsedS(passUs));
+            m_platform->step(index, stepElapsedS());
             // Wake when the next sample becomes the nearest, but at least every period.
             waitUs = std::clamp<std::uint64_t>(std::uint64_t(std::ceil(msToTurn * 1000.0)),
                                                kMinWaitUs, kSendPeriodUs);
+        } else if (m_platform->isMoving()) {
+            m_platform->brake(stepElapsedS()); // no sample to lead the seat: it comes to a stop
         }
         if (!clock.sleepUntilUs(passUs + waitUs, &m_stopSender))
             break;
@@ -278,11 +336,17 @@ void RvPlatformDriver::onTimeout()
 void RvPlatformDriver::enableDriver()
 {
     m_enabled = true;
+    // The tracks are put to rest on this thread: a seat still braking or on its way to rest
+    // pauses for that moment and goes on from the speed it has.
+    const SenderMode settling = isSettling() ? m_senderMode.load() : SenderMode::FollowPath;
+    joinSender();
     restMissingTracks();
     // A load stopped the driver; if the movie plays on meanwhile, follow it now rather than at
     // its next record, which may be a good part of a second away.
     if (isPlayingAtNormalSpeed(m_latest))
         accept(m_latest);
+    else if (settling != SenderMode::FollowPath)
+        startSender(settling);
 }
 
 void RvPlatformDriver::restMissingTracks()
@@ -299,8 +363,9 @@ void RvPlatformDriver::restMissingTracks()
 void RvPlatformDriver::disableDriver()
 {
     m_enabled = false;
+    // A load follows: the path is no longer followed, but a moving seat brakes (or goes on to
+    // rest) under the limits meanwhile; neither touches the track storage.
     emit driverStopped();
-    stopSending(); // a load follows: not even a return to rest may use the platform driver now
     m_last = MediaData();
 }
 

@@ -3,6 +3,7 @@
 // at normal speed a sender thread extrapolates the player's time every 10 ms and sends the
 // matching sample of the track storage.
 #include "engine_interfaces.h"
+#include "ostra/clock.h"
 #include "ostra/local_event.h"
 #include "sdk/platform_driver.h"
 
@@ -23,10 +24,17 @@ class RvPlatformDriver : public IRvPlatformDriver
 public:
     static constexpr std::uint32_t kSendPeriodUs = 10000;
     static constexpr std::uint32_t kMinWaitUs = 200; // between two passes of the sender
+    // Between two steps of different senders, and between a step and the record sent once more
+    // as following ends: a flood of records that restarts the sender again and again gets the
+    // seat at most 200 positions a second.
+    static constexpr std::uint64_t kMinStepSpacingUs = 5000;
     // A playing record further in than this (about 24 days) is not believed.
     static constexpr std::int64_t kMaxPlayTimeUs = std::int64_t(0x7FFFFFFF) * 1000;
 
     RvPlatformDriver(SDK::ITrackStorage& storage, const std::string& telemetryBlockName,
+                     QObject* parent = nullptr);
+    // Over a platform driver of the caller's (the tests watch what reaches the seat).
+    RvPlatformDriver(SDK::ITrackStorage& storage, std::unique_ptr<SDK::IPlatformDriver> platform,
                      QObject* parent = nullptr);
     ~RvPlatformDriver() override; // stops the sender
 
@@ -43,7 +51,9 @@ public:
 
     bool isSending() const { return m_senderRunning; }
     void setShaping(const SDK::ShapingSettings& settings) override;
-    // Quitting while the seat returns to rest lets it get there, for at most this long.
+    // No step for this long: the seat stands, whatever speed the last step gave it.
+    static constexpr std::uint64_t kStandstillAfterUs = 100000;
+    // Quitting while the seat returns to rest or brakes lets it get there, for at most this long.
     static constexpr std::uint64_t kRestAtExitMaxMs = 5000;
     // A stopped or ended movie (not a pause, not another speed) sends the seat to rest when the
     // user asks for it.
@@ -72,15 +82,26 @@ private:
     {
         FollowPath,
         ReturnToRest,
+        Brake, // a moving seat that nothing leads any more comes to a standstill
     };
     void startSender(SenderMode mode);
     void joinSender();
-    void stopSending(); // whatever the sender does; then the record once more
+    // Ends following the path: a moving seat brakes under the limits, a standing one gets the
+    // record once more.
+    void stopFollowing();
     bool isReturningToRest() const;
+    bool isSettling() const; // returning to rest or braking
     void returnToRestIfAsked();
     // Hands the latest shaping choice to the platform driver; only on the thread that uses it.
     void applyPendingShaping();
     void senderLoop(SenderMode mode);
+    // The time a step covers: since the last step of any sender, at most a period.
+    double stepElapsedS();
+    // The record as it stands once more; within kMinStepSpacingUs of the last position sent it
+    // goes when that time is up (one for any number of requests), unless a sender took over.
+    void sendOnceMore();
+    // Waits until kMinStepSpacingUs have passed since the last step; false when stopped meanwhile.
+    bool waitForStepSpacing(Ostra::Stopwatch& clock);
 
     static constexpr std::uint64_t kNoBase = ~std::uint64_t(0);
 
@@ -94,6 +115,11 @@ private:
     std::atomic<bool> m_senderActive{false}; // the sender's loop has not ended yet
     std::atomic<SenderMode> m_senderMode{SenderMode::FollowPath}; // also read as it is destroyed
     SDK::ShapingSettings m_shaping;                               // the driver thread's copy
+    // The local monotonic moment (us) of the last step; written by the sender, read by the
+    // driver's thread once the sender is joined. 0: none yet.
+    std::atomic<std::uint64_t> m_lastStepUs{0};
+    std::atomic<std::uint64_t> m_lastOutUs{0}; // the same for any position sent, step or not
+    bool m_sendOnceMorePending = false;
 
     // The player's time (us) at the local monotonic moment baseStampUs; written by the driver's
     // thread, read by the sender.

@@ -260,16 +260,19 @@ TEST_F(MotionAsyncLoaderTest, FunscriptSamplesFollowTheScriptOnTheGrid)
     }
 }
 
-// A movie whose length is not known yet rides the script's own length; a path cut by the player
-// is never looked up, funscripts neither.
+// A movie whose length is not known yet, or not believable (days long for a half-second script),
+// rides the script's own length; a path cut by the player is never looked up, funscripts
+// neither.
 TEST_F(MotionAsyncLoaderTest, FunscriptLengthWithoutAMovieLengthAndCutPaths)
 {
     writeText("Clip.funscript", R"({"actions":[{"at":0,"pos":50},{"at":500,"pos":60}]})");
-    EXPECT_EQ(load(file("Clip.mp4"), 0).result, MotionAsyncLoader::Loaded);
-    EXPECT_EQ(m_storage->sampleCount(), 51u);
+    for (const qint64 lengthMs : {qint64(0), qint64(7) * 24 * 3600 * 1000}) {
+        EXPECT_EQ(load(file("Clip.mp4"), lengthMs).result, MotionAsyncLoader::Loaded) << lengthMs;
+        EXPECT_EQ(m_storage->sampleCount(), 51u) << lengthMs;
+    }
 
     m_loader.onMediaPathTooLong(file("Clip.mp4"), 120000);
-    ASSERT_TRUE(waitUntil([&] { return m_results.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return m_results.size() == 3; }));
     EXPECT_EQ(m_results.back().result, MotionAsyncLoader::PathTooLong);
     EXPECT_EQ(m_storage->sampleCount(), 0u);
 }

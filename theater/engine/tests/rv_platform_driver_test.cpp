@@ -1,5 +1,7 @@
 #include "engine_test_support.h"
 #include "rv_platform_driver.h"
+#include "sdk/set_track_data_transformation.h"
+#include "sdk/shaping_settings.h"
 #include "timer_watch_dog.h"
 
 #include <cmath>
@@ -93,6 +95,196 @@ TEST(RvPlatformDriverRecords, BaseTimeComesFromTheRecordsOwnStampWhenBelievable)
         data.timestamp = c.stampMs;
         EXPECT_EQ(RvPlatformDriver::publishedAtUs(data, nowUs), c.publishedUs) << c.stampMs;
     }
+}
+
+// What reaches the seat: every step of the shaping stage with the time it covers and the moment
+// it went out. Sends go nowhere.
+class RecordingPlatform : public SDK::IPlatformDriver
+{
+public:
+    struct Step
+    {
+        std::uint64_t atUs;
+        double elapsedS;
+        float position; // of track 0
+    };
+
+    struct Log
+    {
+        std::mutex mutex;
+        std::vector<Step> steps;
+        std::atomic<int> sends{0}; // of the record as it stands, outside the steps
+    };
+
+    RecordingPlatform(SDK::ITelemetryUpdater& updater, Log& log)
+        : m_inner(updater, std::make_unique<NoSender>()), m_log(log)
+    {
+    }
+    bool update(int sampleIndex) override { return m_inner.update(sampleIndex); }
+    bool send() override
+    {
+        ++m_log.sends;
+        return m_inner.send();
+    }
+    bool setFlag(std::uint8_t flag) override { return m_inner.setFlag(flag); }
+    bool rest(const std::vector<int>& trackIds) override { return m_inner.rest(trackIds); }
+    void setShaping(const SDK::ShapingSettings& settings) override { m_inner.setShaping(settings); }
+    bool step(int sampleIndex, double elapsedS) override
+    {
+        return note(m_inner.step(sampleIndex, elapsedS), elapsedS);
+    }
+    bool stepToRest(double elapsedS) override
+    {
+        return note(m_inner.stepToRest(elapsedS), elapsedS);
+    }
+    bool brake(double elapsedS) override { return note(m_inner.brake(elapsedS), elapsedS); }
+    bool isMoving() const override { return m_inner.isMoving(); }
+    void holdShaping() override { m_inner.holdShaping(); }
+
+private:
+    struct NoSender : SDK::ITelemetrySender
+    {
+        bool send(const SDK::TelemetryRecord&) override { return true; }
+    };
+    bool note(bool result, double elapsedS)
+    {
+        std::lock_guard<std::mutex> lock(m_log.mutex);
+        m_log.steps.push_back({Ostra::now(true), elapsedS, m_inner.record().downUpMovement});
+        return result;
+    }
+
+    SDK::PlatformDriver m_inner;
+    Log& m_log;
+};
+
+// Every step within the speed limit and within the acceleration limit of the step before; where
+// nothing went out for longer than RvPlatformDriver::kStandstillAfterUs the seat stood, so the
+// step before must have been able to stop there and the one after must start from standstill.
+// The seat starts standing at 0. Returns the first fault, empty when there is none.
+std::string checkLimits(const std::vector<RecordingPlatform::Step>& steps,
+                        const SDK::AxisLimits& limits)
+{
+    double position = 0;
+    double speed = 0;
+    double lastElapsedS = 0;
+    std::uint64_t lastUs = 0;
+    const auto fault = [&](std::size_t i, const char* what, double value) {
+        return "step " + std::to_string(i) + ": " + what + " " + std::to_string(value) +
+               " (position " + std::to_string(steps[i].position) + ", speed before " +
+               std::to_string(speed) + ")";
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const RecordingPlatform::Step& step = steps[i];
+        if (step.elapsedS <= 0) {
+            if (double(step.position) != position)
+                return fault(i, "moved in no time to", step.position);
+            continue;
+        }
+        // Positions go out as floats: allow their rounding.
+        const double slack = 0.01 / step.elapsedS + (lastElapsedS > 0 ? 0.01 / lastElapsedS : 0);
+        const double next = (double(step.position) - position) / step.elapsedS;
+        if (std::fabs(next) > limits.maxSpeed + slack)
+            return fault(i, "speed", next);
+        const bool stood = lastUs != 0 && step.atUs - lastUs > RvPlatformDriver::kStandstillAfterUs;
+        if (stood && std::fabs(speed) > limits.maxAcceleration * lastElapsedS + slack)
+            return fault(i, "stopped dead from speed", speed);
+        const double change = std::fabs(next - (stood ? 0.0 : speed));
+        if (change > limits.maxAcceleration * step.elapsedS + slack)
+            return fault(i, "speed change", change);
+        position = step.position;
+        speed = next;
+        lastElapsedS = step.elapsedS;
+        lastUs = step.atUs;
+    }
+    return {};
+}
+
+// A ramp cut short (pause, another speed, stop with return to rest, the player closing, a
+// motion path load) at its start, at full speed and while braking, then taken up again: no step
+// of any transition breaks the limits.
+TEST(RvPlatformDriverShaping, InterruptedRampsKeepTheLimits)
+{
+    const SDK::AxisLimits gentle = kShapingPresets[0].limits;
+    SDK::ShapingSettings shaping;
+    shaping.enabled = true;
+    shaping.returnToRest = true;
+    shaping.limits.axes.fill(gentle);
+    // From 0 to 8000: about 0.4 s speeding up, 0.15 s at 15000 /s, 0.4 s braking.
+    auto storage = SDK::createBareTrackStorage();
+    storage->setInterval(10);
+    storage->setSampleCount(100000);
+    storage->createTrack(0);
+    storage->applyTransformation(
+        SDK::SetTrackDataTransformation(std::vector<int>(100000, 8000), {}), 0);
+
+    using Interrupt = std::function<void(RvPlatformDriver&, MediaData)>;
+    const auto withRecord = [](std::uint8_t state, float rate) -> Interrupt {
+        return [state, rate](RvPlatformDriver& driver, MediaData record) {
+            record.state = state;
+            record.rate = rate;
+            driver.onDataChanged(record);
+        };
+    };
+    const std::vector<std::pair<const char*, Interrupt>> interrupts = {
+        {"pause", withRecord(PlayerPaused, 1.0f)},
+        {"rate", withRecord(PlayerPlaying, 2.0f)},
+        {"stop", withRecord(PlayerStopped, 1.0f)},
+        {"close", [](RvPlatformDriver& driver, MediaData) { driver.onSourceEnded(); }},
+        {"load", [](RvPlatformDriver& driver, MediaData) { driver.disableDriver(); }},
+    };
+    for (const auto& [name, interrupt] : interrupts) {
+        for (std::uint32_t atMs : {30u, 450u, 700u}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(atMs) + " ms");
+            RecordingPlatform::Log log;
+            {
+                RvPlatformDriver driver(*storage,
+                                        std::make_unique<RecordingPlatform>(*storage, log));
+                driver.setShaping(shaping);
+                Ostra::Stopwatch movie;
+                const auto playing = [&movie] {
+                    MediaData record;
+                    record.state = PlayerPlaying;
+                    record.time = std::int64_t(movie.elapsedUs());
+                    return record;
+                };
+                driver.onDataChanged(playing());
+                movie.sleep(atMs);
+                interrupt(driver, playing());
+                movie.sleep(200);
+                driver.enableDriver(); // after a load; otherwise changes nothing
+                driver.onDataChanged(playing());
+                movie.sleep(150);
+                withRecord(PlayerPaused, 1.0f)(driver, playing());
+            } // waits for the seat to stand
+            ASSERT_GT(log.steps.size(), 10u);
+            EXPECT_EQ(checkLimits(log.steps, gentle), "");
+        }
+    }
+}
+
+// Records that flip between playing and paused as fast as a writer can publish them restart the
+// sender each time: the seat still gets at most about 200 positions a second.
+TEST(RvPlatformDriverShaping, AFloodOfRecordsDoesNotFloodTheSeat)
+{
+    auto storage = SDK::createBareTrackStorage();
+    storage->setSampleCount(1000);
+    storage->createTrack(0);
+    storage->applyTransformation(SDK::SetTrackDataTransformation(std::vector<int>(1000, 100), {}),
+                                 0);
+    RecordingPlatform::Log log;
+    {
+        RvPlatformDriver driver(*storage, std::make_unique<RecordingPlatform>(*storage, log));
+        Ostra::Stopwatch flood;
+        for (std::int64_t record = 0; flood.elapsedMs() < 1000; ++record) {
+            MediaData data;
+            data.state = record % 2 == 0 ? PlayerPlaying : PlayerPaused;
+            data.time = record * 10;
+            driver.onDataChanged(data);
+        }
+    }
+    const std::size_t positions = log.steps.size() + std::size_t(log.sends.load());
+    EXPECT_GT(positions, 0u);
+    EXPECT_LE(positions, 220u);
 }
 
 class TimerWatchDogTest : public QtFixture

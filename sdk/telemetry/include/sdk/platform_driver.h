@@ -37,7 +37,17 @@ public:
         (void)elapsedS;
         return true;
     }
-    // The seat has stopped where it is: the next step starts from standstill.
+    // Brings a moving seat to a standstill under the limits (it goes on past where it is, as
+    // far as braking takes it) and sends; true once it stands. Without shaping: true at once.
+    virtual bool brake(double elapsedS)
+    {
+        (void)elapsedS;
+        return true;
+    }
+    // With shaping on, the seat still has speed: ending the steps now would stop it dead.
+    virtual bool isMoving() const { return false; }
+    // Nothing has moved the seat for a while: it stands where it is, and the next step starts
+    // from standstill. Never for a seat that positions reached just now: its speed is real.
     virtual void holdShaping() {}
 };
 
@@ -52,6 +62,8 @@ public:
     void setShaping(const ShapingSettings& settings) override;
     bool step(int sampleIndex, double elapsedS) override;
     bool stepToRest(double elapsedS) override;
+    bool brake(double elapsedS) override;
+    bool isMoving() const override;
     void holdShaping() override;
 
     const TelemetryRecord& record() const { return m_record; }
