@@ -55,6 +55,7 @@ void EditorMainWindow::openVideoSource(const QVariant& source, const QString& me
 
 void EditorMainWindow::onVideoOpen()
 {
+    endRecording();
     if (motionOnly()) {
         if (offerToSave([this] { onVideoOpen(); }) != UnsavedChoice::Continue)
             return;
@@ -98,6 +99,7 @@ void EditorMainWindow::finishVideoLoading(bool success)
 
 void EditorMainWindow::onNewMotionPath()
 {
+    endRecording();
     if (offerToSave([this] { onNewMotionPath(); }) != UnsavedChoice::Continue)
         return;
     const std::vector<int> tracks = trackTypesForNewPath();
@@ -122,6 +124,7 @@ void EditorMainWindow::onNewMotionPath()
 
 void EditorMainWindow::onLoadMotionPath()
 {
+    endRecording();
     if (offerToSave([this] { onLoadMotionPath(); }) != UnsavedChoice::Continue)
         return;
     const QString filter = tr("Motion path *.%1 *.%2 *.%3")
