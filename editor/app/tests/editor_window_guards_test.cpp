@@ -325,6 +325,7 @@ TEST_F(EditorWindowGuards, SelectionEdgesAreGrabbedWithinAFewPixelsAtEveryZoom)
     start(MotionOnlyPlayerMode);
     newMotionOnlyPath(3600 * 1000); // an hour: hundreds of samples a pixel at zoom 1
     TrackPlotWidget* plot = row(0);
+    ASSERT_TRUE(QTest::qWaitFor([plot] { return plot->width() > 500; }, 5000)) << plot->width();
     // Zoom 1, then as far in as it goes (a few pixels a sample).
     const struct
     {
