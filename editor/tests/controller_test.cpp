@@ -182,20 +182,22 @@ TEST_F(ControllerTest, EventsFromAnotherThreadArriveInOrderOnThisThread)
                                         "finished", "load failed"}));
 }
 
-TEST_F(ControllerTest, RecordingWaitsForPlayingAndIsOneUndoStep)
+TEST_F(ControllerTest, RecordWithoutDeviceIsRefused)
 {
     build(TestSupport::createHushPlayer(), PlayerModeMotionOnly);
     controller().openVideo(QVariant::fromValue<qlonglong>(10000));
     controller().newMotionPath({0, 6}, 1000);
-    controller().toggleRecord(); // no device: playback starts, recording is only announced
+    controller().toggleRecord(); // no device: nothing could record
+    EXPECT_FALSE(controller().isPlaying()) << "the player stays as it was";
+    EXPECT_FALSE(controller().isRecording());
+    EXPECT_EQ(std::find(listener.events.begin(), listener.events.end(), "starting"),
+              listener.events.end());
+    controller().togglePlay();
+    controller().toggleRecord();
     EXPECT_TRUE(controller().isPlaying());
     EXPECT_FALSE(controller().isRecording());
-    const auto starting = std::find(listener.events.begin(), listener.events.end(), "starting");
-    const auto playing = std::find(listener.events.begin(), listener.events.end(), "playing");
-    ASSERT_NE(starting, listener.events.end());
-    EXPECT_LT(starting, playing) << "the recorder starts on the player's playing event";
-    controller().togglePlay();
-    EXPECT_FALSE(controller().isPlaying());
+    EXPECT_EQ(std::find(listener.events.begin(), listener.events.end(), "starting"),
+              listener.events.end());
     EXPECT_FALSE(controller().canUndo()) << "nothing was recorded";
 }
 

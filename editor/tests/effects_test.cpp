@@ -262,6 +262,8 @@ TEST_F(EffectsTest, EffectsWhoseSnapshotIsDroppedLeaveTheHistory)
     ASSERT_TRUE(controller().canUndo());
     controller().setTrackTypes({0, 2}); // removing track 1 drops the effect's snapshot
     EXPECT_FALSE(storage().hasTrack(1));
+    controller().undo(); // the change of tracks was the only step left
+    EXPECT_TRUE(storage().hasTrack(1));
     EXPECT_FALSE(controller().canUndo());
 }
 
@@ -334,4 +336,34 @@ TEST_F(EffectsTest, ACancelledEffectLeavesEverySampleAndTheHistoryAsTheyWere)
     EXPECT_TRUE(controller().lastEffectError().isEmpty()) << "a cancel is no error";
     EXPECT_EQ(allTracks(), before);
     EXPECT_FALSE(controller().canUndo());
+}
+
+// Removing tracks and shortening the path are one step each; undo brings back the samples
+// they removed (the snapshots of the storage go with them), redo removes them again.
+TEST_F(EffectsTest, TrackAndLengthChangesAreUndoneWithTheirSamples)
+{
+    controller().openVideo(QVariant::fromValue<qlonglong>(1000)); // the clock of the path
+    const std::vector<int> track1 = samplesOf(storage(), 1);
+    const std::vector<int> track2 = samplesOf(storage(), 2);
+    controller().setTrackTypes({0, 2, 6});
+    controller().resizeMotionPath(400);
+    ASSERT_EQ(storage().sampleCount(), 40u);
+    EXPECT_EQ(controller().length(), 400);
+    EXPECT_EQ(storage().trackIds(), std::vector<int>({0, 2, 6}));
+
+    controller().undo();
+    EXPECT_EQ(storage().sampleCount(), 100u);
+    EXPECT_EQ(samplesOf(storage(), 2), track2) << "the cut-off tail is back";
+    controller().undo();
+    EXPECT_EQ(storage().trackIds(), std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(samplesOf(storage(), 1), track1);
+    EXPECT_FALSE(controller().canUndo());
+
+    controller().redo();
+    controller().redo();
+    EXPECT_EQ(storage().trackIds(), std::vector<int>({0, 2, 6}));
+    EXPECT_EQ(storage().sampleCount(), 40u);
+    EXPECT_EQ(samplesOf(storage(), 2), std::vector<int>(track2.begin(), track2.begin() + 40));
+    controller().setTrackTypes({0, 2, 6});
+    EXPECT_FALSE(controller().canRedo()) << "no change, no step";
 }

@@ -29,8 +29,9 @@ namespace {
 
 std::atomic<bool> g_created{false};
 
-// Samples around a selection end within which a drag moves that end.
-constexpr int SelectionGrabToleranceSamples = 50;
+// Samples around a selection end within which a press grabs it; the window replaces it with a
+// few pixels' worth at the present zoom on every press.
+constexpr int SelectionGrabToleranceSamples = 2;
 
 QObject* claimSingleContext(QObject* parent)
 {

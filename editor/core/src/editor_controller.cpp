@@ -1,6 +1,7 @@
 #include "editor/editor_controller.h"
 
 #include "editor/editor_settings.h"
+#include "editor/path_shape_effect.h"
 #include "sdk/funscript.h"
 #include "sdk/motion_path_file.h"
 #include "sdk/shaping_settings.h"
@@ -225,6 +226,8 @@ void EditorController::togglePlay()
 void EditorController::toggleRecord()
 {
     if (!m_recorder->isRecording()) {
+        if (!m_recorder->hasDevice())
+            return; // nothing could record: the player stays as it is
         m_startRecordingOnPlay = true;
         m_player->play();
     } else {
@@ -351,14 +354,21 @@ void EditorController::newMotionPath(const std::vector<int>& trackTypes, std::ui
 
 void EditorController::setTrackTypes(const std::vector<int>& trackTypes)
 {
-    for (int id : m_storage->trackIds()) {
-        if (std::find(trackTypes.begin(), trackTypes.end(), id) == trackTypes.end())
-            m_storage->removeTrack(id);
-    }
-    for (int id : trackTypes) {
-        if (!m_storage->hasTrack(id))
-            m_storage->createTrack(id);
-    }
+    reshape({trackTypes, m_storage->sampleCount()});
+}
+
+void EditorController::reshape(PathShape shape)
+{
+    // One undoable step that keeps the samples the change throws away. Undone or redone (on
+    // whichever thread runs the history), the clock follows on this one.
+    auto effect = std::make_unique<PathShapeEffect>(*m_storage, std::move(shape), [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { fitClockToPath(); }, Qt::QueuedConnection);
+    });
+    if (!effect->changesShape())
+        return;
+    effect->redo();
+    m_effectManager->push(std::move(effect));
     m_effectManager->releaseForgotten();
 }
 
@@ -368,14 +378,20 @@ void EditorController::resizeMotionPath(std::int64_t ms)
         return;
     if (ms < 0)
         ms = 0;
-    if (m_playerMode == PlayerModeMotionOnly) {
-        const std::int64_t time = m_player->currentTime();
-        m_player->loadVideo(QString(), ms);
-        m_player->setCurrentTime(std::uint64_t(time < ms ? time : 0));
-    }
     const std::uint32_t interval = m_storage->interval() ? m_storage->interval() : 1;
-    m_storage->setSampleCount(std::uint32_t(ms / interval));
-    m_effectManager->releaseForgotten();
+    reshape({m_storage->trackIds(), std::uint32_t(ms / interval)});
+    fitClockToPath();
+}
+
+void EditorController::fitClockToPath()
+{
+    const std::int64_t ms = duration();
+    // In motion-only mode the timekeeping player's length is the path's duration.
+    if (m_playerMode != PlayerModeMotionOnly || m_player->length() == ms)
+        return;
+    const std::int64_t time = m_player->currentTime();
+    m_player->loadVideo(QString(), ms);
+    m_player->setCurrentTime(std::uint64_t(time < ms ? time : 0));
 }
 
 void EditorController::resizeForLateLength()
@@ -383,8 +399,9 @@ void EditorController::resizeForLateLength()
     if (m_playerMode != PlayerModeVlc3)
         return;
     const std::int64_t length = m_player->length();
-    if (duration() == 0 && length != 0)
-        resizeMotionPath(length);
+    const std::uint32_t interval = m_storage->interval() ? m_storage->interval() : 1;
+    if (duration() == 0 && length != 0) // the path follows the video: not a step to undo
+        m_storage->setSampleCount(std::uint32_t(length / interval));
 }
 
 bool EditorController::addEffect(int index, const std::vector<int>& trackTypes,

@@ -24,6 +24,12 @@ void SelectionController::press(int position)
     }
 }
 
+bool SelectionController::nearEdge(int position) const
+{
+    return hasSelection() && (std::abs(position - m_selection.x()) < m_tolerance ||
+                              std::abs(m_selection.y() - position) < m_tolerance);
+}
+
 void SelectionController::move(int position)
 {
     if (!m_pressed)

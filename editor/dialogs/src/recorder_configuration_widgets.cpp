@@ -31,12 +31,8 @@ void ComboBoxGroup::add(QComboBox* comboBox)
 
 void ComboBoxGroup::onChanged(QComboBox* comboBox, const QVariant& data)
 {
-    if (data.toInt() != SDK::UnknownInputAxis) {
-        for (QComboBox* other : m_boxes) {
-            if (other != comboBox && other->currentData() == data)
-                other->setCurrentIndex(other->findData(SDK::UnknownInputAxis));
-        }
-    }
+    // One input may drive several tracks (one stick axis for heave and pitch): the other boxes
+    // keep theirs.
     emit dataChangedIn(comboBox, data);
 }
 

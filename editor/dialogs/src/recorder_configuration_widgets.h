@@ -16,7 +16,7 @@ class QComboBox;
 class QLabel;
 class QSpinBox;
 
-// Keeps an input on one combo box at most: choosing it in one sets the others that had it to none.
+// Reports a change of input in any of the track rows' combo boxes.
 class ComboBoxAdapter : public QObject
 {
     Q_OBJECT

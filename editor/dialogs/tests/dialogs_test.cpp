@@ -164,11 +164,20 @@ TEST_F(Dialogs, RecorderConfigurationStoresWhatTheUserSetAndCapturesAButton)
     typeInto(deadZones[1], 100);
     inputs[1]->setFocus();
     QTest::keyClick(inputs[1], Qt::Key_Down); // Y -> Z
+    // Track 2 from X as well: one axis may drive two tracks, track 0 keeps it.
+    inputs[2]->setFocus();
+    QTest::keyClick(inputs[2], Qt::Key_Home);
+    EXPECT_EQ(inputs[2]->currentData().toInt(), 0);
+    EXPECT_EQ(inputs[0]->currentData().toInt(), 0);
 
-    // The live bar of track 0 follows X.
+    // The live bars of tracks 0 and 2 follow X.
     stick.setAxis(0, 32767);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return dialog.findChildren<AxisPlotWidget*>()[0]->value() > 30000; }, 3000));
+        [&] {
+            const QList<AxisPlotWidget*> bars = dialog.findChildren<AxisPlotWidget*>();
+            return bars[0]->value() > 30000 && bars[2]->value() > 30000;
+        },
+        3000));
 
     // Channel 1's button: Configure, then the stick's button 5, then OK.
     const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
@@ -200,7 +209,7 @@ TEST_F(Dialogs, RecorderConfigurationStoresWhatTheUserSetAndCapturesAButton)
     {
         int track, input, direction;
         std::uint32_t deadZone;
-    } expected[] = {{0, 0, -1, 3276}, {1, 2, 1, 32766}, {2, 8, 1, 0}};
+    } expected[] = {{0, 0, -1, 3276}, {1, 2, 1, 32766}, {2, 0, 1, 0}, {3, 8, 1, 0}};
     TrackRoutineConfiguration reloaded;
     reloaded.load(*EditorSettings::open());
     for (const auto& e : expected) {

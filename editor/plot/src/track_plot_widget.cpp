@@ -34,6 +34,13 @@ int TrackPlotWidget::positionAt(int x) const
     return PlotGeometry::sampleAt(x, rect().right(), m_state.first(), m_state.last());
 }
 
+int TrackPlotWidget::samplesAcross(int pixels) const
+{
+    const std::int64_t right = std::max(rect().right(), 1);
+    const std::int64_t span = std::max(m_state.last() - m_state.first(), 0);
+    return static_cast<int>(span * pixels / right);
+}
+
 void TrackPlotWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -56,10 +63,11 @@ void TrackPlotWidget::paintEvent(QPaintEvent*)
     if (count < 1 || last <= first)
         return;
 
-    if (m_recordedIndex > 0 && m_recordedIndex < count)
-        painter.fillRect(
-            QRect(QPoint(0, 0), QPoint(x(std::max(m_recordedIndex, first)), area.bottom())),
-            PlotColours::recorded());
+    const int recordedFrom = std::max(m_recordedRange.x(), first);
+    const int recordedTo = std::min({m_recordedRange.y(), last, count - 1});
+    if (recordedTo > recordedFrom)
+        painter.fillRect(QRect(QPoint(x(recordedFrom), 0), QPoint(x(recordedTo), area.bottom())),
+                         PlotColours::recorded());
     {
         PainterDevice device(painter);
         if (SDK::IPainter* trackPainter =

@@ -23,10 +23,14 @@ public:
                     QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return QSize(400, 80); }
-    void setRecordedIndex(int index) { m_recordedIndex = index; }
-    int recordedIndex() const { return m_recordedIndex; }
+    // The part recorded so far, from the sample where the recording began (x) to the last one
+    // recorded (y); none while y is not beyond x.
+    void setRecordedRange(QPoint range) { m_recordedRange = range; }
+    QPoint recordedRange() const { return m_recordedRange; }
     // Sample under x, or -1 with no track or motion path.
     int positionAt(int x) const;
+    // Whole samples that this many pixels span at the present zoom.
+    int samplesAcross(int pixels) const;
 
 signals:
     void pressEvent(int position, Qt::MouseButton button, QPoint cursorGlobalPos);
@@ -44,5 +48,5 @@ protected:
 private:
     TrackPlotWidgetState& m_state;
     TrackPlotWidgetSource m_source;
-    int m_recordedIndex = 0;
+    QPoint m_recordedRange;
 };

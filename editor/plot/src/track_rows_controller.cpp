@@ -83,11 +83,14 @@ void TrackRowsController::setSelection(QPoint selection)
     repaintAll();
 }
 
-void TrackRowsController::setRecordedIndex(int index)
+void TrackRowsController::setRecordedRange(int from, int to)
 {
     for (TrackRowHolder* row : m_rows)
-        row->plotWidget()->setRecordedIndex(index);
-    m_recordedIndex = index;
+        row->plotWidget()->setRecordedRange(QPoint(from, to));
+    if (from != m_recordedFrom)
+        m_dirty = true; // a new recording: the old band goes
+    m_recordedFrom = from;
+    m_recordedIndex = to;
     m_cursorMoved = true;
 }
 

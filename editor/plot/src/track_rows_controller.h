@@ -47,8 +47,8 @@ public:
     void setCursor(int index, bool bySeek) override;
     void setSelection(QPoint selection) override;
     void repaintAll() override;
-    // Grays the rows up to this index (the part recorded so far); 0 for none.
-    void setRecordedIndex(int index);
+    // Grays the rows from the index where the recording began up to the one it has reached.
+    void setRecordedRange(int from, int to);
     // Where new movement rows read the input smoothing they show.
     void setInputProcessorConfigurationSource(std::function<QVariant(int trackId)> source)
     {
@@ -86,7 +86,8 @@ private:
     bool m_dirty = false;       // the view changed: whole rows
     bool m_cursorMoved = false; // only the cursor or the recorded part moved
     int m_paintedCursor = 0;
-    int m_recordedIndex = 0;
+    int m_recordedFrom = 0;
+    int m_recordedIndex = 0; // the end of the recorded part
     int m_paintedRecorded = 0;
 };
 

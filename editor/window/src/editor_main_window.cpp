@@ -243,8 +243,8 @@ void EditorMainWindow::updateActions()
 {
     const Actions& a = *m_actions;
     const bool haveMedia = m_uiState != NoMedia;
-    for (int index : {Actions::SaveMotionPath, Actions::SaveMotionPathAs, Actions::ExportFunscripts,
-                      Actions::Tracks})
+    for (int index :
+         {Actions::SaveMotionPath, Actions::SaveMotionPathAs, Actions::ExportFunscripts})
         a[index]->setEnabled(haveMedia);
     if (!motionOnly()) {
         a[Actions::NewMotionPath]->setEnabled(haveMedia);
@@ -253,6 +253,7 @@ void EditorMainWindow::updateActions()
     a[Actions::ResizeMotionPath]->setEnabled(m_controller.duration() > 0);
     a[Actions::ShowFps]->setEnabled(!motionOnly() && m_fpsWidget && haveMedia);
     m_menu->videoMenu()->setEnabled(!motionOnly());
+    updateEditActions();
 }
 
 void EditorMainWindow::updateFileLabel()
@@ -301,12 +302,14 @@ void EditorMainWindow::onPlaybackPositionChanged(double ms, bool bySeek)
     const std::uint32_t interval = m_controller.interval() ? m_controller.interval() : 10;
     const int index = static_cast<int>(ms / interval);
     if (m_uiState == Recording)
-        m_rows->setRecordedIndex(index);
+        m_rows->setRecordedRange(m_recordStartIndex, index);
     m_rows->setCursor(index, bySeek);
 }
 
 void EditorMainWindow::recordingStarting()
 {
+    const std::uint32_t interval = m_controller.interval() ? m_controller.interval() : 10;
+    m_recordStartIndex = static_cast<int>(m_controller.currentTime() / interval);
     setUiState(Recording);
 }
 
@@ -339,8 +342,10 @@ void EditorMainWindow::syncCorrection(int ms)
 
 void EditorMainWindow::historyChanged(bool canUndo, bool canRedo)
 {
-    (*m_actions)[Actions::Undo]->setEnabled(canUndo);
-    (*m_actions)[Actions::Redo]->setEnabled(canRedo);
+    m_canUndo = canUndo;
+    m_canRedo = canRedo;
+    updateEditActions();
+    followStorageShape();
 }
 
 void EditorMainWindow::onPlayButtonClicked()
@@ -350,6 +355,10 @@ void EditorMainWindow::onPlayButtonClicked()
 
 void EditorMainWindow::onRecordButtonClicked()
 {
+    if (!m_controller.isRecording() && !m_controller.recorder().hasDevice()) {
+        offerRecorderChoice(); // the player stays as it is
+        return;
+    }
     m_controller.toggleRecord();
 }
 
@@ -383,6 +392,7 @@ void EditorMainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    endRecording();
     if (offerToSave([this] { close(); }) != UnsavedChoice::Continue) {
         event->ignore();
         return;

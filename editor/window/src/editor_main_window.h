@@ -156,6 +156,19 @@ private:
     void fillRecentMenu();
     void openRecentFile(const QString& path);
 
+    // Guards of the author's work (main_window_guards.cpp).
+    // The Edit menu's actions, enabled only where the state allows editing: a disabled menu
+    // alone leaves their shortcuts live.
+    void updateEditActions();
+    // A recording under way ends (one undoable step) before a flow replaces or leaves the path.
+    void endRecording();
+    void offerRecorderChoice();
+    // The tracks the author keeps after unticking some: a track with motion goes only on Yes.
+    std::vector<int> confirmTrackRemoval(std::vector<int> checked);
+    // After an undone or redone change of tracks or length the rows follow the storage.
+    void followStorageShape();
+    int grabToleranceSamples() const;
+
     // Editing.
     void seekToIndex(int index);
     void addEffectTo(const std::vector<int>& tracks, const std::vector<int>& preselected);
@@ -184,6 +197,9 @@ private:
     int m_uiState = NoMedia;
     bool m_closeAfterSave = false;
     bool m_buttonHeld = false;
+    bool m_canUndo = false;
+    bool m_canRedo = false;
+    int m_recordStartIndex = 0;
 
     QPushButton* m_playButton = nullptr;
     QPushButton* m_recordButton = nullptr;

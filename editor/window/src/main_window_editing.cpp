@@ -39,6 +39,7 @@ void EditorMainWindow::onPlotWidgetPressEvent(int position, Qt::MouseButton butt
     if (button != Qt::LeftButton)
         return;
     m_buttonHeld = true;
+    m_selection.setTolerance(grabToleranceSamples());
     m_selection.press(position);
     seekToIndex(position);
 }
@@ -51,11 +52,9 @@ void EditorMainWindow::onPlotWidgetMoveEvent(int position)
         seekToIndex(position);
         return;
     }
-    const QPoint selection = m_selection.selection();
-    const bool nearEdge = selection != QPoint(0, 0) &&
-                          (std::abs(position - selection.x()) <= m_selection.tolerance() ||
-                           std::abs(position - selection.y()) <= m_selection.tolerance());
-    m_rows->rowsWidget()->setCursor(nearEdge ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    m_selection.setTolerance(grabToleranceSamples());
+    m_rows->rowsWidget()->setCursor(m_selection.nearEdge(position) ? Qt::SizeHorCursor
+                                                                   : Qt::ArrowCursor);
 }
 
 void EditorMainWindow::onPlotWidgetReleaseEvent(int position, Qt::MouseButton button,
@@ -70,11 +69,12 @@ void EditorMainWindow::onPlotWidgetReleaseEvent(int position, Qt::MouseButton bu
         return;
     }
     const QPoint selection = m_selection.selection();
+    const bool editing = UiStateRules::editMenuEnabled(m_uiState);
     QMenu menu(this);
     QAction* addEffect = menu.addAction(tr("Add effect"));
-    addEffect->setEnabled(type != SDK::Triggers && inside(selection, position));
+    addEffect->setEnabled(editing && type != SDK::Triggers && inside(selection, position));
     QAction* clear = menu.addAction(tr("Clear"));
-    clear->setEnabled(inside(selection, position));
+    clear->setEnabled(editing && inside(selection, position));
     menu.addSeparator();
     menu.addAction((*m_actions)[Actions::SelectEntirePath]);
     menu.addAction((*m_actions)[Actions::Deselect]);
@@ -94,16 +94,10 @@ void EditorMainWindow::onLeaveEvent()
 void EditorMainWindow::onSelectionChanged(QPoint selection)
 {
     m_rows->setSelection(selection);
-    const bool selected = selection != QPoint(0, 0);
     const double seconds =
         std::abs(selection.y() - selection.x()) * double(m_controller.interval()) / 1000.0;
     m_selectionLabel->setText(tr("Selection length: %1s").arg(seconds, 0, 'g', 6));
-    for (int index :
-         {Actions::Deselect, Actions::ZoomToSelection, Actions::Clear, Actions::AddEffect})
-        (*m_actions)[index]->setEnabled(selected);
-    const int count = static_cast<int>(m_controller.sampleCount());
-    (*m_actions)[Actions::SelectEntirePath]->setEnabled(count > 0 &&
-                                                        selection != QPoint(0, count - 1));
+    updateEditActions();
 }
 
 void EditorMainWindow::onSelectEntirePath()

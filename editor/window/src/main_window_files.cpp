@@ -58,6 +58,7 @@ void EditorMainWindow::openVideoSource(const QVariant& source, const QString& me
 
 void EditorMainWindow::onVideoOpen()
 {
+    endRecording();
     if (motionOnly()) {
         if (offerToSave([this] { onVideoOpen(); }) != UnsavedChoice::Continue)
             return;
@@ -99,6 +100,7 @@ void EditorMainWindow::finishVideoLoading(bool success)
 
 void EditorMainWindow::onNewMotionPath()
 {
+    endRecording();
     if (offerToSave([this] { onNewMotionPath(); }) != UnsavedChoice::Continue)
         return;
     const std::vector<int> tracks = trackTypesForNewPath();
@@ -123,6 +125,7 @@ void EditorMainWindow::onNewMotionPath()
 
 void EditorMainWindow::onLoadMotionPath()
 {
+    endRecording();
     if (offerToSave([this] { onLoadMotionPath(); }) != UnsavedChoice::Continue)
         return;
     const QString filter = tr("Motion path *.%1 *.%2 *.%3")

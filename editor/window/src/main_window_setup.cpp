@@ -56,7 +56,7 @@ void EditorMainWindow::showTracksConfigurationDialog()
     TracksConfigurationDialog dialog(enabled, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_controller.setTrackTypes(dialog.checkedTracks());
+    m_controller.setTrackTypes(confirmTrackRemoval(dialog.checkedTracks()));
     refreshAfterOperation();
 }
 

@@ -7,6 +7,7 @@
 #include "editor/effect_producer.h"
 #include "editor/input_processors.h"
 #include "editor/listener_list.h"
+#include "editor/path_shape_effect.h"
 #include "editor/recorder.h"
 #include "editor/routine_configuration.h"
 
@@ -55,7 +56,7 @@ public:
     void removeListener(IEditorControllerListener* listener);
 
     void togglePlay();
-    void toggleRecord();
+    void toggleRecord(); // refused without a recording device
     void stop();
     void seek(int ms);
     void setVolume(int percent);
@@ -70,6 +71,7 @@ public:
     // never saved): it takes that file name, so Save goes there, and counts as unsaved.
     void adoptRecoveredPath(const QString& originalFile);
     void newMotionPath(const std::vector<int>& trackTypes, std::uint32_t sampleCount);
+    // Both are one undoable step; the samples they remove come back with undo.
     void setTrackTypes(const std::vector<int>& trackTypes);
     void resizeMotionPath(std::int64_t ms);
     // False when the index is unknown, the effect was refused or its formula failed somewhere;
@@ -149,6 +151,8 @@ private:
     void handlePlayerEvent(IMediaPlayer2::Event event);
     void updatePosition(std::int64_t timeMs, bool bySeek);
     void resizeForLateLength();
+    void reshape(PathShape shape);
+    void fitClockToPath();
     bool importFunscripts(const QString& path);
 
     std::unique_ptr<IMediaPlayer2> m_player;

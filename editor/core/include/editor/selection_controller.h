@@ -19,6 +19,10 @@ public:
     void setSelection(int start, int end);
     QPoint selection() const { return m_selection; } // (0, 0): nothing selected
     int tolerance() const { return m_tolerance; }
+    // Samples around an end within which a press grabs it (the window sets it from the zoom).
+    void setTolerance(int tolerance) { m_tolerance = tolerance; }
+    // Whether a press here would move the selection's start or end.
+    bool nearEdge(int position) const;
 
 signals:
     void selectionChanged(QPoint selection);
