@@ -169,6 +169,13 @@ void EditorMainWindow::runHistoryStep(bool undo)
     EffectManager::Job job = undo ? m_controller.beginUndo() : m_controller.beginRedo();
     if (!job.effect)
         return;
+    if (job.effect->reshapesPath()) { // quick, and never under a paint: here
+        EffectProgress progress;
+        const bool completed = job.run(progress);
+        m_controller.finishEffect(std::move(job), completed);
+        m_rows->repaintAll();
+        return;
+    }
     m_effects.run(undo ? tr("Undoing") : tr("Redoing"), std::move(job),
                   [this](EffectManager::Job done, bool completed) {
                       m_controller.finishEffect(std::move(done), completed);

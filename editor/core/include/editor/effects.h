@@ -50,6 +50,10 @@ public:
     // honour a cancel request: it then leaves the path exactly as it was before the action and
     // returns false. By default the plain action runs to its end.
     virtual bool run(EffectAction action, EffectProgress& progress);
+    // Whether the action adds or removes tracks or changes the path's length. Such a step runs
+    // on the thread that paints the rows: painters read the samples of the tracks that exist
+    // without a lock, so nothing may free them under a paint.
+    virtual bool reshapesPath() const { return false; }
 };
 
 // A transformation that can report why it left samples alone (a failing formula).

@@ -38,6 +38,7 @@ public:
     void redo() override;
     void undo() override;
     QList<int> snapshots() override { return {}; }
+    bool reshapesPath() const override { return true; }
 
 private:
     struct Kept
