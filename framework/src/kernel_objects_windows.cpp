@@ -189,7 +189,8 @@ void destroyLocalEvent(Ostra::WaitHandle handle)
         CloseHandle(handle);
 }
 
-bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, bool& created)
+bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, Audience /*audience*/,
+                        bool& created)
 {
     close();
     created = false;
@@ -253,7 +254,7 @@ void NamedMapping::close()
     m_handle = nullptr;
 }
 
-bool NamedGuard::open(const std::string& name)
+bool NamedGuard::open(const std::string& name, Audience /*audience*/)
 {
     close();
     const std::wstring wide = objectName(name);
@@ -330,7 +331,7 @@ void NamedGuard::unlock()
     ReleaseMutex(m_shared);
 }
 
-bool NamedEvent::open(const std::string& name)
+bool NamedEvent::open(const std::string& name, Audience /*audience*/)
 {
     close();
     const std::wstring wide = objectName(name);

@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -21,6 +22,17 @@
 namespace Ride {
 
 namespace fs = std::filesystem;
+
+namespace {
+// As root the tests run VLC (and the Rivelle it starts) as "arvenko-vlc", which reaches this
+// process's blocks only through the group scripts/run-vlc-as-user gives it. This process must
+// use the same group before it opens its first block, so it is set while the program starts.
+const bool kSharesBlocksWithVlcUser = [] {
+    if (getuid() == 0 && getgrnam("arvenko-shm"))
+        setenv(Ostra::kSharedMemoryGroupVariable, "arvenko-shm", 0);
+    return true;
+}();
+} // namespace
 
 Sandbox::Sandbox(const std::string& rivellePath, const std::string& vlcPluginDir)
 {
