@@ -138,10 +138,11 @@ uid_t namespaceOwner()
     static const uid_t owner = [] {
         const std::string prefix = Ostra::sharedMemoryNamespace();
         const std::size_t dot = prefix.find_first_not_of("0123456789", 1);
-        if (prefix.empty() || prefix[0] != 'u' || dot == 1 || dot > 10 ||
-            dot == std::string::npos || prefix[dot] != '.')
+        if (prefix.empty() || prefix[0] != 'u' || dot == 1 || dot == std::string::npos ||
+            dot > 11 || prefix[dot] != '.')
             return geteuid();
-        return static_cast<uid_t>(std::strtoul(prefix.c_str() + 1, nullptr, 10));
+        const unsigned long long uid = std::strtoull(prefix.c_str() + 1, nullptr, 10);
+        return uid > 0xffffffffu ? geteuid() : static_cast<uid_t>(uid);
     }();
     return owner;
 }
