@@ -49,6 +49,15 @@ void resetEvent(Ostra::WaitHandle handle);
 Ostra::WaitHandle createLocalEvent(); // unnamed, auto-reset, not signalled
 void destroyLocalEvent(Ostra::WaitHandle handle);
 
+// Who besides the owner may use a named object. Owner: nobody (a player's playback records, which
+// Rivelle follows). OthersRead: every user may read the block (the position records, for a
+// platform manager running as another user) and so take its guard and wait on its signal.
+enum class Audience
+{
+    Owner,
+    OthersRead
+};
+
 // The block itself.
 class NamedMapping
 {
@@ -65,7 +74,8 @@ public:
     NamedMapping& operator=(const NamedMapping&) = delete;
 
     // created tells whether this call made the block (it then reads as zero bytes).
-    bool open(const std::string& name, Mode mode, std::size_t size, bool& created);
+    bool open(const std::string& name, Mode mode, std::size_t size, Audience audience,
+              bool& created);
     void close();
     bool isOpen() const { return m_view != nullptr; }
     void* view() const { return m_view; }
@@ -94,8 +104,8 @@ public:
     NamedGuard(const NamedGuard&) = delete;
     NamedGuard& operator=(const NamedGuard&) = delete;
 
-    bool open(const std::string& name); // creates it if needed
-    void close();                       // releases it if this thread holds it
+    bool open(const std::string& name, Audience audience); // creates it if needed
+    void close();                                          // releases it if this thread holds it
     bool isOpen() const { return m_shared != nullptr; }
     LockResult lockUntil(std::uint64_t deadlineNs);
     LockResult tryLock();
@@ -121,7 +131,7 @@ public:
     NamedEvent(const NamedEvent&) = delete;
     NamedEvent& operator=(const NamedEvent&) = delete;
 
-    bool open(const std::string& name); // creates it if needed, not signalled
+    bool open(const std::string& name, Audience audience); // creates it if needed, not signalled
     void close();
     bool isOpen() const { return m_shared != nullptr; }
     Ostra::WaitHandle handle() const { return m_shared; }

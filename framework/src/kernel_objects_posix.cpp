@@ -8,10 +8,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
@@ -45,7 +48,7 @@ struct GuardBlock
     pthread_mutex_t mutex;
 };
 
-constexpr mode_t kEveryone = 0666;
+constexpr gid_t kNoGroup = static_cast<gid_t>(-1);
 // How long an opener waits for a creator that is still setting an object up.
 constexpr int kCreatorGraceMs = 100;
 
@@ -109,19 +112,114 @@ void sleepUntil(std::uint64_t deadlineNs)
     }
 }
 
-// Opens a shared memory object of at least size bytes, creating it (mode 0666, whatever the
-// umask) when create is set. problem describes a failure worth reporting (not a missing peer).
-int openObject(const std::string& name, int flags, bool create, std::size_t size, bool& created,
-               std::string& problem)
+// The group of ARVENKO_SHM_GROUP, whose members act for the owner; kNoGroup when none is set.
+gid_t sharedGroup()
+{
+    static const gid_t group = [] {
+        const char* name = std::getenv(Ostra::kSharedMemoryGroupVariable);
+        if (!name || !*name)
+            return kNoGroup;
+        const struct group* entry = getgrnam(name);
+        if (!entry) {
+            Ostra::logError("SharedMemory: %s=\"%s\" is not a group of this machine; the blocks "
+                            "stay their owner's alone",
+                            Ostra::kSharedMemoryGroupVariable, name);
+            return kNoGroup;
+        }
+        return entry->gr_gid;
+    }();
+    return group;
+}
+
+// The user whose namespace the objects live in: a prefix that begins with "u<uid>." is that
+// user's (the default, and for example "u1000.tests."), any other stands for this process's own.
+uid_t namespaceOwner()
+{
+    static const uid_t owner = [] {
+        const std::string prefix = Ostra::sharedMemoryNamespace();
+        const std::size_t dot = prefix.find_first_not_of("0123456789", 1);
+        if (prefix.empty() || prefix[0] != 'u' || dot == 1 || dot == std::string::npos ||
+            dot > 11 || prefix[dot] != '.')
+            return geteuid();
+        const unsigned long long uid = std::strtoull(prefix.c_str() + 1, nullptr, 10);
+        return uid > 0xffffffffu ? geteuid() : static_cast<uid_t>(uid);
+    }();
+    return owner;
+}
+
+// The least mode the object's users need: the owner's alone, or for a block that others read,
+// read access to the block and use of its guard and signal (a reader writes to both). Members of
+// the shared group get the owner's access.
+mode_t wantedMode(Audience audience, bool isRecord)
+{
+    mode_t mode = audience == Audience::Owner ? 0600 : isRecord ? 0644 : 0666;
+    if (sharedGroup() != kNoGroup)
+        mode |= (mode & 0700) >> 3;
+    return mode;
+}
+
+std::string octal(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
+}
+
+// Whether an object that was already there may be used. Ours is brought to the wanted mode (an
+// older build left every object open to everyone); another user's is used only when it is the
+// namespace's own user's or the shared group's and no wider than wanted, or when every user may
+// use it anyway. problem says why not.
+bool admit(int fd, const std::string& path, mode_t wanted, std::string& problem)
+{
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        problem = "cannot inspect " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const mode_t mode = info.st_mode & 07777;
+    const gid_t group = sharedGroup();
+    if (info.st_uid == geteuid()) {
+        if (group != kNoGroup && info.st_gid != group && fchown(fd, uid_t(-1), group) != 0) {
+            problem = "cannot give " + path + " to the shared group: " + std::strerror(errno);
+            return false;
+        }
+        if (mode == wanted)
+            return true;
+        if (fchmod(fd, wanted) != 0) {
+            problem = "cannot set the mode of " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (mode & ~wanted)
+            Ostra::logWarning("SharedMemory: %s had mode %s; narrowed to %s", path.c_str(),
+                              octal(mode).c_str(), octal(wanted).c_str());
+        return true;
+    }
+    const bool everyoneMayUse = (wanted & 0002) != 0;
+    const bool trusted =
+        info.st_uid == namespaceOwner() || (group != kNoGroup && info.st_gid == group);
+    if (everyoneMayUse || (trusted && (mode & ~wanted) == 0))
+        return true;
+    problem = path + " belongs to user " + std::to_string(info.st_uid) + " with mode " +
+              octal(mode) + "; not used";
+    return false;
+}
+
+// Opens a shared memory object of at least size bytes, creating it (with the wanted mode,
+// whatever the umask) when create is set. problem describes a failure worth reporting (not a
+// missing peer).
+int openObject(const std::string& name, int flags, bool create, std::size_t size, mode_t wanted,
+               bool& created, std::string& problem)
 {
     created = false;
     const std::string path = objectPath(name);
     int fd = -1;
     if (create) {
-        fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kEveryone);
+        fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             created = true;
-            if (fchmod(fd, kEveryone) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+            const gid_t group = sharedGroup();
+            if ((group != kNoGroup && fchown(fd, uid_t(-1), group) != 0) ||
+                fchmod(fd, wanted) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
                 problem = "cannot set up " + path + ": " + std::strerror(errno);
                 close(fd);
                 shm_unlink(path.c_str());
@@ -138,6 +236,10 @@ int openObject(const std::string& name, int flags, bool create, std::size_t size
     if (fd < 0) {
         if (errno != ENOENT)
             problem = "cannot open " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    if (!admit(fd, path, wanted, problem)) {
+        close(fd);
         return -1;
     }
     // A size of 0 is a creator between creating and sizing the object: give it a moment.
@@ -262,13 +364,15 @@ void destroyLocalEvent(Ostra::WaitHandle handle)
     delete word(handle);
 }
 
-bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, bool& created)
+bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, Audience audience,
+                        bool& created)
 {
     close();
     const bool create = mode == Mode::CreateOrOpen;
     const bool writable = mode != Mode::OpenRead;
     std::string problem;
-    const int fd = openObject(name, writable ? O_RDWR : O_RDONLY, create, size, created, problem);
+    const int fd = openObject(name, writable ? O_RDWR : O_RDONLY, create, size,
+                              wantedMode(audience, true), created, problem);
     report(m_problems, problem);
     if (fd < 0)
         return false;
@@ -287,12 +391,13 @@ void NamedMapping::close()
     m_view = nullptr;
 }
 
-bool NamedGuard::open(const std::string& name)
+bool NamedGuard::open(const std::string& name, Audience audience)
 {
     close();
     bool created = false;
     std::string problem;
-    const int fd = openObject(name, O_RDWR, true, sizeof(GuardBlock), created, problem);
+    const int fd = openObject(name, O_RDWR, true, sizeof(GuardBlock), wantedMode(audience, false),
+                              created, problem);
     report(m_problems, problem);
     if (fd < 0)
         return false;
@@ -394,12 +499,13 @@ void NamedGuard::unlock()
     pthread_mutex_unlock(&static_cast<GuardBlock*>(m_shared)->mutex);
 }
 
-bool NamedEvent::open(const std::string& name)
+bool NamedEvent::open(const std::string& name, Audience audience)
 {
     close();
     bool created = false;
     std::string problem;
-    const int fd = openObject(name, O_RDWR, true, sizeof(EventWord), created, problem);
+    const int fd = openObject(name, O_RDWR, true, sizeof(EventWord), wantedMode(audience, false),
+                              created, problem);
     report(m_problems, problem);
     if (fd < 0)
         return false;

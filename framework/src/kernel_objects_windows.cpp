@@ -7,33 +7,89 @@
 #include "ostra/shared_memory_namespace.h"
 #include "ostra/wide_text.h"
 
+#include <vector>
+
 #include <windows.h>
+
+#include <sddl.h>
 
 namespace __Ostra_Private {
 namespace {
 
-// A present, null DACL: every process of the machine may open the objects, as the platform
-// manager (which may run as a service under another account) and VLC must.
-struct EveryoneSecurity
+// The process's user as an SDDL SID string; empty when the token cannot be read.
+std::wstring userSid()
 {
-    SECURITY_DESCRIPTOR descriptor;
-    SECURITY_ATTRIBUTES attributes;
-    bool valid = false;
-
-    EveryoneSecurity()
-    {
-        valid = InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-                SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
-        attributes.nLength = sizeof attributes;
-        attributes.lpSecurityDescriptor = valid ? &descriptor : nullptr;
-        attributes.bInheritHandle = FALSE;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return std::wstring();
+    std::wstring sid;
+    DWORD length = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &length);
+    std::vector<BYTE> buffer(length);
+    LPWSTR text = nullptr;
+    if (length > 0 && GetTokenInformation(token, TokenUser, buffer.data(), length, &length) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        sid = text;
+        LocalFree(text);
     }
+    CloseHandle(token);
+    return sid;
+}
+
+// A security descriptor written in SDDL; without one (a token that cannot be read) the system's
+// default applies, which is the user's and the system's alone.
+class Security
+{
+public:
+    explicit Security(const std::wstring& sddl)
+    {
+        attributes.nLength = sizeof attributes;
+        attributes.bInheritHandle = FALSE;
+        attributes.lpSecurityDescriptor = nullptr;
+        if (!sddl.empty() && !ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                                 sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+            descriptor = nullptr;
+        attributes.lpSecurityDescriptor = descriptor;
+    }
+    ~Security() { LocalFree(descriptor); }
+    Security(const Security&) = delete;
+    Security& operator=(const Security&) = delete;
+    SECURITY_ATTRIBUTES attributes;
+
+private:
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
 };
 
-SECURITY_ATTRIBUTES* everyone()
+enum class ObjectKind
 {
-    static EveryoneSecurity security;
-    return &security.attributes;
+    Mapping,
+    Mutex,
+    Event
+};
+
+// The user has full access, nobody else any; a block that others read lets Everyone map it for
+// reading and read its size, and use its guard and signal as a reader does (wait, release the
+// mutex, lower the event; which also lets it raise the event).
+SECURITY_ATTRIBUTES* securityFor(Audience audience, ObjectKind kind)
+{
+    static const std::wstring sid = userSid();
+    static const std::wstring owner = sid.empty() ? std::wstring() : L"D:P(A;;GA;;;" + sid + L")";
+    static const std::wstring everyone = sid.empty() ? std::wstring() : owner + L"(A;;";
+    static Security ownerOnly(owner);
+    static Security readMapping(everyone.empty() ? everyone : everyone + L"0x00020005;;;WD)");
+    static Security useMutex(everyone.empty() ? everyone : everyone + L"0x00100001;;;WD)");
+    static Security useEvent(everyone.empty() ? everyone : everyone + L"0x00100002;;;WD)");
+    if (audience == Audience::Owner)
+        return &ownerOnly.attributes;
+    switch (kind) {
+    case ObjectKind::Mapping:
+        return &readMapping.attributes;
+    case ObjectKind::Mutex:
+        return &useMutex.attributes;
+    case ObjectKind::Event:
+        break;
+    }
+    return &useEvent.attributes;
 }
 
 std::wstring objectName(const std::string& name)
@@ -189,7 +245,8 @@ void destroyLocalEvent(Ostra::WaitHandle handle)
         CloseHandle(handle);
 }
 
-bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, bool& created)
+bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, Audience audience,
+                        bool& created)
 {
     close();
     created = false;
@@ -200,8 +257,9 @@ bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, bo
     if (mode == Mode::CreateOrOpen) {
         // Backed by the paging file, which hands out zero-filled pages: a new block reads as
         // zero bytes without a clearing pass that could wipe a peer's first record.
-        mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, everyone(), PAGE_READWRITE, 0,
-                                     DWORD(size), wide.c_str());
+        mapping =
+            CreateFileMappingW(INVALID_HANDLE_VALUE, securityFor(audience, ObjectKind::Mapping),
+                               PAGE_READWRITE, 0, DWORD(size), wide.c_str());
         const DWORD error = GetLastError();
         if (!mapping)
             problem = failure("cannot create", name, error);
@@ -253,12 +311,12 @@ void NamedMapping::close()
     m_handle = nullptr;
 }
 
-bool NamedGuard::open(const std::string& name)
+bool NamedGuard::open(const std::string& name, Audience audience)
 {
     close();
     const std::wstring wide = objectName(name);
     // Created not owned; an existing one (made by a peer under another account) is opened.
-    HANDLE mutex = CreateMutexW(everyone(), FALSE, wide.c_str());
+    HANDLE mutex = CreateMutexW(securityFor(audience, ObjectKind::Mutex), FALSE, wide.c_str());
     if (!mutex && GetLastError() == ERROR_ACCESS_DENIED)
         mutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, wide.c_str());
     if (!mutex) {
@@ -330,11 +388,12 @@ void NamedGuard::unlock()
     ReleaseMutex(m_shared);
 }
 
-bool NamedEvent::open(const std::string& name)
+bool NamedEvent::open(const std::string& name, Audience audience)
 {
     close();
     const std::wstring wide = objectName(name);
-    HANDLE event = CreateEventW(everyone(), TRUE, FALSE, wide.c_str()); // manual reset, lowered
+    HANDLE event = CreateEventW(securityFor(audience, ObjectKind::Event), TRUE, FALSE,
+                                wide.c_str()); // manual reset, lowered
     if (!event && GetLastError() == ERROR_ACCESS_DENIED)
         event = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, wide.c_str());
     if (!event) {

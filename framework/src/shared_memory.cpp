@@ -84,11 +84,12 @@ bool CoreSharedMemory::ensureOpen()
     // A block created here is zero-filled by the system at creation, before any peer can map
     // it, so there is no separate clearing pass that could wipe a peer's first record.
     bool created = false;
-    bool ok = d->mapping.isOpen() || d->mapping.open(d->name, mode, d->size, created);
+    const Audience audience = isReadableByOthers(d->name) ? Audience::OthersRead : Audience::Owner;
+    bool ok = d->mapping.isOpen() || d->mapping.open(d->name, mode, d->size, audience, created);
     if (ok && d->useGuard && !d->guard.isOpen())
-        ok = d->guard.open(d->guardName);
+        ok = d->guard.open(d->guardName, audience);
     if (ok && d->useSignal && !d->signal.isOpen())
-        ok = d->signal.open(d->signalName);
+        ok = d->signal.open(d->signalName, audience);
     if (!ok) {
         d->guard.close();
         d->signal.close();

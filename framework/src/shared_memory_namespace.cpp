@@ -21,6 +21,11 @@ bool isValidSharedMemoryNamespace(const std::string& prefix)
     return true;
 }
 
+bool isReadableByOthers(const std::string& blockName)
+{
+    return blockName == kBlockReadableByOthers;
+}
+
 std::string sharedMemoryNamespace()
 {
     // Read once: every object of the process must land in the same namespace, and the log line

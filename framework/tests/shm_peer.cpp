@@ -5,8 +5,12 @@
 //   shm_peer hold NAME             takes the guard, prints "held", keeps it until stdin closes
 //   shm_peer read NAME TIMEOUT_MS  waits for a record and prints its value
 //   shm_peer namespace -            prints the namespace its blocks live in
+//   shm_peer poke NAME             opens the block NAME for writing with the system's own calls,
+//                                  as any program could, and stores a byte: prints "written"
+//                                  or "denied"
 #include "kernel_objects.h"
 #include "ostra/shared_memory.h"
+#include "shm_peer_poke.h"
 #include "test_record.h"
 
 #include <cstdio>
@@ -46,13 +50,21 @@ int main(int argc, char** argv)
     }
     if (command == "hold") {
         __Ostra_Private::NamedGuard guard;
-        if (!guard.open(name + "_Guard") || guard.lockUntil(__Ostra_Private::kNoDeadline) !=
-                                                __Ostra_Private::NamedGuard::LockResult::Locked)
+        const auto audience = Ostra::isReadableByOthers(name)
+                                  ? __Ostra_Private::Audience::OthersRead
+                                  : __Ostra_Private::Audience::Owner;
+        if (!guard.open(name + "_Guard", audience) ||
+            guard.lockUntil(__Ostra_Private::kNoDeadline) !=
+                __Ostra_Private::NamedGuard::LockResult::Locked)
             return 1;
         std::printf("held\n");
         std::fflush(stdout);
         waitForEndOfInput();
         guard.unlock();
+        return 0;
+    }
+    if (command == "poke") {
+        std::printf("%s\n", pokeObject(name) ? "written" : "denied");
         return 0;
     }
     if (command == "namespace") {

@@ -12,8 +12,10 @@
 #include <regex>
 #include <sstream>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,46 @@
 namespace Ride {
 
 namespace fs = std::filesystem;
+
+namespace {
+// As root the tests run VLC (and the Rivelle it starts) as "arvenko-vlc", which reaches this
+// process's blocks only through the group scripts/run-vlc-as-user gives it: this process uses the
+// same group from before its first block. The real blocks VLC's user made are removed when the
+// program ends: root's programs that do not share their blocks with that group refuse another
+// user's block, and would find it in their way until the machine restarts.
+class BlocksSharedWithVlcUser
+{
+public:
+    BlocksSharedWithVlcUser()
+    {
+        m_active = getuid() == 0 && getgrnam("arvenko-shm");
+        if (!m_active)
+            return;
+        setenv(Ostra::kSharedMemoryGroupVariable, "arvenko-shm", 0);
+        m_prefix = "/dev/shm/" + Ostra::sharedMemoryNamespace();
+    }
+    ~BlocksSharedWithVlcUser()
+    {
+        if (!m_active)
+            return;
+        for (const std::string name : {kMediaDataBlockName, SDK::kTelemetryBlockName}) {
+            for (const char* suffix : {"", "_Guard", "_Signal"}) {
+                const std::string path = m_prefix + name + suffix;
+                struct stat info;
+                if (stat(path.c_str(), &info) == 0 && info.st_uid != getuid())
+                    unlink(path.c_str());
+            }
+        }
+    }
+    BlocksSharedWithVlcUser(const BlocksSharedWithVlcUser&) = delete;
+    BlocksSharedWithVlcUser& operator=(const BlocksSharedWithVlcUser&) = delete;
+
+private:
+    bool m_active = false;
+    std::string m_prefix;
+};
+const BlocksSharedWithVlcUser kBlocksSharedWithVlcUser;
+} // namespace
 
 Sandbox::Sandbox(const std::string& rivellePath, const std::string& vlcPluginDir)
 {

@@ -8,6 +8,7 @@
 
 #include "ostra/clock.h"
 #include "ostra/process_info.h"
+#include "ostra/shared_memory_namespace.h"
 #include "peer_process.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +386,51 @@ TEST_F(RideTest, LeftOverRecordOfAGonePlayerIsIgnoredAndTheNextVlcIsFollowed)
             << "Rivelle did not close with VLC";
         m_rivelle.reset();
         std::filesystem::remove(m_sandbox->rivelleLog());
+    }
+}
+
+// The playback records are the rider's alone: a player of another user that joins the rider's
+// namespace moves nothing, while VLC's user, a member of the group the rider shares the blocks
+// with, is followed.
+TEST_F(RideTest, OnlyTheRidersOwnPlayersAreFollowed)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to run players as other users";
+    setCloseWithPlayer(false);
+    startRivelle();
+    // The build tree may lie below a folder the other users cannot enter.
+    const fs::path sim = m_sandbox->root() / "install" / "player_sim";
+    fs::copy_file(PLAYER_SIM_PATH, sim);
+    fs::permissions(sim, fs::perms::all);
+    const std::string joined =
+        std::string(Ostra::kSharedMemoryNamespaceVariable) + "=" + Ostra::sharedMemoryNamespace();
+    // VLC's user first: it also makes the block where none was left, which a stranger must not.
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> runAs;
+        bool followed;
+    } cases[] = {
+        {"VLC's user through the group", {VLC_RUNNER}, true},
+        {"another user",
+         {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments(c.runAs.begin() + 1, c.runAs.end());
+        for (const std::string& argument :
+             {std::string("/usr/bin/env"), joined, sim.string(), std::string("open"), rideUri(),
+              std::string("15000"), std::string("play"), std::string("wait"), std::string("2000")})
+            arguments.push_back(argument);
+        const std::uint64_t startUs = Ostra::now(true);
+        TestSupport::PeerProcess player(c.runAs.front(), arguments);
+        ASSERT_TRUE(player.started());
+        player.wait();
+        const std::vector<Position> seen =
+            between(m_positions->records(), startUs, Ostra::now(true));
+        EXPECT_EQ(!stillIn(seen), c.followed) << describe(seen, startUs);
+        std::this_thread::sleep_for(500ms); // the seat back at rest
     }
 }
 
