@@ -142,8 +142,11 @@ TEST_F(EditorWindowGuards, EditShortcutsSleepWhilePlayingOrRecording)
     // A history with a step to undo and one to redo, and no selection.
     key(Qt::Key_A);
     chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Clear"));
+    ASSERT_TRUE(waitIdle());
     chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Clear"));
+    ASSERT_TRUE(waitIdle());
     key(Qt::Key_Z);
+    ASSERT_TRUE(waitIdle());
     chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Deselect"));
     ASSERT_TRUE(controller().canUndo());
     ASSERT_TRUE(controller().canRedo());
@@ -199,8 +202,10 @@ TEST_F(EditorWindowGuards, EditShortcutsSleepWhilePlayingOrRecording)
     key(Qt::Key_A);
     EXPECT_EQ(m_window->rows().state().selection(), QPoint(0, 1999));
     key(Qt::Key_Z);
+    ASSERT_TRUE(waitIdle());
     EXPECT_NE(samplesOf(storage(), 0), recorded) << "undo works when paused";
     key(Qt::Key_Y);
+    ASSERT_TRUE(waitIdle());
     EXPECT_EQ(samplesOf(storage(), 0), recorded) << "redo works when paused";
 }
 
@@ -237,6 +242,7 @@ TEST_F(EditorWindowGuards, FlowsThatReplaceThePathEndTheRecordingFirst)
         QTest::qWait(300);
         EXPECT_EQ(samplesOf(storage(), 0), recorded) << flow.name << ": nothing more is written";
         key(Qt::Key_Z);
+        ASSERT_TRUE(waitIdle());
         EXPECT_EQ(samplesOf(storage(), 0), before) << flow.name << ": the recording is undone";
     }
 
@@ -290,19 +296,23 @@ TEST_F(EditorWindowGuards, RemovingATrackWithMotionAsksAndTrackAndLengthChangesU
     EXPECT_FALSE(storage().hasTrack(SDK::LeftRightMovement)) << "nothing to lose: no question";
     EXPECT_EQ(samplesOf(storage(), SDK::DownUpMovement), recorded);
     key(Qt::Key_Z);
+    ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(storage().hasTrack(SDK::LeftRightMovement));
 
     EXPECT_EQ(untickInTracks(QMessageBox::Yes).size(), 1);
     EXPECT_FALSE(storage().hasTrack(SDK::DownUpMovement));
     EXPECT_EQ(m_window->rows().rows().size(), 5u);
     key(Qt::Key_Z);
+    ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(storage().hasTrack(SDK::LeftRightMovement));
     ASSERT_TRUE(storage().hasTrack(SDK::DownUpMovement));
     EXPECT_EQ(samplesOf(storage(), SDK::DownUpMovement), recorded) << "undo brings the motion";
     EXPECT_EQ(m_window->rows().rows().size(), 7u);
     key(Qt::Key_Y);
+    ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(storage().hasTrack(SDK::DownUpMovement)) << "redo";
     key(Qt::Key_Z);
+    ASSERT_TRUE(waitIdle());
     EXPECT_EQ(samplesOf(storage(), SDK::DownUpMovement), recorded);
 
     // File > Resize motion path to 10 s cuts the recording off; undo brings it back, and the
@@ -312,11 +322,13 @@ TEST_F(EditorWindowGuards, RemovingATrackWithMotionAsksAndTrackAndLengthChangesU
     ASSERT_TRUE(QTest::qWaitFor([this] { return storage().sampleCount() == 1000u; }, 5000));
     EXPECT_EQ(controller().length(), 10000);
     key(Qt::Key_Z);
+    ASSERT_TRUE(waitIdle());
     EXPECT_EQ(storage().sampleCount(), 2000u);
     EXPECT_EQ(samplesOf(storage(), SDK::DownUpMovement), recorded) << "undo brings the tail";
     EXPECT_TRUE(QTest::qWaitFor([this] { return controller().length() == 20000; }, 3000));
     EXPECT_EQ(m_window->rows().state().sampleCount(), 2000);
     key(Qt::Key_Y);
+    ASSERT_TRUE(waitIdle());
     EXPECT_EQ(storage().sampleCount(), 1000u) << "redo";
 }
 

@@ -75,6 +75,9 @@ std::vector<int> EditorMainWindow::confirmTrackRemoval(std::vector<int> checked)
 
 void EditorMainWindow::followStorageShape()
 {
+    // A file operation refreshes the whole window when it has finished (after its busy dialog).
+    if (m_operations.isRunning())
+        return;
     QVector<int> shown;
     for (const TrackRowHolder* row : m_rows->rows())
         shown.append(row->trackId());
