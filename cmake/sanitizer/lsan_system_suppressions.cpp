@@ -15,5 +15,8 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libvlccore.so\n"
            "leak:/vlc/plugins/\n"
            "leak:libubsan.so\n"
-           "leak:libglib-2.0.so\n";
+           "leak:libglib-2.0.so\n"
+           // SDL's joystick layer keeps a device record of a (virtual) stick that was opened
+           // from a worker thread and unplugged while open; the tests unplug sticks on purpose.
+           "leak:libSDL2\n";
 }

@@ -32,6 +32,17 @@ RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
             Qt::DirectConnection);
     connect(this, &RvPlatformDriver::driverStopped, this, &RvPlatformDriver::onDriverStopped,
             Qt::DirectConnection);
+    // One timer of the driver's own for the delayed last position: it goes with the driver, also
+    // when the driver's thread ends before it fires.
+    m_sendOnceMoreTimer = new QTimer(this);
+    m_sendOnceMoreTimer->setSingleShot(true);
+    connect(m_sendOnceMoreTimer, &QTimer::timeout, this, [this] {
+        m_sendOnceMorePending = false;
+        if (m_senderActive) // a sender took over: its steps go out
+            return;
+        m_lastOutUs = Ostra::now(true);
+        m_platform->send();
+    });
 }
 
 RvPlatformDriver::~RvPlatformDriver()
@@ -227,13 +238,9 @@ void RvPlatformDriver::sendOnceMore()
         return;
     m_sendOnceMorePending = true;
     const int waitMs = int((kMinStepSpacingUs - sinceUs + 999) / 1000);
-    QTimer::singleShot(waitMs, this, [this] {
-        m_sendOnceMorePending = false;
-        if (m_senderActive) // a sender took over: its steps go out
-            return;
-        m_lastOutUs = Ostra::now(true);
-        m_platform->send();
-    });
+    // Started on the timer's own thread (at once when that is this one).
+    QMetaObject::invokeMethod(m_sendOnceMoreTimer,
+                              [timer = m_sendOnceMoreTimer, waitMs] { timer->start(waitMs); });
 }
 
 bool RvPlatformDriver::waitForStepSpacing(Ostra::Stopwatch& clock)

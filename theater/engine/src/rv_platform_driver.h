@@ -7,6 +7,8 @@
 #include "ostra/local_event.h"
 #include "sdk/platform_driver.h"
 
+#include <QTimer>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -120,6 +122,7 @@ private:
     std::atomic<std::uint64_t> m_lastStepUs{0};
     std::atomic<std::uint64_t> m_lastOutUs{0}; // the same for any position sent, step or not
     bool m_sendOnceMorePending = false;
+    QTimer* m_sendOnceMoreTimer = nullptr;
 
     // The player's time (us) at the local monotonic moment baseStampUs; written by the driver's
     // thread, read by the sender.
