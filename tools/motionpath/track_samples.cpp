@@ -1,26 +1,6 @@
 #include "track_samples.h"
 
-#include "sdk/transformation.h"
-
-namespace {
-
-// A "transformation" that only looks: the storage's one way to hand out a whole array.
-class SampleCopier : public SDK::ITransformation
-{
-public:
-    explicit SampleCopier(TrackSamples& out) : m_out(out) {}
-    void transformMovement(std::vector<int>& samples) const override { m_out.values = samples; }
-    void transformTriggers(std::vector<unsigned char>& samples) const override
-    {
-        m_out.trigger = true;
-        m_out.values.assign(samples.begin(), samples.end());
-    }
-
-private:
-    TrackSamples& m_out;
-};
-
-} // namespace
+#include "sdk/copy_track_data_transformation.h"
 
 std::vector<TrackSamples> copyTrackSamples(SDK::ITrackStorage& storage)
 {
@@ -29,7 +9,13 @@ std::vector<TrackSamples> copyTrackSamples(SDK::ITrackStorage& storage)
     for (int id : storage.trackIds()) {
         TrackSamples track;
         track.id = id;
-        storage.applyTransformation(SampleCopier(track), id);
+        SDK::TrackDataCopy copy;
+        storage.applyTransformation(SDK::CopyTrackDataTransformation(copy), id);
+        track.trigger = copy.isTriggers;
+        if (copy.isTriggers)
+            track.values.assign(copy.triggers.begin(), copy.triggers.end());
+        else
+            track.values = std::move(copy.movement);
         tracks.push_back(std::move(track));
     }
     if (!wasModified)

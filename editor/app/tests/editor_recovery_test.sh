@@ -8,13 +8,8 @@
 set -euo pipefail
 bin="$1"
 motionpath="$2"
-home="$(mktemp -d)"
+. "$(dirname "${BASH_SOURCE[0]}")/private_editor_home.sh"
 trap '[[ -z "${pid:-}" ]] || kill -9 "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
-export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" ARVENKO_REGISTRY_DIR="$home"
-export XDG_RUNTIME_DIR="$home" TMPDIR="$home" QT_QPA_PLATFORM=xcb SDL_VIDEODRIVER=dummy
-fail() { echo "FAIL: $*" >&2; exit 1; }
-printf '[Software\\Arvenko\\Rivelle_Editor]\nLogLevel=dword:00000003\n' > "$home/registry.ini"
-log="$home/data/Arvenko/Logs/Rivelle_Editor.log"
 recovery="$home/data/Arvenko/Recovery"
 mkdir -p "$home/app" "$home/work" "$home/config/Arvenko"
 cp "$bin/Editor" "$bin/Hush64.so" "$bin/Hush64.so.sig" "$home/app/"

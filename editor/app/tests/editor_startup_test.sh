@@ -6,13 +6,8 @@
 #   editor_startup_test.sh BIN_DIR   (needs an X display: run through with-xvfb)
 set -euo pipefail
 bin="$1"
-home="$(mktemp -d)"
+. "$(dirname "${BASH_SOURCE[0]}")/private_editor_home.sh"
 trap '[[ -z "${pid:-}" ]] || kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
-export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" ARVENKO_REGISTRY_DIR="$home"
-export XDG_RUNTIME_DIR="$home" TMPDIR="$home" QT_QPA_PLATFORM=xcb SDL_VIDEODRIVER=dummy
-fail() { echo "FAIL: $*" >&2; exit 1; }
-printf '[Software\\Arvenko\\Rivelle_Editor]\nLogLevel=dword:00000003\n' > "$home/registry.ini"
-log="$home/data/Arvenko/Logs/Rivelle_Editor.log"
 
 # A program folder of its own per case: the editor takes modules from its own folder only.
 install_editor() {

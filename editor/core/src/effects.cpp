@@ -1,40 +1,20 @@
 #include "editor/effects.h"
 
 #include "ostra/log.h"
+#include "sdk/copy_track_data_transformation.h"
 
 #include <algorithm>
 
 namespace {
 
-// One track's samples, taken out of the storage and put back, each under the storage's lock
-// for no longer than a copy.
-struct TrackCopy
-{
-    std::vector<int> movement;
-    std::vector<unsigned char> triggers;
-    bool isTriggers = false;
-};
-
-class CopyOut : public SDK::ITransformation
-{
-public:
-    explicit CopyOut(TrackCopy& copy) : m_copy(copy) {}
-    void transformMovement(std::vector<int>& samples) const override { m_copy.movement = samples; }
-    void transformTriggers(std::vector<unsigned char>& samples) const override
-    {
-        m_copy.triggers = samples;
-        m_copy.isTriggers = true;
-    }
-
-private:
-    TrackCopy& m_copy;
-};
-
 // Writes samples from..to back; nothing when the track's length no longer matches.
 class CopyIn : public SDK::ITransformation
 {
 public:
-    CopyIn(const TrackCopy& copy, SDK::SampleIndexRange range) : m_copy(copy), m_range(range) {}
+    CopyIn(const SDK::TrackDataCopy& copy, SDK::SampleIndexRange range)
+        : m_copy(copy), m_range(range)
+    {
+    }
     void transformMovement(std::vector<int>& samples) const override
     {
         if (!m_copy.isTriggers)
@@ -56,7 +36,7 @@ private:
                   to.begin() + m_range.first);
     }
 
-    const TrackCopy& m_copy;
+    const SDK::TrackDataCopy& m_copy;
     SDK::SampleIndexRange m_range;
 };
 
@@ -163,8 +143,8 @@ bool BaseEffect::transform(EffectProgress& progress)
     const auto* watched = dynamic_cast<const IWatchedTransformation*>(m_transformation.get());
     std::int64_t done = 0;
     for (int type : m_trackTypes) {
-        TrackCopy copy;
-        m_storage.applyTransformation(CopyOut(copy), type);
+        SDK::TrackDataCopy copy;
+        m_storage.applyTransformation(SDK::CopyTrackDataTransformation(copy), type);
         if (copy.isTriggers)
             m_transformation->transformTriggers(copy.triggers);
         else if (watched)

@@ -1,5 +1,7 @@
 #include "editor/path_shape_effect.h"
 
+#include "sdk/copy_track_data_transformation.h"
+
 #include <algorithm>
 
 namespace {
@@ -8,27 +10,6 @@ bool listed(const std::vector<int>& ids, int id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
-
-// Reads a track's samples from an index on (in place of the storage's own lock-held access).
-struct TailCopy : SDK::ITransformation
-{
-    std::uint32_t from = 0;
-    std::vector<int>* movement = nullptr;
-    std::vector<unsigned char>* triggers = nullptr;
-    void transformMovement(std::vector<int>& samples) const override
-    {
-        copyTail(samples, *movement);
-    }
-    void transformTriggers(std::vector<unsigned char>& samples) const override
-    {
-        copyTail(samples, *triggers);
-    }
-    template <typename T> void copyTail(const std::vector<T>& samples, std::vector<T>& out) const
-    {
-        if (from < samples.size())
-            out.assign(samples.begin() + from, samples.end());
-    }
-};
 
 // Writes kept samples back from their index on, as far as the track reaches.
 struct TailRestore : SDK::ITransformation
@@ -80,11 +61,10 @@ PathShapeEffect::PathShapeEffect(SDK::ITrackStorage& storage, PathShape target,
             continue;
         Kept& kept = m_kept[id];
         kept.from = removed ? 0 : m_after.sampleCount;
-        TailCopy copy;
-        copy.from = kept.from;
-        copy.movement = &kept.movement;
-        copy.triggers = &kept.triggers;
-        m_storage.applyTransformation(copy, id);
+        SDK::TrackDataCopy copy;
+        m_storage.applyTransformation(SDK::CopyTrackDataTransformation(copy, kept.from), id);
+        kept.movement = std::move(copy.movement);
+        kept.triggers = std::move(copy.triggers);
     }
 }
 
