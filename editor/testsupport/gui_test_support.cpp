@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QtTest>
 
 namespace GuiTest {
 
@@ -80,6 +85,34 @@ void expectTextsFit(QWidget* window, const QString& what)
                 << qPrintable(what + ": " + button->text());
         }
     }
+}
+
+void activate(QWidget* window)
+{
+    if (QApplication::activeWindow() == window)
+        return;
+    QApplication::setActiveWindow(window);
+    (void)QTest::qWaitForWindowActive(window, 2000);
+}
+
+void typeFileName(QFileDialog* dialog, const QString& name)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, name);
+    const QPointer<QFileDialog> open(dialog);
+    const auto closed = [&open] { return !open || !open->isVisible(); };
+    for (int attempt = 0; attempt < 20 && !closed(); ++attempt) {
+        if (QCompleter* completer = edit->completer(); completer && completer->popup()->isVisible())
+            completer->popup()->hide();
+        if (edit->text() != name) // an entry the list picked
+            edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
+        (void)QTest::qWaitFor(closed, 500);
+    }
+    EXPECT_TRUE(closed()) << "the file dialog did not take " << qPrintable(name);
 }
 
 } // namespace GuiTest

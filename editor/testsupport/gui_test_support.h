@@ -2,6 +2,7 @@
 // For the editor's window tests on a real X display: one QApplication for the whole test
 // program, screenshots to look at, and a check that no visible text is cut off.
 #include <QApplication>
+#include <QFileDialog>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -31,6 +32,15 @@ QString shoot(QWidget* window, const QString& name);
 // Every visible label, button and check box shows its whole text.
 void expectTextsFit(QWidget* window, const QString& what);
 
+// Types `name` into the file dialog's name field and presses Return until the dialog closes.
+// The field's completer lists matching files a moment after the typing, from a thread; while its
+// list is up, Return picks an entry instead of accepting, and a user presses Return again.
+void typeFileName(QFileDialog* dialog, const QString& name);
+
+// Makes `window` the active one, as a window manager does for a dialog that comes up; on a bare
+// X server a busy moment can leave the focus with the window below, which then takes the keys.
+void activate(QWidget* window);
+
 // Runs `act` on the next modal window of type T once it is up (polling, as a user would wait).
 template <typename T> void whenModal(std::function<void(T*)> act, int timeoutMs = 10000)
 {
@@ -43,6 +53,7 @@ template <typename T> void whenModal(std::function<void(T*)> act, int timeoutMs 
                 timer->stop();
                 timer->deleteLater();
                 delete waited;
+                activate(modal);
                 act(modal);
                 return;
             }

@@ -52,17 +52,6 @@ inline void pressButton(QMessageBox* box, QMessageBox::StandardButton which)
     QTest::mouseClick(box->button(which), Qt::LeftButton);
 }
 
-// Types a path into a file dialog's name field and presses Enter.
-inline void typeFileName(QFileDialog* dialog, const QString& path)
-{
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, path);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 // Opens a menu of the menu bar and clicks one of its items, as a user does with the mouse.
 inline void chooseFromMenu(QMainWindow* window, const QString& menuTitle, const QString& itemText)
 {
@@ -150,10 +139,7 @@ protected:
     // after a dialog closes, so the test does what the window manager would.
     void key(int keyCode, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
     {
-        if (QApplication::activeWindow() != m_window) {
-            QApplication::setActiveWindow(m_window);
-            (void)QTest::qWaitForWindowActive(m_window, 2000);
-        }
+        GuiTest::activate(m_window);
         QTest::keyClick(m_window, Qt::Key(keyCode), modifiers);
     }
 
@@ -179,7 +165,7 @@ protected:
         EXPECT_EQ(m_window->actions()[Actions::OpenVideo]->text(), QStringLiteral("Open video"));
         GuiTest::whenModal<QFileDialog>([](QFileDialog* dialog) {
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open movie file"));
-            typeFileName(dialog, QStringLiteral(EDITOR_TEST_CLIP));
+            GuiTest::typeFileName(dialog, QStringLiteral(EDITOR_TEST_CLIP));
         });
         key(Qt::Key_O);
         ASSERT_TRUE(QTest::qWaitFor(

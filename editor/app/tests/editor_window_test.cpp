@@ -113,7 +113,8 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
 
     // Save under a new name (Ctrl+S asks for one), then close while saving again: refused.
     const QString saved = path(QStringLiteral("made.sph"));
-    GuiTest::whenModal<QFileDialog>([saved](QFileDialog* dialog) { typeFileName(dialog, saved); });
+    GuiTest::whenModal<QFileDialog>(
+        [saved](QFileDialog* dialog) { GuiTest::typeFileName(dialog, saved); });
     key(Qt::Key_S);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(savedSamples(saved, 0), faded);
@@ -142,7 +143,7 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
 
     GuiTest::whenModal<QMessageBox>([saved](QMessageBox* box) {
         GuiTest::whenModal<QFileDialog>(
-            [saved](QFileDialog* dialog) { typeFileName(dialog, saved); });
+            [saved](QFileDialog* dialog) { GuiTest::typeFileName(dialog, saved); });
         pressButton(box, QMessageBox::No);
     });
     key(Qt::Key_P);

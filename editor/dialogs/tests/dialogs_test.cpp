@@ -98,11 +98,9 @@ TEST_F(Dialogs, TracksDialogKeepsOneTrackChecked)
 
     // Unchecking the last one is refused with a warning, which the user closes.
     bool warned = false;
-    QTimer::singleShot(200, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            warned = box->text() == QStringLiteral("You need to have at least one track enabled.");
-            QTest::keyClick(box, Qt::Key_Enter);
-        }
+    GuiTest::whenModal<QMessageBox>([&](QMessageBox* box) {
+        warned = box->text() == QStringLiteral("You need to have at least one track enabled.");
+        QTest::keyClick(box, Qt::Key_Enter);
     });
     QTest::keyClick(boxes[0], Qt::Key_Space);
     EXPECT_TRUE(warned);

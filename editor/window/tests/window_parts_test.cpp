@@ -219,8 +219,7 @@ TEST_F(WindowParts, FunscriptExportOffersBothForms)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // Only the name: the dialog opens in the suggested folder, and a typed folder would let
-        // the file name completer's list take the Return key.
+        // Only the name: the dialog opens in the suggested folder.
         const QString typed = QString::fromLatin1(c.name);
         QString shown;
         GuiTest::whenModal<QInputDialog>([&](QInputDialog* form) {
@@ -232,10 +231,7 @@ TEST_F(WindowParts, FunscriptExportOffersBothForms)
                 auto* edit = names->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 ASSERT_NE(edit, nullptr);
                 EXPECT_EQ(edit->text(), QStringLiteral("film.funscript"));
-                edit->setFocus();
-                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(edit, typed);
-                QTest::keyClick(edit, Qt::Key_Return);
+                GuiTest::typeFileName(names, typed);
             });
             auto* list = form->findChild<QComboBox*>();
             ASSERT_NE(list, nullptr);
