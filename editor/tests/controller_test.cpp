@@ -179,7 +179,35 @@ TEST_F(ControllerTest, EventsFromAnotherThreadArriveInOrderOnThisThread)
               std::vector<std::string>({"loaded", "playing", "position 40", "time 40", "stopping",
                                         "stopped", "paused", "position 40", "time 40", "stopping",
                                         "stopped", "player stopped", "stopping", "stopped",
-                                        "finished", "load failed"}));
+                                        "finished", "stopping", "stopped", "playback failed"}));
+}
+
+// Error answers a load, or after Loaded tells that the movie stopped part-way; which one it is
+// decides whether the author is told the video cannot be opened or cannot be played.
+TEST_F(ControllerTest, AnErrorFailsTheLoadItAnswersOrElseThePlayback)
+{
+    auto owned = std::make_unique<TestSupport::StandInPlayer>();
+    TestSupport::StandInPlayer* player = owned.get();
+    build(std::move(owned), 6); // a mode that plays a movie
+    const auto heard = [&](std::initializer_list<IMediaPlayer2::Event> events) {
+        listener.events.clear();
+        for (IMediaPlayer2::Event event : events)
+            player->raise(event);
+        std::vector<std::string> told;
+        for (const std::string& event : listener.events)
+            if (event == "load failed" || event == "loaded" || event == "playback failed")
+                told.push_back(event);
+        return told;
+    };
+    using Told = std::vector<std::string>;
+    controller().openVideo(QStringLiteral("/films/a.mp4"));
+    EXPECT_EQ(heard({IMediaPlayer2::Error}), Told{"load failed"});
+    controller().openVideo(QStringLiteral("/films/b.mp4"));
+    EXPECT_EQ(heard({IMediaPlayer2::Loaded, IMediaPlayer2::Playing, IMediaPlayer2::Error,
+                     IMediaPlayer2::Error}),
+              Told({"loaded", "playback failed", "playback failed"}));
+    controller().openVideo(QStringLiteral("/films/c.mp4"));
+    EXPECT_EQ(heard({IMediaPlayer2::Error}), Told{"load failed"}) << "a new load is answered anew";
 }
 
 TEST_F(ControllerTest, RecordWithoutDeviceIsRefused)

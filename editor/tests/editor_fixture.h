@@ -146,6 +146,7 @@ struct RecordingListener : IEditorControllerListener
     void onStopped() override { events.push_back("player stopped"); }
     void onFinished() override { events.push_back("finished"); }
     void onVideoLoaded(bool ok) override { events.push_back(ok ? "loaded" : "load failed"); }
+    void onPlaybackFailed() override { events.push_back("playback failed"); }
     void onTrackStorageLoaded(bool ok) override
     {
         events.push_back(ok ? "path loaded" : "path failed");

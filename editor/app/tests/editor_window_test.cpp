@@ -363,6 +363,34 @@ TEST_F(EditorWindow, QtMultimediaModeOpensAndPlaysAClip)
     m_window->close();
 }
 
+// A movie found unplayable after it loaded: the author is told once, with the file's name, and
+// the window stops and stays usable with its motion path.
+TEST_F(EditorWindow, APlaybackFailureIsToldOnceAndTheWindowStaysUsable)
+{
+    start(0);
+    openTestClip();
+    QTest::mouseClick(button("playButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Playing; }, 5000))
+        << m_window->uiState();
+    QStringList told;
+    GuiTest::whenModal<QMessageBox>([&told](QMessageBox* box) {
+        told << box->text();
+        GuiTest::shoot(box, QStringLiteral("dialog_playback_failed"));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    m_window->onPlaybackFailed(); // as the player's Error after Loaded reaches the window
+    m_window->onPlaybackFailed(); // and a second one while the first message is up
+    EXPECT_EQ(m_window->uiState(), Stopped);
+    ASSERT_TRUE(QTest::qWaitFor([&told] { return !told.isEmpty(); }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(told, QStringList{QStringLiteral("The video cannot be played: bars.mp4")});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "one message, not one per error";
+    EXPECT_TRUE(button("playButton")->isEnabled());
+    EXPECT_TRUE(m_window->menuBar()->actions().at(1)->isEnabled()) << "the Edit menu";
+    EXPECT_EQ(storage().sampleCount(), 300u) << "the motion path stays";
+    m_window->close();
+}
+
 TEST_F(EditorWindow, ModeDialogPreselectsTheLastChoiceAndTheAboutWindowIsOne)
 {
     // First start: the first engine; a stored choice is preselected and an accepted one stored.

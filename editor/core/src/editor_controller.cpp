@@ -87,10 +87,18 @@ void EditorController::handlePlayerEvent(IMediaPlayer2::Event event)
         onFinished();
         break;
     case IMediaPlayer2::Loaded:
+        m_videoLoading = false;
         onLoaded();
         break;
     case IMediaPlayer2::Error:
-        onVideoLoaded(false);
+        // An error that answers a load fails the load; one after Loaded means the movie stopped
+        // playing part-way (a stream found unplayable), which the author must be told of.
+        if (m_videoLoading) {
+            m_videoLoading = false;
+            onVideoLoaded(false);
+        } else {
+            onPlaybackFailed();
+        }
         break;
     case IMediaPlayer2::TimeChanged:
         onTimeChanged(m_player->currentTime());
@@ -99,8 +107,6 @@ void EditorController::handlePlayerEvent(IMediaPlayer2::Event event)
         resizeForLateLength();
         break;
     default:
-        if (int(event) == 4)
-            onError();
         break;
     }
 }
@@ -150,9 +156,10 @@ void EditorController::onFinished()
     m_listeners.notify([](auto& l) { l.onFinished(); });
 }
 
-void EditorController::onError()
+void EditorController::onPlaybackFailed()
 {
-    m_listeners.notify([](auto& l) { l.onError(); });
+    m_recorder->stop();
+    m_listeners.notify([](auto& l) { l.onPlaybackFailed(); });
 }
 
 void EditorController::onLoaded()
@@ -257,6 +264,7 @@ void EditorController::openVideo(const QVariant& source)
 {
     m_effectManager->clear();
     const std::int64_t lengthMs = m_playerMode == PlayerModeMotionOnly ? source.toLongLong() : 0;
+    m_videoLoading = true;
     m_player->loadVideo(source.toString(), lengthMs);
 }
 

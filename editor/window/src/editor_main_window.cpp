@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -23,6 +24,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 EditorMainWindow::EditorMainWindow(EditorController& controller, SelectionController& selection,
@@ -295,6 +297,22 @@ void EditorMainWindow::onStopRequested()
 void EditorMainWindow::onFinished()
 {
     setUiState(Stopped);
+}
+
+void EditorMainWindow::onPlaybackFailed()
+{
+    setUiState(Stopped);
+    // Told once per failure, after the player's own event handling has returned: the message
+    // waits for the author while the window (and the motion path) stay usable behind it.
+    if (m_playbackFailureShown)
+        return;
+    m_playbackFailureShown = true;
+    const QString name = QFileInfo(m_controller.videoFile()).fileName();
+    QTimer::singleShot(0, this, [this, name] {
+        QMessageBox::warning(this, tr("Playing video"),
+                             tr("The video cannot be played: %1").arg(name));
+        m_playbackFailureShown = false;
+    });
 }
 
 void EditorMainWindow::onPlaybackPositionChanged(double ms, bool bySeek)

@@ -64,6 +64,7 @@ public:
     void onPauseRequested() override;
     void onStopRequested() override;
     void onFinished() override;
+    void onPlaybackFailed() override;
     void onPlaybackPositionChanged(double ms, bool bySeek) override;
     void recordingStarting() override;
     void recordingStopping() override;
@@ -200,6 +201,7 @@ private:
     bool m_canUndo = false;
     bool m_canRedo = false;
     int m_recordStartIndex = 0;
+    bool m_playbackFailureShown = false; // its message is up or queued
 
     QPushButton* m_playButton = nullptr;
     QPushButton* m_recordButton = nullptr;

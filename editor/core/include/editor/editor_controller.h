@@ -140,7 +140,7 @@ public slots:
     void onStopRequested();
     void onStopped();
     void onFinished();
-    void onError();
+    void onPlaybackFailed();
     void onLoaded();
     void onTimeChanged(std::int64_t ms);
     void onVideoLoaded(bool success);
@@ -167,6 +167,7 @@ private:
     ListenerList<IEditorControllerListener> m_listeners;
     int m_playerMode;
     bool m_startRecordingOnPlay = false;
+    bool m_videoLoading = false; // a loadVideo not yet answered by Loaded or Error
     bool m_forwardToPlatform = true;
     // Time between two forwarded positions, for the shaping stage; a longer gap than
     // kMaxForwardStepMs means the seat stood still.

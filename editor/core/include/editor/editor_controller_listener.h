@@ -16,7 +16,8 @@ public:
     virtual void onStopRequested() {}
     virtual void onStopped() {}
     virtual void onFinished() {}
-    virtual void onError() {}
+    // The movie stopped part-way: the player found it unplayable after it had loaded.
+    virtual void onPlaybackFailed() {}
     virtual void onVideoLoaded(bool /*success*/) {}
     virtual void onTimeChanged(std::int64_t /*ms*/) {}
 };
