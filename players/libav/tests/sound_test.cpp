@@ -2,10 +2,10 @@
 // the clip's tone at its frequency and level, the volume, and silence of the old position after
 // a seek. The numbered clip plays 440 Hz for 5 s, then 1760 Hz.
 #include "plexa_test_host.h"
+#include "sink_recorder.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -15,65 +15,9 @@ namespace {
 
 using player_test::runFor;
 using player_test::runUntil;
-
-constexpr int SampleRate = 44100;
-
-// Records the sink's monitor as mono float samples for as long as it lives.
-class SinkRecorder
-{
-public:
-    SinkRecorder()
-    {
-        player_test::application(); // the process's output arrives through the event loop
-        m_parec.start(QStringLiteral("parec"),
-                      {"-d", "arvenko_null.monitor", "--format=float32le", "--rate=44100",
-                       "--channels=1", "--raw", "--latency-msec=10"});
-        m_started = m_parec.waitForStarted(5000);
-    }
-    ~SinkRecorder()
-    {
-        m_parec.kill();
-        m_parec.waitForFinished(5000);
-    }
-    bool started() const { return m_started; }
-
-    // Everything recorded so far; the returned count marks "now" in the recording.
-    std::size_t collect()
-    {
-        const QByteArray bytes = m_parec.readAllStandardOutput();
-        m_pending.append(bytes);
-        const int whole = m_pending.size() / 4 * 4;
-        const auto* values = reinterpret_cast<const float*>(m_pending.constData());
-        m_samples.insert(m_samples.end(), values, values + whole / 4);
-        m_pending.remove(0, whole);
-        return m_samples.size();
-    }
-    // Lets the event loop run for durationMs, then collects.
-    std::size_t runAndCollect(int durationMs)
-    {
-        runFor(durationMs);
-        return collect();
-    }
-
-    // Amplitude of the frequency's sine component over samples [from, from + count).
-    double amplitude(double frequency, std::size_t from, std::size_t count) const
-    {
-        double real = 0;
-        double imaginary = 0;
-        for (std::size_t i = 0; i < count && from + i < m_samples.size(); ++i) {
-            const double phase = 2 * M_PI * frequency * static_cast<double>(i) / SampleRate;
-            real += m_samples[from + i] * std::cos(phase);
-            imaginary += m_samples[from + i] * std::sin(phase);
-        }
-        return 2 * std::sqrt(real * real + imaginary * imaginary) / static_cast<double>(count);
-    }
-
-private:
-    QProcess m_parec;
-    bool m_started = false;
-    QByteArray m_pending;
-    std::vector<float> m_samples;
-};
+using player_test::SinkRecorder;
+using player_test::soundMap;
+using player_test::Window;
 
 class PlexaSound : public ::testing::Test
 {
@@ -100,9 +44,6 @@ protected:
     player_test::EventLog m_log;
 };
 
-// 50 ms windows hold whole cycles of both tones.
-constexpr std::size_t Window = SampleRate / 20;
-
 TEST_F(PlexaSound, ToneReachesTheSinkAndVolumeQuarterIsTwelveDecibelsDown)
 {
     m_player->play();
@@ -121,19 +62,6 @@ TEST_F(PlexaSound, ToneReachesTheSinkAndVolumeQuarterIsTwelveDecibelsDown)
     const double quarter440 = m_recorder.amplitude(440, end - 10 * Window, 10 * Window);
     const double decibels = 20 * std::log10(quarter440 / full440);
     EXPECT_NEAR(decibels, -12.0, 1.0) << quarter440 << " against " << full440;
-}
-
-// What sounded in each 50 ms window of the recording: 'o' the old position's 440 Hz, 'n' the
-// new position's 1760 Hz, 'b' both, '.' silence.
-std::string soundMap(const SinkRecorder& recorder, std::size_t end)
-{
-    std::string map;
-    for (std::size_t from = 0; from + Window <= end; from += Window) {
-        const bool old440 = recorder.amplitude(440, from, Window) > 0.01;
-        const bool new1760 = recorder.amplitude(1760, from, Window) > 0.01;
-        map += old440 ? (new1760 ? 'b' : 'o') : (new1760 ? 'n' : '.');
-    }
-    return map;
 }
 
 // Once the new position sounds, the old one never comes back. Seeking while playing, the old

@@ -2,8 +2,9 @@
 
 #include "qt_vlc_widget.h"
 
-#include <QThread>
 #include <QTimer>
+
+#include <utility>
 
 PlayerVLC::PlayerVLC(const VlcApi& api) : m_widget(new QtVlcWidget(api)), m_timer(new QTimer())
 {
@@ -27,6 +28,13 @@ bool PlayerVLC::isUsable() const
 
 void PlayerVLC::onTick()
 {
+    if (isRearming()) {
+        // The host already heard the end; libvlc's passage through opening, playing and paused
+        // is not news to it, nor is a time from the start.
+        if (m_widget->isPaused() || m_rearmClock.elapsed() > RearmWaitLimitMs)
+            finishRearm();
+        return;
+    }
     const std::int64_t now = m_stopwatch.elapsed();
     const std::int64_t vlcTime = m_widget->time();
     // libvlc's time moves in steps; between steps the position is carried on by the stopwatch.
@@ -54,52 +62,72 @@ void PlayerVLC::onTick()
         m_handlers.emitEvent(event);
 
     if (m_widget->isEnded())
-        rearmAtEnd();
+        startRearm();
 }
 
-template <typename Condition>
-bool PlayerVLC::waitUntil(const QElapsedTimer& since, Condition condition) const
+// An ended libvlc player cannot seek, so the file is opened again, paused on its first picture
+// and without a sound, and the ticks watch it get there; nothing waits on this thread.
+void PlayerVLC::startRearm()
 {
-    while (!condition()) {
-        if (since.elapsed() > RearmWaitLimitMs)
-            return false;
-        QThread::yieldCurrentThread();
-    }
-    return true;
+    m_pending = Pending::Nothing;
+    m_pendingSeekMs = -1;
+    if (!m_widget->reopenPaused())
+        return;
+    m_rearmClock.start();
 }
 
-// An ended libvlc player cannot seek; restarting it and pausing at the first frame leaves it
-// ready for the host to seek and play again.
-void PlayerVLC::rearmAtEnd()
+void PlayerVLC::finishRearm()
 {
-    QElapsedTimer since;
-    since.start();
-    m_widget->stop();
-    waitUntil(since, [this] { return m_widget->isStopped(); });
-    m_widget->play();
-    waitUntil(since, [this] { return m_widget->isPlaying(); });
-    waitUntil(since, [this] { return m_widget->time() > 0; });
-    m_widget->pause();
-    waitUntil(since, [this] { return m_widget->isPaused(); });
+    if (!m_widget->isPaused())
+        qWarning("VLC did not stand paused at the start %lld ms after the end",
+                 static_cast<long long>(m_rearmClock.elapsed()));
+    m_rearmClock.invalidate();
+    m_lastTimeMs = m_widget->time();
+    m_timeChangedAtMs = -1;
+    m_interpolationMs = 0;
+    const Pending pending = std::exchange(m_pending, Pending::Nothing);
+    if (const std::int64_t seekMs = std::exchange(m_pendingSeekMs, -1); seekMs >= 0)
+        setCurrentTime(static_cast<std::uint64_t>(seekMs));
+    if (pending == Pending::Play)
+        play();
+    else if (pending == Pending::Stop)
+        stop();
 }
 
 void PlayerVLC::play()
 {
+    if (isRearming()) {
+        m_pending = Pending::Play;
+        return;
+    }
     m_widget->play();
 }
 
 void PlayerVLC::pause()
 {
+    if (isRearming()) {
+        m_pending = Pending::Nothing; // it stops paused anyway
+        return;
+    }
     m_widget->pause();
 }
 
 void PlayerVLC::stop()
 {
+    if (isRearming()) {
+        m_pending = Pending::Stop;
+        m_pendingSeekMs = -1;
+        return;
+    }
     m_widget->stop();
 }
 
 void PlayerVLC::setCurrentTime(std::uint64_t timeMs)
 {
+    if (isRearming()) {
+        m_pendingSeekMs = static_cast<std::int64_t>(timeMs);
+        return;
+    }
     m_widget->setTime(static_cast<std::int64_t>(timeMs));
     if (!isPlaying())
         m_handlers.emitEvent(TimeChanged);
@@ -112,6 +140,9 @@ void PlayerVLC::setVolume(float fraction)
 
 void PlayerVLC::loadVideo(const QString& source, std::int64_t)
 {
+    m_rearmClock.invalidate(); // the new file replaces the one being re-armed
+    m_pending = Pending::Nothing;
+    m_pendingSeekMs = -1;
     m_path = source;
     if (!m_widget->open(source)) {
         m_handlers.emitEvent(Error);
@@ -124,6 +155,8 @@ void PlayerVLC::loadVideo(const QString& source, std::int64_t)
 
 std::int64_t PlayerVLC::currentTime()
 {
+    if (isRearming()) // at the end until the host moves it
+        return m_pendingSeekMs >= 0 ? m_pendingSeekMs : m_lastTimeMs;
     const std::int64_t vlcTime = m_widget->time();
     // The offset was measured against the time the last tick read. When libvlc has moved on
     // since, its new time already covers that offset; adding it would jump ahead for a moment.
@@ -148,19 +181,20 @@ QString PlayerVLC::videoFile()
     return m_path;
 }
 
+// While re-arming, the player stands where the host left it: ended, which it sees as paused.
 bool PlayerVLC::isPlaying()
 {
-    return m_widget->isPlaying();
+    return !isRearming() && m_widget->isPlaying();
 }
 
 bool PlayerVLC::isStopped()
 {
-    return m_widget->isStopped();
+    return !isRearming() && m_widget->isStopped();
 }
 
 bool PlayerVLC::isPaused()
 {
-    return m_widget->isPaused();
+    return isRearming() || m_widget->isPaused();
 }
 
 int PlayerVLC::videoWidth()

@@ -43,13 +43,21 @@ public:
     FrameStatistics frameStatistics() override;
 
 private:
+    // What the host asked for while the player was being re-armed, done once it is.
+    enum class Pending
+    {
+        Nothing,
+        Play,
+        Stop,
+    };
+
     void onTick();
-    void rearmAtEnd();
-    template <typename Condition>
-    bool waitUntil(const QElapsedTimer& since, Condition condition) const;
+    void startRearm();
+    void finishRearm();
+    bool isRearming() const { return m_rearmClock.isValid(); }
 
     static constexpr int TickIntervalMs = 10;
-    static constexpr qint64 RearmWaitLimitMs = 4999;
+    static constexpr qint64 RearmWaitLimitMs = 5000;
 
     QtVlcWidget* m_widget;
     QTimer* m_timer;
@@ -61,4 +69,8 @@ private:
     std::int64_t m_interpolationMs = 0;
     QElapsedTimer m_stopwatch;
     std::int64_t m_timeChangedAtMs = -1; // stopwatch instant of the last change of libvlc's time
+    // Running from the end of the media until the player stands paused at its start again.
+    QElapsedTimer m_rearmClock;
+    Pending m_pending = Pending::Nothing;
+    std::int64_t m_pendingSeekMs = -1; // -1: none
 };

@@ -75,8 +75,9 @@ bool QtVlcWidget::open(const QString& path)
     const QString nativePath = QDir::toNativeSeparators(path);
     // libvlc accepts any path here and only fails later on its own threads; a file that is not
     // there is refused now so the caller hears about it.
+    m_nativePath = nativePath.toUtf8();
     if (QFileInfo(path).isFile())
-        m_media = m_api.media_new_path(m_instance, nativePath.toUtf8().constData());
+        m_media = m_api.media_new_path(m_instance, m_nativePath.constData());
     if (!m_media) {
         qCritical("Unable to create media %s", qUtf8Printable(nativePath));
         return false;
@@ -91,6 +92,22 @@ bool QtVlcWidget::open(const QString& path)
     setVlcVideoWindow(m_api, m_player, winId());
     m_api.event_attach(m_api.media_player_event_manager(m_player), libvlc_MediaPlayerTimeChanged,
                        onVlcTimeChanged, this);
+    m_api.media_player_play(m_player);
+    return true;
+}
+
+bool QtVlcWidget::reopenPaused()
+{
+    if (!m_player || !m_media)
+        return false;
+    libvlc_media_t* media = m_api.media_new_path(m_instance, m_nativePath.constData());
+    if (!media)
+        return false;
+    m_api.media_add_option(media, ":start-paused");
+    m_api.media_player_stop(m_player);
+    m_api.media_player_set_media(m_player, media); // the player holds its own reference
+    m_api.media_release(m_media);
+    m_media = media;
     m_api.media_player_play(m_player);
     return true;
 }

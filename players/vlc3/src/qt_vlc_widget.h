@@ -3,6 +3,7 @@
 // libvlc instance, media and media player behind it. Every operation is harmless without media.
 #include "vlc_api.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,9 @@ public:
 
     // Replaces the current media; false (logged) when the file cannot be opened.
     bool open(const QString& path);
+    // Opens the current file again, to stop paused on its first picture without a sound: an
+    // ended libvlc player cannot seek. Returns at once; isPaused() tells when it is there.
+    bool reopenPaused();
 
     std::int64_t time() const;
     std::int64_t length() const;
@@ -49,5 +53,6 @@ private:
     libvlc_instance_t* m_instance = nullptr;
     libvlc_media_player_t* m_player = nullptr;
     libvlc_media_t* m_media = nullptr;
+    QByteArray m_nativePath;           // of the open file, as libvlc takes it
     int m_requestedVolumePercent = -1; // -1: never set
 };

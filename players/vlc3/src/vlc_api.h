@@ -12,6 +12,8 @@ struct VlcApi
     decltype(&libvlc_media_new_path) media_new_path;
     decltype(&libvlc_media_player_new_from_media) media_player_new_from_media;
     decltype(&libvlc_media_release) media_release;
+    decltype(&libvlc_media_add_option) media_add_option;
+    decltype(&libvlc_media_player_set_media) media_player_set_media;
     decltype(&libvlc_media_player_play) media_player_play;
     decltype(&libvlc_media_player_set_time) media_player_set_time;
     decltype(&libvlc_media_player_get_length) media_player_get_length;

@@ -52,6 +52,9 @@ const VlcApi* loadVlc(VlcInstallation& installation)
         resolveLibVlcFunction(library, "libvlc_media_player_new_from_media",
                               api.media_player_new_from_media) &&
         resolveLibVlcFunction(library, "libvlc_media_release", api.media_release) &&
+        resolveLibVlcFunction(library, "libvlc_media_add_option", api.media_add_option) &&
+        resolveLibVlcFunction(library, "libvlc_media_player_set_media",
+                              api.media_player_set_media) &&
         resolveLibVlcFunction(library, "libvlc_media_player_play", api.media_player_play) &&
         resolveLibVlcFunction(library, "libvlc_media_player_set_time", api.media_player_set_time) &&
         resolveLibVlcFunction(library, "libvlc_media_player_get_length",
