@@ -178,9 +178,19 @@ TEST_F(LoadersTest, MotionOnlyLoadOpensTheTimekeeperForThePathsDuration)
     run<TrackStorageLoaderMotionOnly>(path("alone.sph"));
     EXPECT_EQ(outcomes, std::vector<bool>({true}));
     EXPECT_EQ(controller().length(), 12340);
-    run<TrackStorageLoaderMotionOnly>(path("missing.sph"));
-    EXPECT_EQ(outcomes, std::vector<bool>({false}));
-    EXPECT_EQ(controller().sampleCount(), 1234u);
+    // Without a video a path that cannot give the timekeeper a duration fails before anything
+    // changes: the open path, its samples and its file name stay.
+    writeText(path("empty.funscript"), R"({"actions":[]})");
+    writeNative(path("empty.sph"), 0, 0);
+    for (const QString& failing :
+         {path("missing.sph"), path("empty.funscript"), path("empty.sph")}) {
+        run<TrackStorageLoaderMotionOnly>(failing);
+        EXPECT_EQ(outcomes, std::vector<bool>({false})) << failing.toStdString();
+        ASSERT_EQ(controller().sampleCount(), 1234u) << failing.toStdString();
+        EXPECT_EQ(samplesOf(controller().storage(), 0)[5], 5) << failing.toStdString();
+        EXPECT_EQ(controller().motionPathFile(), path("alone.sph")) << failing.toStdString();
+        EXPECT_EQ(controller().length(), 12340) << failing.toStdString();
+    }
 }
 
 TEST_F(LoadersTest, AFunscriptSetBecomesANewUnsavedMotionPathForTheVideo)

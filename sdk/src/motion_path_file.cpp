@@ -131,6 +131,14 @@ bool writeNativeMotionPath(const std::string& path, const ITrackStorage& storage
 
 bool saveMotionPathFile(const QString& path, ITrackStorage& storage, QString* error)
 {
+    // The loaders read a file by its suffix: native bytes under any other name would never load
+    // again (an ".mph" is read as the older format, a ".funscript" beside a movie as its script).
+    if (QFileInfo(path).suffix() != QLatin1String(NativeMotionPathExtension)) {
+        if (error)
+            *error = QStringLiteral("motion paths are saved under .%1 names only")
+                         .arg(QLatin1String(NativeMotionPathExtension));
+        return false;
+    }
     // Through a link, the file it names is saved (and backed up); the link stays.
     const QString target =
         QFile::decodeName(QByteArray::fromStdString(linkTarget(localPath(path))));

@@ -195,6 +195,12 @@ TEST_F(MotionPathFileTest, FailuresSayWhy)
     QString error;
     EXPECT_FALSE(saveMotionPathFile(path("plain/m.sph"), *storage, &error));
     EXPECT_EQ(error, QStringLiteral("Not a directory"));
+    // Native bytes only under the native name: the loaders go by the suffix.
+    for (const char* name : {"m.mph", "m.funscript", "m.SPH", "m"}) {
+        EXPECT_FALSE(saveMotionPathFile(path(name), *storage, &error)) << name;
+        EXPECT_EQ(error, QStringLiteral("motion paths are saved under .sph names only")) << name;
+        EXPECT_FALSE(QFileInfo::exists(path(name))) << name;
+    }
     EXPECT_FALSE(loadMotionPathFile(path("missing.sph"), *storage, &error));
     EXPECT_EQ(error, QStringLiteral("No such file or directory"));
     // Refused at once, not waited for: a FIFO would block the open until a writer came.

@@ -273,6 +273,41 @@ TEST_F(EditorWindow, RecentMotionPathReopensAndTitleMarksUnsavedWork)
     m_window->close();
 }
 
+// The loaders go by the suffix, so a motion path is only ever written under a .sph name: a
+// typed .funscript name gets the suffix, and when the name that makes is taken the window asks.
+TEST_F(EditorWindow, SaveAsWritesMotionPathsUnderTheirOwnSuffixOnly)
+{
+    start(MotionOnlyPlayerMode);
+    newMotionOnlyPath(5000);
+    const QString typed = path(QStringLiteral("film.funscript"));
+    const QString written = typed + QStringLiteral(".sph");
+    GuiTest::whenModal<QFileDialog>(
+        [typed](QFileDialog* dialog) { GuiTest::typeFileName(dialog, typed); });
+    key(Qt::Key_S);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(QFileInfo::exists(typed)) << "no motion path bytes under a funscript's name";
+    EXPECT_EQ(m_context->controller()->motionPathFile(), written);
+    const std::vector<int> first = savedSamples(written, 0);
+    EXPECT_EQ(first.size(), 500u);
+
+    // Saved as the same typed name again: asked about the taken name, No keeps the file.
+    QString asked;
+    GuiTest::whenModal<QFileDialog>([typed, &asked](QFileDialog* dialog) {
+        GuiTest::whenModal<QMessageBox>([&asked](QMessageBox* box) {
+            asked = box->text();
+            pressButton(box, QMessageBox::No);
+        });
+        GuiTest::typeFileName(dialog, typed);
+    });
+    chooseFromMenu(m_window, QStringLiteral("File"), QStringLiteral("Save motion path as..."));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(asked,
+              QStringLiteral("film.funscript.sph already exists.\nDo you want to replace it?"));
+    EXPECT_FALSE(QFileInfo::exists(written + QStringLiteral(".bak"))) << "not saved again";
+    EXPECT_EQ(savedSamples(written, 0), first);
+    m_window->close();
+}
+
 TEST_F(EditorWindow, VlcModeOpensAClipWithItsMotionPathBeside)
 {
     player_test::keepVlcPluginsLoaded();

@@ -278,6 +278,13 @@ bool EditorController::loadMotionPath(const QString& path)
     {
         const auto probe = SDK::createBareTrackStorage();
         success = SDK::loadMotionPathFile(path, *probe);
+        // Without a video the path's duration is the timekeeper's: an empty one cannot open.
+        if (success && m_playerMode == PlayerModeMotionOnly && probe->sampleCount() == 0) {
+            qWarning().noquote() << "EditorController: an empty motion path has no duration to "
+                                    "play without a video:"
+                                 << path;
+            success = false;
+        }
     }
     if (success) {
         m_effectManager->clear();
@@ -295,8 +302,20 @@ bool EditorController::importFunscripts(const QString& path)
     // a set that cannot be read leaves the open motion path as it is.
     SDK::FunscriptSet set;
     std::string error;
-    const bool success = SDK::readFunscriptFiles(
+    bool success = SDK::readFunscriptFiles(
         SDK::funscriptSetFiles(QFile::encodeName(path).toStdString()), set, error);
+    // A new motion path for the open video; the script's own length where there is none
+    // (and in motion-only mode, where the timekeeper then takes the path's duration).
+    const std::int64_t lengthMs = m_player->length();
+    const bool forVideo = m_playerMode != PlayerModeMotionOnly && lengthMs >= 1;
+    const std::uint32_t sampleCount =
+        success
+            ? SDK::funscriptImportSampleCount(set, m_storage->interval(), forVideo ? lengthMs : 0)
+            : 0;
+    if (success && sampleCount == 0) {
+        success = false;
+        error = "the funscripts hold no actions to time a motion path by";
+    }
     if (!success) {
         qWarning().noquote() << "EditorController: funscript import failed:"
                              << QString::fromStdString(error);
@@ -309,12 +328,7 @@ bool EditorController::importFunscripts(const QString& path)
         m_effectManager->clear();
         m_processorProvider->reset();
         SDK::clearTrackStorage(*m_storage);
-        // A new motion path for the open video; the script's own length where there is none
-        // (and in motion-only mode, where the timekeeper then takes the path's duration).
-        const std::int64_t lengthMs = m_player->length();
-        const bool forVideo = m_playerMode != PlayerModeMotionOnly && lengthMs >= 1;
-        m_storage->setSampleCount(
-            SDK::funscriptImportSampleCount(set, m_storage->interval(), forVideo ? lengthMs : 0));
+        m_storage->setSampleCount(sampleCount);
         for (int id : trackTypes)
             m_storage->createTrack(id);
         if (!SDK::applyFunscriptSet(set, *m_storage))
@@ -330,7 +344,10 @@ bool EditorController::importFunscripts(const QString& path)
 
 bool EditorController::saveMotionPath(const QString& path)
 {
-    const bool success = SDK::saveMotionPathFile(path, *m_storage);
+    m_lastSaveError.clear();
+    const bool success = SDK::saveMotionPathFile(path, *m_storage, &m_lastSaveError);
+    if (!success)
+        qWarning().noquote() << "EditorController: saving" << path << "failed:" << m_lastSaveError;
     if (success) {
         m_storage->clearModified();
         m_motionPathFile = path;

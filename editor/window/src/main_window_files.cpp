@@ -181,7 +181,8 @@ void EditorMainWindow::checkMotionPathLength()
 void EditorMainWindow::onSaveMotionPath(bool quitAfter)
 {
     const QString file = m_controller.motionPathFile();
-    if (file.isEmpty())
+    // An older .mph (or an imported set) is never overwritten with the native format.
+    if (file.isEmpty() || QFileInfo(file).suffix() != QLatin1String(NativeSuffix))
         onSaveMotionPathAs(quitAfter);
     else
         runSave(file, quitAfter);
@@ -205,8 +206,18 @@ void EditorMainWindow::onSaveMotionPathAs(bool quitAfter)
         m_afterSave = nullptr;
         return;
     }
-    if (QFileInfo(file).suffix().isEmpty())
+    // Motion paths are written as .sph only (funscripts go through the export): another name
+    // gets the suffix, and the name that makes is asked about as the dialog asked about its own.
+    if (QFileInfo(file).suffix() != QLatin1String(NativeSuffix)) {
         file += QLatin1Char('.') + QLatin1String(NativeSuffix);
+        if (QFileInfo::exists(file) &&
+            QMessageBox::question(this, tr("Save motion path"),
+                                  tr("%1 already exists.\nDo you want to replace it?")
+                                      .arg(QFileInfo(file).fileName())) != QMessageBox::Yes) {
+            m_afterSave = nullptr;
+            return;
+        }
+    }
     runSave(file, quitAfter);
 }
 
@@ -229,7 +240,9 @@ void EditorMainWindow::finishTrackStorageSaving(bool success)
     refreshAfterOperation();
     if (!success) {
         m_closeAfterSave = false;
-        QMessageBox::warning(this, tr("Saving motion path"), tr("Failed to save motion path"));
+        QMessageBox::warning(
+            this, tr("Saving motion path"),
+            tr("Failed to save motion path: %1").arg(m_controller.lastSaveError()));
         return;
     }
     m_autosaver->discard();

@@ -24,8 +24,8 @@ bool readNativeMotionPath(ITrackStorage& storage, IIDevice& device);
 bool writeNativeMotionPath(const std::string& path, const ITrackStorage& storage);
 
 // Saves through saveFileSafely (a link's target is saved, its permissions kept), after a backup of
-// the old file; clears the storage's modified flag on success. On failure, error (when given)
-// holds the system's reason.
+// the old file; clears the storage's modified flag on success. Only a name ending in ".sph" is
+// written. On failure, error (when given) holds the reason.
 bool saveMotionPathFile(const QString& path, ITrackStorage& storage, QString* error = nullptr);
 
 // Copies an existing file (a link's target) to its name + ".bak" (or "name(N).bak" when that cannot

@@ -5,6 +5,7 @@
 #include "sdk/set_track_data_transformation.h"
 #include "sdk/track_storage_bare.h"
 
+#include <QFile>
 #include <QString>
 
 #include <vector>
@@ -22,7 +23,8 @@ inline bool writeIndexedMotionPath(const QString& path, std::uint32_t sampleCoun
     for (std::uint32_t i = 0; i < sampleCount; ++i)
         samples[i] = int(i);
     storage->applyTransformation(SDK::SetTrackDataTransformation(samples, {}), 0);
-    return SDK::saveMotionPathFile(path, *storage);
+    // Written under any name, as a test may need a file where no save would put one.
+    return SDK::writeNativeMotionPath(QFile::encodeName(path).toStdString(), *storage);
 }
 
 } // namespace EngineTest

@@ -92,6 +92,8 @@ public:
 
     const QMap<int, QString>& effectNames() const { return m_effectProducer->names(); }
     QString lastEffectError() const { return m_lastEffectError; }
+    // Why the last saveMotionPath failed, as the system said it.
+    QString lastSaveError() const { return m_lastSaveError; }
     bool canUndo() const { return m_effectManager->canUndo(); }
     bool canRedo() const { return m_effectManager->canRedo(); }
     bool isPlaying() const { return m_player->isPlaying(); }
@@ -175,6 +177,7 @@ private:
     static constexpr qint64 kMaxForwardStepMs = 100;
     bool m_recordingUnderWay = false;
     QString m_motionPathFile;
+    QString m_lastSaveError;
     QString m_lastEffectError;
     std::atomic<int> m_queuedEvents{0};
 };
