@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 namespace SDK {
 namespace {
@@ -240,30 +241,83 @@ bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage)
 
 namespace {
 
-bool writeFunscript(const std::string& path, const std::string& text,
-                    std::vector<std::string>& written, std::string& error)
+struct SetMember
 {
-    std::string reason;
-    const bool saved = saveFileSafely(
-        path,
-        [&text](std::FILE* file) {
-            return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        },
-        reason);
-    if (!saved) {
-        error = path + ": " + reason;
-        return false;
+    std::string path;
+    std::string text;
+};
+
+// Replaces the files of a set as a whole: every member is first written completely under a
+// staging name beside the file it replaces (a full disk fails here, and the old set stays as it
+// was), then all are moved into place.
+bool writeFunscriptSet(const std::vector<SetMember>& members, std::vector<std::string>& written,
+                       std::string& error)
+{
+    std::vector<std::pair<std::string, std::string>> staged; // staging name, file it replaces
+    const auto discard = [&staged](std::size_t from) {
+        for (std::size_t i = from; i < staged.size(); ++i)
+            std::remove(staged[i].first.c_str());
+    };
+    for (const SetMember& member : members) {
+        const std::string target = linkTarget(member.path);
+        const std::string staging = target + ".new";
+        // Left over from an interrupted export, or planted: a link there is removed, not followed.
+        std::remove(staging.c_str());
+        std::string reason;
+        const bool saved = saveFileSafely(
+            staging,
+            [&member](std::FILE* file) {
+                return std::fwrite(member.text.data(), 1, member.text.size(), file) ==
+                       member.text.size();
+            },
+            reason);
+        if (!saved) {
+            error = member.path + ": " + reason;
+            discard(0);
+            return false;
+        }
+        staged.emplace_back(staging, target);
     }
-    written.push_back(path);
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        if (!replaceFile(staged[i].first, staged[i].second)) {
+            error = members[i].path + ": it could not be replaced";
+            discard(i);
+            return false;
+        }
+        written.push_back(members[i].path);
+    }
     return true;
+}
+
+// The axis files of the stem that the set just written does not have: the rider's player would
+// still take them as part of it.
+void removeOtherAxisFiles(const std::string& stem, const std::vector<std::string>& written,
+                          std::vector<std::string>* removed)
+{
+    for (int id = FirstMovementTrack; id <= LastMovementTrack; ++id) {
+        const std::string name = funscriptFileName(stem, id);
+        if (std::find(written.begin(), written.end(), name) != written.end())
+            continue;
+        std::string reason;
+        std::FILE* file = openRegularFile(name, reason);
+        if (!file)
+            continue; // none there, or no file of a set (a folder, a FIFO): left alone
+        std::fclose(file);
+        if (std::remove(name.c_str()) == 0 && removed)
+            removed->push_back(name);
+    }
 }
 
 } // namespace
 
 bool exportFunscripts(ITrackStorage& storage, const std::string& base,
-                      std::vector<std::string>& written, std::string& error, FunscriptForm form)
+                      std::vector<std::string>& written, std::string& error, FunscriptForm form,
+                      std::vector<std::string>* removed)
 {
     written.clear();
+    if (removed)
+        removed->clear();
+    std::vector<SetMember> members;
     std::string stem = base;
     if (isFunscriptFile(stem))
         stem.resize(stem.size() - Suffix.size());
@@ -282,9 +336,7 @@ bool exportFunscripts(ITrackStorage& storage, const std::string& base,
             continue;
         std::vector<FunscriptAction> actions = simplifyToFunscript(samples, storage.interval());
         if (form == FunscriptForm::FilePerAxis) {
-            if (!writeFunscript(funscriptFileName(stem, id), funscriptText(actions), written,
-                                error))
-                return false;
+            members.push_back({funscriptFileName(stem, id), funscriptText(actions)});
         } else if (id == DownUpMovement) {
             main = std::move(actions);
         } else {
@@ -293,8 +345,12 @@ bool exportFunscripts(ITrackStorage& storage, const std::string& base,
     }
     // Without track 0 the main list stays empty: a reader then takes the axes alone.
     if (form == FunscriptForm::SingleFile && (!main.empty() || !axes.empty()))
-        return writeFunscript(funscriptFileName(stem, DownUpMovement), funscriptText(main, axes),
-                              written, error);
+        members.push_back({funscriptFileName(stem, DownUpMovement), funscriptText(main, axes)});
+    if (members.empty())
+        return true; // nothing to write: the files there stay
+    if (!writeFunscriptSet(members, written, error))
+        return false;
+    removeOtherAxisFiles(stem, written, removed);
     return true;
 }
 

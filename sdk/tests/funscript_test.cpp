@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -591,6 +594,66 @@ TEST_F(FunscriptFiles, ExportWritesNothingForTriggersAndReportsAFailedSave)
                                   FunscriptForm::SingleFile));
     EXPECT_NE(error.find("y.funscript: No such file or directory"), std::string::npos) << error;
     EXPECT_FALSE(storage->isModified());
+}
+
+// An export replaces the set there as a whole: a member that cannot be written leaves every old
+// file as it was, and axis files the new set has not are removed (a player would ride them).
+TEST_F(FunscriptFiles, ExportReplacesTheSetAsAWhole)
+{
+    const auto text = [this](const char* name) {
+        const Bytes bytes = readFile(dir.filePath(name));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const auto oldSet = [this] {
+        for (const char* name : {"x.funscript", "x.pitch.funscript", "x.roll.funscript"})
+            ASSERT_TRUE(writeText(dir.filePath(name), "old"));
+    };
+    auto storage = createBareTrackStorage();
+    storage->createTrack(DownUpMovement);
+    storage->createTrack(RearFrontRotation);
+    storage->setSampleCount(3);
+    std::vector<std::string> written;
+    std::vector<std::string> removed;
+    std::string error;
+
+    // The pitch file's staging cannot be written (its temporary name is a full folder).
+    oldSet();
+    ASSERT_TRUE(QDir(dir.path()).mkpath("x.pitch.funscript.new.tmp/keep"));
+    EXPECT_FALSE(exportFunscripts(*storage, path("x"), written, error, FunscriptForm::FilePerAxis,
+                                  &removed));
+    EXPECT_NE(error.find("x.pitch.funscript"), std::string::npos) << error;
+    for (const char* name : {"x.funscript", "x.pitch.funscript", "x.roll.funscript"})
+        EXPECT_EQ(text(name), "old") << name;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.funscript.new"))) << "staging cleaned up";
+    EXPECT_TRUE(removed.empty());
+    ASSERT_TRUE(QDir(dir.filePath("x.pitch.funscript.new.tmp")).removeRecursively());
+
+    // Written whole: the roll file goes; a link planted at a staging name is not followed.
+    ASSERT_TRUE(writeText(dir.filePath("victim"), "victim"));
+    ASSERT_TRUE(QFile::link(dir.filePath("victim"), dir.filePath("x.funscript.new")));
+    ASSERT_TRUE(
+        exportFunscripts(*storage, path("x"), written, error, FunscriptForm::FilePerAxis, &removed))
+        << error;
+    EXPECT_EQ(written, (std::vector<std::string>{path("x.funscript"), path("x.pitch.funscript")}));
+    EXPECT_EQ(removed, std::vector<std::string>{path("x.roll.funscript")});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.roll.funscript")));
+    EXPECT_NE(text("x.pitch.funscript"), "old");
+    EXPECT_EQ(text("victim"), "victim");
+
+    // The single file takes the place of the whole per-axis set; a folder of an axis's name is no
+    // file of the set and stays.
+    oldSet();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("x.twist.funscript"));
+    ASSERT_TRUE(
+        exportFunscripts(*storage, path("x"), written, error, FunscriptForm::SingleFile, &removed))
+        << error;
+    EXPECT_EQ(written, std::vector<std::string>{path("x.funscript")});
+    EXPECT_EQ(removed,
+              (std::vector<std::string>{path("x.pitch.funscript"), path("x.roll.funscript")}));
+    EXPECT_TRUE(QFileInfo(dir.filePath("x.twist.funscript")).isDir());
+    FunscriptSet back;
+    ASSERT_TRUE(readFunscriptFiles({path("x.funscript")}, back, error)) << error;
+    EXPECT_EQ(back.trackIds, (std::vector<int>{DownUpMovement, RearFrontRotation}));
 }
 
 } // namespace

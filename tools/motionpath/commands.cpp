@@ -307,12 +307,15 @@ int runExportFunscript(const QStringList& args)
     if (storage->hasTrack(SDK::Triggers))
         note("the trigger track is not exported: funscripts have no trigger channel");
     std::vector<std::string> written;
+    std::vector<std::string> removed;
     std::string error;
     const SDK::FunscriptForm form =
         singleFile ? SDK::FunscriptForm::SingleFile : SDK::FunscriptForm::FilePerAxis;
     if (!SDK::exportFunscripts(*storage, QFile::encodeName(rest[1]).toStdString(), written, error,
-                               form))
+                               form, &removed))
         return fail(QStringLiteral("failed to export: %1").arg(QString::fromStdString(error)));
+    for (const std::string& path : removed)
+        note("removed " + path + ": the new set has no such axis");
     if (written.empty())
         return fail(QStringLiteral("'%1' has no movement track with samples: nothing written")
                         .arg(rest[0]));

@@ -34,10 +34,12 @@ void exportFunscriptsInteractively(QWidget* parent, SDK::ITrackStorage& storage,
     if (file.isEmpty())
         return;
     std::vector<std::string> written;
+    std::vector<std::string> removed;
     std::string error;
     const bool saved = SDK::exportFunscripts(
         storage, QFile::encodeName(file).toStdString(), written, error,
-        form == forms[1] ? SDK::FunscriptForm::SingleFile : SDK::FunscriptForm::FilePerAxis);
+        form == forms[1] ? SDK::FunscriptForm::SingleFile : SDK::FunscriptForm::FilePerAxis,
+        &removed);
     if (!saved) {
         QMessageBox::warning(
             parent, title,
@@ -49,8 +51,14 @@ void exportFunscriptsInteractively(QWidget* parent, SDK::ITrackStorage& storage,
                              tr("No movement track has samples: nothing was written."));
         return;
     }
-    QStringList names;
-    for (const std::string& path : written)
-        names << QFile::decodeName(QByteArray::fromStdString(path));
-    QMessageBox::information(parent, title, tr("Written:\n%1").arg(names.join(QLatin1Char('\n'))));
+    const auto names = [](const std::vector<std::string>& paths) {
+        QStringList list;
+        for (const std::string& path : paths)
+            list << QFile::decodeName(QByteArray::fromStdString(path));
+        return list.join(QLatin1Char('\n'));
+    };
+    QString told = tr("Written:\n%1").arg(names(written));
+    if (!removed.empty())
+        told += tr("\n\nRemoved, as the new set has no such axis:\n%1").arg(names(removed));
+    QMessageBox::information(parent, title, told);
 }

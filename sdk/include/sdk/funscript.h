@@ -132,10 +132,13 @@ enum class FunscriptForm
 };
 
 // Writes the movement tracks with samples in the given form, named from base (a trailing
-// ".funscript" is dropped); written lists the files. False with the reason when a file cannot be
-// written.
+// ".funscript" is dropped); written lists the files. The set replaces the files there as a
+// whole: all are written before any is replaced, and the stem's other axis files (which a player
+// would take as part of the set) are deleted and listed in removed. False with the reason when a
+// file cannot be written; the files there are then as they were.
 bool exportFunscripts(ITrackStorage& storage, const std::string& base,
                       std::vector<std::string>& written, std::string& error,
-                      FunscriptForm form = FunscriptForm::FilePerAxis);
+                      FunscriptForm form = FunscriptForm::FilePerAxis,
+                      std::vector<std::string>* removed = nullptr);
 
 } // namespace SDK
