@@ -129,11 +129,16 @@ bool writeNativeMotionPath(const std::string& path, const ITrackStorage& storage
     return writeNative(path, storage, false);
 }
 
+bool isNativeMotionPathFile(const QString& path)
+{
+    return QFileInfo(path).suffix() == QLatin1String(NativeMotionPathExtension);
+}
+
 bool saveMotionPathFile(const QString& path, ITrackStorage& storage, QString* error)
 {
     // The loaders read a file by its suffix: native bytes under any other name would never load
     // again (an ".mph" is read as the older format, a ".funscript" beside a movie as its script).
-    if (QFileInfo(path).suffix() != QLatin1String(NativeMotionPathExtension)) {
+    if (!isNativeMotionPathFile(path)) {
         if (error)
             *error = QStringLiteral("motion paths are saved under .%1 names only")
                          .arg(QLatin1String(NativeMotionPathExtension));

@@ -123,7 +123,7 @@ int save(const QString& path, SDK::ITrackStorage& storage)
 // name would hold native bytes). Empty when path is a native name, else the usage error.
 QString nativeOutputError(const QString& path)
 {
-    if (QFileInfo(path).suffix() == QLatin1String(SDK::NativeMotionPathExtension))
+    if (SDK::isNativeMotionPathFile(path))
         return QString();
     return QStringLiteral("the output '%1' must end in .%2, the native format's suffix")
         .arg(path, QLatin1String(SDK::NativeMotionPathExtension));

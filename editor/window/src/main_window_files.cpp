@@ -6,6 +6,7 @@
 #include "editor/autosaver.h"
 #include "editor/editor_settings.h"
 #include "sdk/funscript.h"
+#include "sdk/motion_path_file.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -182,7 +183,7 @@ void EditorMainWindow::onSaveMotionPath(bool quitAfter)
 {
     const QString file = m_controller.motionPathFile();
     // An older .mph (or an imported set) is never overwritten with the native format.
-    if (file.isEmpty() || QFileInfo(file).suffix() != QLatin1String(NativeSuffix))
+    if (file.isEmpty() || !SDK::isNativeMotionPathFile(file))
         onSaveMotionPathAs(quitAfter);
     else
         runSave(file, quitAfter);
@@ -208,7 +209,7 @@ void EditorMainWindow::onSaveMotionPathAs(bool quitAfter)
     }
     // Motion paths are written as .sph only (funscripts go through the export): another name
     // gets the suffix, and the name that makes is asked about as the dialog asked about its own.
-    if (QFileInfo(file).suffix() != QLatin1String(NativeSuffix)) {
+    if (!SDK::isNativeMotionPathFile(file)) {
         file += QLatin1Char('.') + QLatin1String(NativeSuffix);
         if (QFileInfo::exists(file) &&
             QMessageBox::question(this, tr("Save motion path"),

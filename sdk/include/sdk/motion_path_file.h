@@ -23,6 +23,9 @@ bool readNativeMotionPath(ITrackStorage& storage, const std::string& path);
 bool readNativeMotionPath(ITrackStorage& storage, IIDevice& device);
 bool writeNativeMotionPath(const std::string& path, const ITrackStorage& storage);
 
+// True for a name the native format is written under (suffix ".sph", as the loaders read it).
+bool isNativeMotionPathFile(const QString& path);
+
 // Saves through saveFileSafely (a link's target is saved, its permissions kept), after a backup of
 // the old file; clears the storage's modified flag on success. Only a name ending in ".sph" is
 // written. On failure, error (when given) holds the reason.
