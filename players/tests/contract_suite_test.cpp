@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
@@ -27,6 +28,7 @@ struct ModuleCase
     bool seekReportsAtOnce = true; // false: the seek completes later, on the player's own thread
     bool hasRenderModes = false;   // renderMode() returns what was set
     const char* registryDir = TEST_OUTPUT_DIR "/no_registry"; // where the module finds VLC
+    bool hasTransport = true; // false: play, pause and stop do nothing (no picture, no clock)
 };
 
 std::ostream& operator<<(std::ostream& out, const ModuleCase& module)
@@ -210,12 +212,155 @@ TEST_P(PlayerContract, EndOfMediaIsReportedAndThePlayerCanPlayAgain)
     EXPECT_LT(m_player->currentTime(), 1000);
 }
 
+// A handler may call any operation back from the event it is given. The player then settles in
+// the state the call asked for, and takes the next call: no state announced before its work is
+// done, no call lost because it came from a handler.
+enum class Settles
+{
+    Playing,
+    Paused,
+    Stopped,
+    Loaded, // the handler's load: the path and length of the clip it loaded
+};
+
+using PlayerStep = std::function<void(IMediaPlayer2&)>;
+
+struct CallBackCase
+{
+    const char* name;
+    Event on;
+    // Steps that bring the event about; those after the handler's call are left out (a module
+    // may announce Playing from inside the load).
+    std::vector<PlayerStep> steps;
+    PlayerStep call; // what the handler calls, once
+    Settles settles;
+    bool needsTransport = true;
+};
+
+const std::vector<CallBackCase>& callBackCases()
+{
+    const PlayerStep load = [](IMediaPlayer2& p) { p.loadVideo(ThreeSecondClip, 3000); };
+    const PlayerStep play = [](IMediaPlayer2& p) { p.play(); };
+    const PlayerStep playAWhile = [](IMediaPlayer2& p) {
+        p.play();
+        runUntil([&] { return p.isPlaying() && p.currentTime() > 200; });
+    };
+    const PlayerStep pause = [](IMediaPlayer2& p) { p.pause(); };
+    const PlayerStep stop = [](IMediaPlayer2& p) { p.stop(); };
+    const PlayerStep seek = [](IMediaPlayer2& p) { p.setCurrentTime(1500); };
+    const PlayerStep loadOther = [](IMediaPlayer2& p) { p.loadVideo(TwoSecondClip, 2000); };
+    static const std::vector<CallBackCase> cases = {
+        {"PlayFromLoaded", IMediaPlayer2::Loaded, {load}, play, Settles::Playing},
+        {"PauseFromPlaying", IMediaPlayer2::Playing, {load, play}, pause, Settles::Paused},
+        {"StopFromPlaying", IMediaPlayer2::Playing, {load, play}, stop, Settles::Stopped},
+        {"SeekFromPlaying", IMediaPlayer2::Playing, {load, play}, seek, Settles::Playing},
+        {"PauseFromTimeChanged", IMediaPlayer2::TimeChanged, {load, play}, pause, Settles::Paused},
+        {"StopFromPaused",
+         IMediaPlayer2::Paused,
+         {load, playAWhile, pause},
+         stop,
+         Settles::Stopped},
+        {"PlayFromPaused",
+         IMediaPlayer2::Paused,
+         {load, playAWhile, pause},
+         play,
+         Settles::Playing},
+        {"SeekFromPaused", IMediaPlayer2::Paused, {load, playAWhile, pause}, seek, Settles::Paused},
+        {"PlayFromStopped",
+         IMediaPlayer2::Stopped,
+         {load, playAWhile, stop},
+         play,
+         Settles::Playing},
+        {"PlayFromEndReached",
+         IMediaPlayer2::EndReached,
+         {loadOther, play},
+         play,
+         Settles::Playing},
+        {"LoadFromPlaying", IMediaPlayer2::Playing, {load, play}, loadOther, Settles::Loaded},
+        {"LoadFromLoaded", IMediaPlayer2::Loaded, {load}, loadOther, Settles::Loaded, false},
+        {"LoadFromError",
+         IMediaPlayer2::Error,
+         {[](IMediaPlayer2& p) { p.loadVideo(QStringLiteral("/nonexistent/movie.mp4"), 0); }},
+         loadOther,
+         Settles::Loaded,
+         false},
+    };
+    return cases;
+}
+
+TEST_P(PlayerContract, HandlersMayCallBackFromEveryEvent)
+{
+    auto advances = [&] {
+        const std::int64_t startMs = m_player->currentTime();
+        player_test::runFor(300);
+        return m_player->currentTime() - startMs > 150;
+    };
+    auto holds = [&]() -> ::testing::AssertionResult {
+        const std::int64_t startMs = m_player->currentTime();
+        player_test::runFor(300);
+        const std::int64_t endMs = m_player->currentTime();
+        if (std::llabs(endMs - startMs) < 50)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the time went from " << startMs << " to " << endMs;
+    };
+    for (const CallBackCase& c : callBackCases()) {
+        if (c.needsTransport && !GetParam().hasTransport)
+            continue;
+        SCOPED_TRACE(c.name);
+        m_player = player_test::createPlayer(GetParam().module, GetParam().factory);
+        ASSERT_TRUE(m_player);
+        bool called = false;
+        m_player->addEventHandler([&](Event event) {
+            if (called || event != c.on)
+                return;
+            called = true;
+            c.call(*m_player);
+        });
+        for (const PlayerStep& step : c.steps) {
+            if (!called)
+                step(*m_player);
+        }
+        ASSERT_TRUE(runUntil([&] { return called; }, 15000));
+        player_test::runFor(300);
+        switch (c.settles) {
+        case Settles::Playing:
+            EXPECT_TRUE(m_player->isPlaying());
+            EXPECT_TRUE(advances()) << "playing with a still clock";
+            m_player->pause();
+            EXPECT_TRUE(runUntil([&] { return !m_player->isPlaying(); }));
+            EXPECT_TRUE(holds()) << "a pause after the handler's play was not taken";
+            break;
+        case Settles::Paused:
+        case Settles::Stopped:
+            EXPECT_FALSE(m_player->isPlaying());
+            EXPECT_TRUE(holds()) << "the clock runs although the handler stopped it";
+            if (c.settles == Settles::Stopped) {
+                EXPECT_LT(m_player->currentTime(), 200);
+            }
+            m_player->play();
+            EXPECT_TRUE(runUntil([&] { return m_player->isPlaying(); }))
+                << "a play after the handler's call was not taken";
+            EXPECT_TRUE(advances());
+            break;
+        case Settles::Loaded:
+            EXPECT_EQ(m_player->videoFile(), TwoSecondClip);
+            EXPECT_TRUE(lengthBecomes(2000)) << m_player->length();
+            break;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modules, PlayerContract,
     ::testing::Values(
         ModuleCase{"Hush64",
                    {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged},
-                   {IMediaPlayer2::EndReached}},
+                   {IMediaPlayer2::EndReached},
+                   "Create",
+                   true,
+                   false,
+                   TEST_OUTPUT_DIR "/no_registry",
+                   false},
         ModuleCase{"Strand3_64",
                    {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged, IMediaPlayer2::Playing},
                    // libvlc cannot seek an ended player, so it is re-armed and paused at the start.

@@ -36,7 +36,11 @@ InternalPlayer::InternalPlayer(IListener* listener, IRenderView* view, AbstractI
 
 InternalPlayer::~InternalPlayer()
 {
-    m_quit = true;
+    {
+        std::lock_guard<std::mutex> wakeLock(m_wakeMutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
     m_clockThread.join();
     m_decoder.reset();
     m_source.reset();
@@ -95,6 +99,8 @@ void InternalPlayer::runClock()
                 m_clock.pause();
                 setState(InternalPlayerState::Failed);
             }
+            if (state() == InternalPlayerState::Seeking && m_seekCompleted == m_seekRequested)
+                finishSeek();
             if (m_clock.isRunning()) {
                 if (m_clock.atEnd()) {
                     m_clock.pause();
@@ -103,7 +109,11 @@ void InternalPlayer::runClock()
                 reportPosition(m_clock.now());
             }
         }
-        std::this_thread::sleep_until(passStart + std::chrono::milliseconds(5));
+        // The rest of the pass; a finished seek cuts it short.
+        std::unique_lock<std::mutex> wakeLock(m_wakeMutex);
+        m_wake.wait_until(wakeLock, passStart + std::chrono::milliseconds(5),
+                          [this] { return m_seekArrived || m_quit; });
+        m_seekArrived = false;
     }
 }
 
@@ -114,10 +124,14 @@ void InternalPlayer::reportPosition(std::int64_t timeMs)
         return;
     const std::int64_t reportedMs = std::min(timeMs, length());
     m_listener->onTimeUpdate(reportedMs);
-    if (reportedMs != length())
-        return;
-    // The end: rewind the pipeline now so the next play starts at once, and leave the clock
-    // (and currentTime) at the length until then.
+    if (reportedMs == length())
+        reachEnd();
+}
+
+// Rewinds the pipeline now so the next play starts at once, and leaves the clock (and
+// currentTime) at the length until then.
+void InternalPlayer::reachEnd()
+{
     m_rings.setInterrupted(true);
     m_rings.drainReady();
     m_clock.pause();
@@ -132,10 +146,16 @@ void InternalPlayer::reportPosition(std::int64_t timeMs)
 void InternalPlayer::play()
 {
     std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
-    if (!isOneOf(state(), {InternalPlayerState::Ready, InternalPlayerState::Paused,
-                           InternalPlayerState::EndReached, InternalPlayerState::Stopped}))
-        return;
-    setState(InternalPlayerState::Playing);
+    {
+        std::lock_guard<std::mutex> stateLock(m_stateMutex);
+        if (m_state == InternalPlayerState::Seeking) {
+            m_stateAfterSeek = InternalPlayerState::Playing;
+            return;
+        }
+        if (!isOneOf(m_state, {InternalPlayerState::Ready, InternalPlayerState::Paused,
+                               InternalPlayerState::EndReached, InternalPlayerState::Stopped}))
+            return;
+    }
     m_rings.setInterrupted(false);
     if (m_clock.atEnd()) {
         m_clock.seek(0);
@@ -147,28 +167,42 @@ void InternalPlayer::play()
     m_audio->play();
     if (m_decoder)
         m_decoder->setDecoderOn(true);
+    setState(InternalPlayerState::Playing);
 }
 
 void InternalPlayer::pause()
 {
     std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
-    if (state() != InternalPlayerState::Playing)
-        return;
-    setState(InternalPlayerState::Paused);
+    {
+        std::lock_guard<std::mutex> stateLock(m_stateMutex);
+        if (m_state == InternalPlayerState::Seeking) {
+            if (m_stateAfterSeek == InternalPlayerState::Playing)
+                m_stateAfterSeek = InternalPlayerState::Paused;
+            return;
+        }
+        if (m_state != InternalPlayerState::Playing)
+            return;
+    }
     m_rings.setInterrupted(true);
     m_clock.pause();
     m_audio->pause();
     if (m_decoder)
         m_decoder->setDecoderOn(false);
+    setState(InternalPlayerState::Paused);
 }
 
 void InternalPlayer::stop()
 {
     std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
-    if (!isOneOf(state(), {InternalPlayerState::Playing, InternalPlayerState::Paused,
-                           InternalPlayerState::EndReached}))
-        return;
-    setState(InternalPlayerState::Stopped);
+    {
+        std::lock_guard<std::mutex> stateLock(m_stateMutex);
+        // A stop during a seek ends it: the rewind below replaces the seek's target.
+        const InternalPlayerState settled =
+            m_state == InternalPlayerState::Seeking ? m_stateAfterSeek : m_state;
+        if (!isOneOf(settled, {InternalPlayerState::Playing, InternalPlayerState::Paused,
+                               InternalPlayerState::EndReached}))
+            return;
+    }
     m_rings.setInterrupted(true);
     m_rings.drainReady();
     m_clock.pause();
@@ -179,6 +213,7 @@ void InternalPlayer::stop()
     }
     m_audio->restart();
     m_listener->onTimeUpdate(0);
+    setState(InternalPlayerState::Stopped);
 }
 
 void InternalPlayer::setCurrentTime(std::uint64_t timeMs)
@@ -186,44 +221,67 @@ void InternalPlayer::setCurrentTime(std::uint64_t timeMs)
     std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
     const std::int64_t targetMs = static_cast<std::int64_t>(
         std::min<std::uint64_t>(timeMs, static_cast<std::uint64_t>(length())));
-    InternalPlayerState previous;
     {
         std::lock_guard<std::mutex> stateLock(m_stateMutex);
-        previous = m_state;
+        const bool seeking = m_state == InternalPlayerState::Seeking;
         if (!m_decoder ||
-            isOneOf(previous, {InternalPlayerState::Idle, InternalPlayerState::Loading,
-                               InternalPlayerState::Failed, InternalPlayerState::Seeking}) ||
-            targetMs == m_clock.now()) {
+            isOneOf(m_state, {InternalPlayerState::Idle, InternalPlayerState::Loading,
+                              InternalPlayerState::Failed}) ||
+            (!seeking && targetMs == m_clock.now())) {
             Ostra::logDebug("setCurrentTime DROPPED %llu", static_cast<unsigned long long>(timeMs));
             return;
         }
-        m_state = InternalPlayerState::Seeking;
+        if (!seeking) {
+            // A seek from the end leaves the player paused at the new position.
+            m_stateAfterSeek =
+                m_state == InternalPlayerState::EndReached ? InternalPlayerState::Paused : m_state;
+            m_state = InternalPlayerState::Seeking; // announced when the seek ends
+            m_seekStarted = std::chrono::steady_clock::now();
+        }
     }
-    // A seek from the end leaves the player paused at the new position.
-    const InternalPlayerState resumeState =
-        previous == InternalPlayerState::EndReached ? InternalPlayerState::Paused : previous;
-    const auto started = std::chrono::steady_clock::now();
     m_rings.setInterrupted(true);
     m_decoder->setDecoderOn(false);
     m_audio->pause();
     m_audio->flush();
     m_clock.pause();
     m_clock.seek(targetMs);
-    m_decoder->seek(targetMs, [this, resumeState, started](MovieDecoder& decoder) {
-        m_rings.setInterrupted(false);
-        if (resumeState == InternalPlayerState::Playing) {
-            m_clock.start();
-            m_audio->play();
+    const std::uint64_t seekNumber = ++m_seekRequested;
+    m_decoder->seek(targetMs, [this, seekNumber](MovieDecoder&) {
+        m_seekCompleted = seekNumber;
+        {
+            std::lock_guard<std::mutex> wakeLock(m_wakeMutex);
+            m_seekArrived = true;
         }
-        decoder.setDecoderOn(true);
-        m_listener->onTimeUpdate(m_clock.now());
-        setState(resumeState);
-        Ostra::logDebug(
-            "Seek took (ms) %lld",
-            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now() - started)
-                                       .count()));
+        m_wake.notify_one();
     });
+}
+
+void InternalPlayer::finishSeek()
+{
+    InternalPlayerState after;
+    {
+        std::lock_guard<std::mutex> stateLock(m_stateMutex);
+        after = m_stateAfterSeek;
+    }
+    m_rings.setInterrupted(false);
+    Ostra::logDebug("Seek took (ms) %lld",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - m_seekStarted)
+                                               .count()));
+    if (after == InternalPlayerState::Playing && m_clock.atEnd()) {
+        // Sought to the very end while playing: the media has ended.
+        m_listener->onTimeUpdate(m_clock.now());
+        reachEnd();
+        return;
+    }
+    if (after == InternalPlayerState::Playing) {
+        m_clock.start();
+        m_audio->play();
+    }
+    // On also when paused, so the picture at the new position is shown.
+    m_decoder->setDecoderOn(true);
+    m_listener->onTimeUpdate(m_clock.now());
+    setState(after);
 }
 
 void InternalPlayer::dropMedia()
@@ -242,12 +300,9 @@ void InternalPlayer::dropMedia()
 void InternalPlayer::loadVideo(const std::string& path)
 {
     std::lock_guard<std::recursive_mutex> lock(m_pipelineMutex);
-    // A seek under way finishes first (its completion runs on the decoder thread and needs
-    // nothing held here), so every load is answered by Loaded or Error.
-    const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (state() == InternalPlayerState::Seeking && std::chrono::steady_clock::now() < waitUntil)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (isOneOf(state(), {InternalPlayerState::Loading, InternalPlayerState::Seeking}))
+    // A seek under way is simply abandoned: deleting the decoder below ends it, and its
+    // completion never runs.
+    if (state() == InternalPlayerState::Loading)
         return;
     stop();
     {
@@ -334,9 +389,13 @@ AbstractMode* InternalPlayer::modeObject(Mode mode)
     return created;
 }
 
+// A seek that resumes playing counts as playing.
 bool InternalPlayer::isPlaying()
 {
-    return state() == InternalPlayerState::Playing;
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_state == InternalPlayerState::Playing ||
+           (m_state == InternalPlayerState::Seeking &&
+            m_stateAfterSeek == InternalPlayerState::Playing);
 }
 
 IInternalPlayer::Mode InternalPlayer::mode()

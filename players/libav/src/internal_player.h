@@ -8,6 +8,8 @@
 #include "video_frame.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -105,9 +107,15 @@ public:
     InternalPlayerState state();
 
 private:
+    // Sets the state and then announces it: every operation does its work first, so a handler
+    // that calls back into the player finds it in the state it was told.
     void setState(InternalPlayerState state);
     void runClock();
     void reportPosition(std::int64_t timeMs);
+    // The end of the media: rewinds the pipeline for the next play and announces EndReached.
+    void reachEnd();
+    // Runs on the clock thread once the decoder has positioned itself for the latest seek.
+    void finishSeek();
     // False when the picture cannot be held (too large, out of memory).
     bool finalizeVideoLoading();
     AbstractMode* modeObject(Mode mode);
@@ -127,6 +135,19 @@ private:
 
     std::mutex m_stateMutex;
     InternalPlayerState m_state = InternalPlayerState::Idle;
+    // While Seeking: the state the seek ends in. Transport calls made during a seek change it
+    // (play, pause) instead of being lost.
+    InternalPlayerState m_stateAfterSeek = InternalPlayerState::Idle;
+
+    // Seeks are numbered; only the completion of the latest one ends the Seeking state, so
+    // quick seeks land on the last target. The completion (decoder thread) only records its
+    // number and wakes the clock thread, which finishes the seek under the pipeline lock.
+    std::uint64_t m_seekRequested = 0; // pipeline lock
+    std::atomic<std::uint64_t> m_seekCompleted{0};
+    std::chrono::steady_clock::time_point m_seekStarted;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    bool m_seekArrived = false; // under m_wakeMutex
     // Held while the pipeline (source and decoder) is rebuilt or driven, so the clock thread
     // never reaches for a decoder that is being replaced.
     std::recursive_mutex m_pipelineMutex;

@@ -16,6 +16,7 @@ extern "C" {
 namespace {
 
 constexpr auto PassDuration = std::chrono::milliseconds(5);
+constexpr auto ReadBudget = std::chrono::milliseconds(4);
 
 // Shared by every player in the process, like the screen it feeds.
 FrameRateMeter& presentationMeter()
@@ -63,6 +64,12 @@ void MovieDecoder::seek(std::int64_t timeMs, SeekCompletion completion)
         m_seekTargetMs = timeMs;
     }
     m_requestSignal.notify_all();
+}
+
+bool MovieDecoder::requestWaiting()
+{
+    std::lock_guard<std::mutex> lock(m_requestMutex);
+    return m_quit || m_seekPending;
 }
 
 void MovieDecoder::setDecoderOn(bool on)
@@ -168,8 +175,15 @@ void MovieDecoder::runPasses()
         }
         if (m_audio && !m_sound.hasOutput()) // the output went away: its queue is nobody's
             m_rings.readyAudio.drainInto(m_rings.freeAudio);
-        if (!m_inputEnded && canReadMore())
+        // Reads as much as the rings take (many sound tracks or small sound packets come at
+        // thousands of packets a second), but never so long that a picture misses its time.
+        const auto readUntil = passStart + ReadBudget;
+        while (!m_inputEnded && canReadMore() && !requestWaiting()) {
             readAndDecode();
+            present();
+            if (SteadyClock::now() >= readUntil)
+                break;
+        }
         present();
         // The rest of the pass; a seek or quit request cuts it short.
         std::unique_lock<std::mutex> lock(m_requestMutex);

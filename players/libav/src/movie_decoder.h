@@ -1,6 +1,7 @@
 #pragma once
-// The decoder thread: reads packets, keeps up to 15 frames and buffers ready ahead of the clock,
-// puts each video frame on screen when its time has come, and carries out seeks.
+// The decoder thread: reads packets as fast as the rings take them, keeps up to 15 frames and
+// buffers ready ahead of the clock, puts each video frame on screen when its time has come, and
+// carries out seeks.
 #include "audio_buffer.h"
 #include "audio_player.h"
 #include "frame_pool.h"
@@ -65,6 +66,7 @@ private:
     void runPasses();
     bool soundWanted() const { return m_audio && m_sound.hasOutput(); }
     bool canReadMore() const;
+    bool requestWaiting(); // a seek or quit asked for
     // Reads one packet into its decoder; false at the end of the input (the decoders are then
     // asked for what they hold back).
     bool readPacket();

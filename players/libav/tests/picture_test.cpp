@@ -92,6 +92,78 @@ TEST_F(PlexaPicture, LoadDuringASeekIsStillAnswered)
     EXPECT_LT(m_player->length(), 3000);
 }
 
+// Quick seek clicks: the last target wins, whatever the earlier ones were doing.
+TEST_F(PlexaPicture, QuickSeeksLandOnTheLastTarget)
+{
+    m_player->play();
+    ASSERT_TRUE(runUntil([&] { return m_player->currentTime() > 200; }));
+    m_log.events.clear();
+    for (std::uint64_t targetMs : {2000u, 8000u, 3000u, 6000u})
+        m_player->setCurrentTime(targetMs);
+    ASSERT_TRUE(runUntil([&] { return m_log.contains(IMediaPlayer2::Playing); }));
+    runFor(200);
+    const std::int64_t nowMs = m_player->currentTime();
+    EXPECT_GE(nowMs, 6000);
+    EXPECT_LT(nowMs, 7000);
+    EXPECT_TRUE(m_player->isPlaying());
+    EXPECT_TRUE(runUntil([&] {
+        const int shown = shownFrameNumber();
+        return shown >= 6000 / NumberedFrameMs &&
+               std::abs(shown * NumberedFrameMs - m_player->currentTime()) <= 2 * NumberedFrameMs;
+    })) << "frame "
+        << shownFrameNumber() << " at " << m_player->currentTime() << " ms";
+}
+
+// Play, pause and stop pressed while a seek runs are carried out once it has landed.
+TEST_F(PlexaPicture, TransportCallsDuringASeekApplyAfterIt)
+{
+    m_player->play();
+    ASSERT_TRUE(runUntil([&] { return m_player->currentTime() > 200; }));
+
+    m_log.events.clear();
+    m_player->setCurrentTime(5000);
+    m_player->pause();
+    ASSERT_TRUE(runUntil([&] { return m_log.contains(IMediaPlayer2::Paused); }));
+    runFor(300);
+    EXPECT_EQ(m_player->currentTime(), 5000) << "the clock runs while paused";
+    EXPECT_FALSE(m_player->isPlaying());
+    EXPECT_EQ(shownFrameNumber(), 5000 / NumberedFrameMs);
+
+    m_log.events.clear();
+    m_player->setCurrentTime(2000);
+    m_player->play();
+    ASSERT_TRUE(runUntil([&] { return m_log.contains(IMediaPlayer2::Playing); }));
+    EXPECT_TRUE(runUntil([&] { return m_player->currentTime() > 2200; }));
+    EXPECT_TRUE(m_player->isPlaying());
+
+    m_log.events.clear();
+    m_player->setCurrentTime(7000);
+    m_player->stop();
+    EXPECT_EQ(m_log.stateEvents(), std::vector<IMediaPlayer2::Event>{IMediaPlayer2::Stopped});
+    runFor(300);
+    EXPECT_EQ(m_player->currentTime(), 0);
+    EXPECT_EQ(m_log.stateEvents(), std::vector<IMediaPlayer2::Event>{IMediaPlayer2::Stopped})
+        << "the abandoned seek announced itself";
+    m_player->play();
+    EXPECT_TRUE(runUntil([&] { return m_player->currentTime() > 200; }));
+    EXPECT_LT(m_player->currentTime(), 2000);
+}
+
+TEST_F(PlexaPicture, ASeekToTheVeryEndWhilePlayingEndsTheMedia)
+{
+    m_player->play();
+    ASSERT_TRUE(runUntil([&] { return m_player->currentTime() > 200; }));
+    m_log.events.clear();
+    m_player->setCurrentTime(static_cast<std::uint64_t>(m_player->length()));
+    ASSERT_TRUE(runUntil([&] { return m_log.contains(IMediaPlayer2::EndReached); }));
+    runFor(200);
+    EXPECT_FALSE(m_player->isPlaying());
+    EXPECT_EQ(m_log.stateEvents().back(), IMediaPlayer2::EndReached);
+    m_player->play();
+    EXPECT_TRUE(runUntil([&] { return m_player->isPlaying() && m_player->currentTime() > 100; }));
+    EXPECT_LT(m_player->currentTime(), 2000);
+}
+
 TEST_F(PlexaPicture, StopShowsNothingNewAndPlayStartsOver)
 {
     m_player->play();
@@ -106,6 +178,25 @@ TEST_F(PlexaPicture, StopShowsNothingNewAndPlayStartsOver)
         const int shown = shownFrameNumber();
         return shown >= 0 && shown < 25;
     }));
+}
+
+// Four sound tracks in small packets: far more than one packet per pass must be read for the
+// picture to keep up with the clock.
+TEST(PlexaPlayer, ThousandsOfPacketsASecondPlayInStepWithTheClock)
+{
+    auto player = plexa_test::createShownPlayer();
+    ASSERT_TRUE(player);
+    player->loadVideo(QStringLiteral(TEST_CLIP_DIR "/many_packets.mkv"), 0);
+    player->play();
+    ASSERT_TRUE(runUntil([&] { return player->currentTime() > 3000; }));
+    EXPECT_TRUE(runUntil(
+        [&] {
+            const int shown = frameNumber(screen(*player));
+            return shown >= 0 &&
+                   std::abs(shown * NumberedFrameMs - player->currentTime()) <= 3 * NumberedFrameMs;
+        },
+        1000))
+        << "frame " << frameNumber(screen(*player)) << " at " << player->currentTime() << " ms";
 }
 
 TEST(PlexaPlayer, PlayerBeingDeletedReportsNothing)

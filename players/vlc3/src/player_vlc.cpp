@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <utility>
+#include <vector>
 
 PlayerVLC::PlayerVLC(const VlcApi& api) : m_widget(new QtVlcWidget(api)), m_timer(new QTimer())
 {
@@ -38,31 +39,39 @@ void PlayerVLC::onTick()
     const std::int64_t now = m_stopwatch.elapsed();
     const std::int64_t vlcTime = m_widget->time();
     // libvlc's time moves in steps; between steps the position is carried on by the stopwatch.
+    // A pause holds the position reached (libvlc's own stays at its last, older step, and
+    // going back to it would run the time backwards); after play it waits for libvlc's next
+    // step, as at the start.
+    const bool playing = m_widget->isPlaying();
     if (vlcTime == m_lastTimeMs) {
-        if (m_timeChangedAtMs >= 0)
+        if (playing && m_timeChangedAtMs >= 0)
             m_interpolationMs = now - m_timeChangedAtMs;
     } else {
         m_timeChangedAtMs = now;
         m_lastTimeMs = vlcTime;
         m_interpolationMs = 0;
     }
-    m_widget->applyRequestedVolume();
-    if (m_widget->isPlaying()) {
-        m_handlers.emitEvent(TimeChanged);
-    } else {
-        m_timeChangedAtMs = -1;
-        m_interpolationMs = 0;
+    if (m_pending == Pending::Pause && !m_widget->isStarting()) {
+        m_pending = Pending::Nothing;
+        m_widget->pause();
     }
+    m_widget->applyRequestedVolume();
+    if (playing)
+        m_handlers.emitEvent(TimeChanged);
+    else
+        m_timeChangedAtMs = -1;
 
     // Repeats every tick until the host has read a known length.
     if (m_rememberedLengthMs == 0 && m_widget->length() != 0)
         m_handlers.emitEvent(LengthChanged);
 
-    for (Event event : m_states.update(StateEventTracker::statesOf(*m_widget)))
-        m_handlers.emitEvent(event);
-
+    const std::vector<Event> events = m_states.update(StateEventTracker::statesOf(*m_widget));
+    // Re-armed before the end is announced: what a handler of EndReached asks for waits for
+    // the re-armed player instead of being wiped by the re-arm.
     if (m_widget->isEnded())
         startRearm();
+    for (Event event : events)
+        m_handlers.emitEvent(event);
 }
 
 // An ended libvlc player cannot seek, so the file is opened again, paused on its first picture
@@ -100,6 +109,7 @@ void PlayerVLC::play()
         m_pending = Pending::Play;
         return;
     }
+    m_pending = Pending::Nothing;
     m_widget->play();
 }
 
@@ -107,6 +117,10 @@ void PlayerVLC::pause()
 {
     if (isRearming()) {
         m_pending = Pending::Nothing; // it stops paused anyway
+        return;
+    }
+    if (m_widget->isStarting()) {
+        m_pending = Pending::Pause;
         return;
     }
     m_widget->pause();
@@ -119,6 +133,7 @@ void PlayerVLC::stop()
         m_pendingSeekMs = -1;
         return;
     }
+    m_pending = Pending::Nothing;
     m_widget->stop();
 }
 
@@ -143,6 +158,9 @@ void PlayerVLC::loadVideo(const QString& source, std::int64_t)
     m_rearmClock.invalidate(); // the new file replaces the one being re-armed
     m_pending = Pending::Nothing;
     m_pendingSeekMs = -1;
+    m_lastTimeMs = 0;
+    m_timeChangedAtMs = -1;
+    m_interpolationMs = 0;
     m_path = source;
     if (!m_widget->open(source)) {
         m_handlers.emitEvent(Error);
@@ -184,7 +202,7 @@ QString PlayerVLC::videoFile()
 // While re-arming, the player stands where the host left it: ended, which it sees as paused.
 bool PlayerVLC::isPlaying()
 {
-    return !isRearming() && m_widget->isPlaying();
+    return !isRearming() && m_pending != Pending::Pause && m_widget->isPlaying();
 }
 
 bool PlayerVLC::isStopped()
@@ -194,7 +212,7 @@ bool PlayerVLC::isStopped()
 
 bool PlayerVLC::isPaused()
 {
-    return isRearming() || m_widget->isPaused();
+    return isRearming() || m_pending == Pending::Pause || m_widget->isPaused();
 }
 
 int PlayerVLC::videoWidth()

@@ -49,6 +49,7 @@ private:
         Nothing,
         Play,
         Stop,
+        Pause, // asked while libvlc was still opening: it takes a pause only once playing
     };
 
     void onTick();

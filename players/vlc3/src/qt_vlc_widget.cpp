@@ -173,6 +173,15 @@ bool QtVlcWidget::isStopped() const
     return state() == libvlc_Stopped;
 }
 
+bool QtVlcWidget::isStarting() const
+{
+    if (!m_player)
+        return false;
+    // Right after play libvlc may not have left "nothing special" yet.
+    const libvlc_state_t now = state();
+    return now == libvlc_NothingSpecial || now == libvlc_Opening || now == libvlc_Buffering;
+}
+
 bool QtVlcWidget::isEnded() const
 {
     return state() == libvlc_Ended;

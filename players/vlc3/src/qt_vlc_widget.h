@@ -45,6 +45,9 @@ public:
 public slots:
     void cleanup();
 
+    // Opening or buffering on the way to playing.
+    bool isStarting() const;
+
 private:
     libvlc_state_t state() const;
     void releasePlayer();

@@ -3,6 +3,7 @@
 #include "players/imedia_player2.h"
 
 #include <cstddef>
+#include <deque>
 #include <vector>
 
 class EventHandlerList
@@ -12,19 +13,40 @@ public:
 
     // A handler may call back into the player, even addEventHandler: it is called through a copy,
     // so growing the list cannot pull the running handler from under it. Handlers added during
-    // the call see the next event, not this one.
-    void emitEvent(IMediaPlayer2::Event event) const
+    // the call see the next event, not this one. An event raised by a handler's call (pause from
+    // a Playing handler) waits until every handler has had the current one, so all of them see
+    // the events in the order they happened.
+    void emitEvent(IMediaPlayer2::Event event)
     {
-        const std::size_t count = m_handlers.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            const IMediaPlayer2::EventHandler handler = m_handlers[i];
-            if (handler)
-                handler(event);
+        m_pending.push_back(event);
+        if (m_emitting)
+            return;
+        m_emitting = true;
+        struct Done
+        {
+            EventHandlerList& list;
+            ~Done() // also when a handler throws
+            {
+                list.m_emitting = false;
+                list.m_pending.clear();
+            }
+        } done{*this};
+        while (!m_pending.empty()) {
+            const IMediaPlayer2::Event next = m_pending.front();
+            m_pending.pop_front();
+            const std::size_t count = m_handlers.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                const IMediaPlayer2::EventHandler handler = m_handlers[i];
+                if (handler)
+                    handler(next);
+            }
         }
     }
 
 private:
     std::vector<IMediaPlayer2::EventHandler> m_handlers;
+    std::deque<IMediaPlayer2::Event> m_pending;
+    bool m_emitting = false;
 };
 
 // Volume crosses the contract as a fraction; modules keep an integer percent.
