@@ -15,7 +15,7 @@ namespace __Ostra_Private {
 
 std::string executableVersion()
 {
-    return std::string(Ostra::frameworkVersion()) + ".0";
+    return Ostra::frameworkVersion();
 }
 
 } // namespace __Ostra_Private

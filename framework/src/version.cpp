@@ -1,10 +1,12 @@
 #include "ostra/version.h"
 
+#include "arvenko_version.h"
+
 namespace Ostra {
 
 const char* frameworkVersion()
 {
-    return "0.1.0";
+    return ARVENKO_VERSION_TEXT;
 }
 
 } // namespace Ostra

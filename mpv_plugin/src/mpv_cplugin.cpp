@@ -6,6 +6,7 @@
 #include "process_launch.h"
 #include "rivelle_launcher.h"
 
+#include "arvenko_version.h"
 #include "ostra/log.h"
 
 #include <memory>
@@ -119,7 +120,7 @@ bool dispatch(MpvFollower& follower, const mpv_event& event)
 
 int follow(mpv_handle* handle)
 {
-    Ostra::logDebug("Open");
+    Ostra::logDebug("Open (version %s)", ARVENKO_VERSION_TEXT);
     MediaPublisher publisher(kMediaDataBlockName, currentProcessId(), kPlayerName);
     publisher.announce();
     MpvFollower follower(publisher, workingDirectory(handle));

@@ -6,6 +6,7 @@
 #include "process_launch.h"
 #include "rivelle_launcher.h"
 
+#include "arvenko_version.h"
 #include "ostra/log.h"
 
 #include <atomic>
@@ -176,7 +177,7 @@ int Open(vlc_object_t* object)
     intf_thread_t* intf = reinterpret_cast<intf_thread_t*>(object);
     try {
         Ostra::createLog(kLogName).setLevel(kLogLevelDebug);
-        Ostra::logDebug("Open");
+        Ostra::logDebug("Open (version %s)", ARVENKO_VERSION_TEXT);
         auto sys = std::make_unique<intf_sys_t>();
         sys->playlist = pl_Get(intf);
         sys->publisher = std::make_unique<MediaPublisher>(kMediaDataBlockName, currentProcessId());

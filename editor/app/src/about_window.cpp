@@ -1,5 +1,5 @@
 #include "about_window.h"
-#include "editor_version.h"
+#include "arvenko_version.h"
 
 #include "ostra/simple_about_box.h"
 
@@ -34,7 +34,7 @@ QPixmap splashPicture()
 QWidget* createEditorAboutWindow()
 {
     auto* box = new Ostra::SimpleAboutBox(splashPicture().copy(0, 30, 445, 110),
-                                          QString::fromLatin1(EditorVersion));
+                                          QStringLiteral(ARVENKO_VERSION_TEXT));
     auto* notice =
         new QLabel(QCoreApplication::translate(
                        "AppContext",

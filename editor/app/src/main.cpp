@@ -1,7 +1,7 @@
 // Rivelle Editor: records, edits and saves motion paths while a player module plays the movie.
 #include "app_context.h"
 #include "editor_command_line.h"
-#include "editor_version.h"
+#include "arvenko_version.h"
 #include "player_modes.h"
 
 #include "editor/routine_configuration.h"
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         Ostra::ApplicationEx app(argc, argv, QStringLiteral("Rivelle_Editor"),
                                  QStringLiteral("Rivelle Editor"),
                                  QStringLiteral("8AAAC6B5-098D-5E53-0A44-366B3800EA8B"),
-                                 QString::fromLatin1(EditorVersion));
+                                 QStringLiteral(ARVENKO_VERSION_TEXT));
         Ostra::logDebug("Editor start");
         const int givenMode = playerModeFromCommandLine(app);
         if (!app.mayRun()) {

@@ -2,7 +2,7 @@
 
 namespace Ostra {
 
-// Version of the framework library, "major.minor.patch".
+// The version of everything built here, "major.minor.patch.build" (the build's one version).
 const char* frameworkVersion();
 
 } // namespace Ostra

@@ -1,5 +1,5 @@
 #include "app_context.h"
-#include "rivelle_version.h"
+#include "arvenko_version.h"
 
 #include "info_dialog.h"
 #include "rivelle/mpv_integration.h"
@@ -28,7 +28,7 @@
 namespace {
 
 std::atomic<bool> g_created{false};
-const QString RivelleVersion = QStringLiteral(RIVELLE_VERSION_TEXT);
+const QString RivelleVersion = QStringLiteral(ARVENKO_VERSION_TEXT);
 
 void claimSingleContext()
 {

@@ -1,6 +1,6 @@
 // Rivelle: follows a media player's playback and moves the motion seat in step with it.
 #include "app_context.h"
-#include "rivelle_version.h"
+#include "arvenko_version.h"
 
 #include "ostra/application_ex.h"
 #include "ostra/clock.h"
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         Ostra::ApplicationEx app(argc, argv, QStringLiteral("Rivelle_PlayerAssistant"),
                                  QStringLiteral("Rivelle Player"),
                                  QStringLiteral("DA870A2D-BF50-41C7-8096-4A399D073C3E"),
-                                 QStringLiteral(RIVELLE_VERSION_TEXT));
+                                 QStringLiteral(ARVENKO_VERSION_TEXT));
         Ostra::logDebug("Rivelle start"); // the log exists from here on
         registerEngineMetaTypes();
         ensureRivelleResources();

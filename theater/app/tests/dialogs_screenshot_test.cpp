@@ -2,6 +2,7 @@
 // screenshots for a look, and checks that no text is cut off. The load motion path dialog: which
 // files it offers.
 #include "app_context.h"
+#include "arvenko_version.h"
 #include "info_dialog.h"
 #include "ostra/simple_about_box.h"
 #include "rivelle/vlc_integration.h"
@@ -194,7 +195,7 @@ TEST(RivelleDialogs, AboutBoxWithTheSplashBand)
     EXPECT_GE(splash.width(), 445);
     EXPECT_GE(splash.height(), 140);
     EXPECT_FALSE(QIcon(QStringLiteral(":/AppIcon.ico")).isNull());
-    Ostra::SimpleAboutBox about(splash.copy(0, 30, 445, 110), QStringLiteral("1.13.1.0"));
+    Ostra::SimpleAboutBox about(splash.copy(0, 30, 445, 110), QStringLiteral(ARVENKO_VERSION_TEXT));
     shoot(&about, QStringLiteral("about_box"));
 }
 

@@ -1,2 +1,0 @@
-#pragma once
-constexpr const char* EditorVersion = "1.13.1.0";
