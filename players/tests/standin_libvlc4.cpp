@@ -3,6 +3,9 @@
 // length its MP4 file states instead of decoding; with OpenGL output callbacks set, a rendering
 // thread of its own drives them as libvlc does (update output, make current, draw, done, swap)
 // and draws four coloured quadrants (standin_libvlc4.h).
+// As libvlc does, it renders at the size the host reports through the window callback's
+// report_size_change, the picture keeping its shape letterboxed in black inside; a host that
+// reports no size gets frames of the picture's own size.
 //   STANDIN_VERSION            what libvlc_get_version answers
 //   STANDIN_WITHOUT_SNAPSHOT   leaves libvlc_video_take_snapshot out (a required function)
 //   STANDIN_WITHOUT_SET_PAUSE  leaves libvlc_media_player_set_pause out (an optional one)
@@ -70,20 +73,38 @@ struct GlFunctions
         clear(0x4000); // GL_COLOR_BUFFER_BIT
     }
 
-    // OpenGL counts rows from the bottom: the picture's top row is the framebuffer's last.
-    void drawPattern(int width, int height, unsigned shift) const
+    // The picture (pictureWidth x pictureHeight) as large as a width x height output allows,
+    // centred between black bars. OpenGL counts rows from the bottom: the picture's top row is
+    // the framebuffer's last.
+    void drawPattern(int width, int height, int pictureWidth, int pictureHeight,
+                     unsigned shift) const
     {
-        const int left = width / 2;
-        const int bottom = height / 2;
+        int shownWidth = width;
+        int shownHeight = height;
+        if (pictureWidth <= 0 || pictureHeight <= 0)
+            ; // no shape to keep
+        else if (static_cast<long long>(width) * pictureHeight >
+                 static_cast<long long>(height) * pictureWidth)
+            shownWidth = static_cast<int>(
+                (static_cast<long long>(height) * pictureWidth + pictureHeight / 2) /
+                pictureHeight);
+        else
+            shownHeight = static_cast<int>(
+                (static_cast<long long>(width) * pictureHeight + pictureWidth / 2) / pictureWidth);
+        const int x = (width - shownWidth) / 2;
+        const int y = (height - shownHeight) / 2;
+        const int left = shownWidth / 2;
+        const int bottom = shownHeight / 2;
         const auto colour = [shift](unsigned quadrant) {
             return standin::QuadrantRgb[(quadrant + shift) % 4];
         };
         viewport(0, 0, width, height);
         enable(0x0C11); // GL_SCISSOR_TEST
-        fill(0, bottom, left, height - bottom, colour(0));
-        fill(left, bottom, width - left, height - bottom, colour(1));
-        fill(0, 0, left, bottom, colour(2));
-        fill(left, 0, width - left, bottom, colour(3));
+        fill(0, 0, width, height, 0x000000);
+        fill(x, y + bottom, left, shownHeight - bottom, colour(0));
+        fill(x + left, y + bottom, shownWidth - left, shownHeight - bottom, colour(1));
+        fill(x, y, left, bottom, colour(2));
+        fill(x + left, y, shownWidth - left, bottom, colour(3));
         disable(0x0C11);
     }
 };
@@ -92,6 +113,7 @@ struct OutputCallbacks
 {
     libvlc_video_output_setup_cb setup = nullptr;
     libvlc_video_output_cleanup_cb cleanup = nullptr;
+    libvlc_video_output_set_window_cb setWindow = nullptr; // may be null
     libvlc_video_update_output_cb updateOutput = nullptr;
     libvlc_video_swap_cb swap = nullptr;
     libvlc_video_makeCurrent_cb makeCurrent = nullptr;
@@ -126,6 +148,8 @@ struct libvlc_media_player_t
     std::thread renderer;
     bool stopRendering = false;
     bool renderedSincePlay = false;
+    unsigned windowWidth = 0; // what the host last reported (0: nothing)
+    unsigned windowHeight = 0;
 
     // With `mutex` held: the clock's position, ending the media at its length.
     std::int64_t positionMs()
@@ -156,6 +180,19 @@ struct libvlc_media_player_t
     }
 };
 
+namespace {
+
+// The host's report_size_change: the next frames are rendered at this size.
+void reportSizeChange(void* reportOpaque, unsigned width, unsigned height)
+{
+    auto* player = static_cast<libvlc_media_player_t*>(reportOpaque);
+    std::lock_guard<std::mutex> lock(player->mutex);
+    player->windowWidth = width;
+    player->windowHeight = height;
+}
+
+} // namespace
+
 void libvlc_media_player_t::render()
 {
     void* opaque = output.opaque;
@@ -163,11 +200,20 @@ void libvlc_media_player_t::render()
     libvlc_video_setup_device_info_t setupInfo{};
     if (!output.setup(&opaque, &setupConfig, &setupInfo))
         return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        windowWidth = 0;
+        windowHeight = 0;
+    }
+    if (output.setWindow)
+        output.setWindow(opaque, reportSizeChange, nullptr, nullptr, nullptr, this);
     GlFunctions gl;
     bool glLoaded = false;
     unsigned width = 0;
     unsigned height = 0;
     for (;;) {
+        unsigned wantedWidth = 0;
+        unsigned wantedHeight = 0;
         {
             std::unique_lock<std::mutex> lock(mutex);
             wake.wait_for(lock, FrameInterval, [this] { return stopRendering; });
@@ -177,9 +223,15 @@ void libvlc_media_player_t::render()
             positionMs();
             if (state != libvlc_Playing && renderedSincePlay)
                 continue;
+            wantedWidth = windowWidth;
+            wantedHeight = windowHeight;
         }
-        const unsigned wantedWidth = g_frameWidth.load();
-        const unsigned wantedHeight = g_frameHeight.load();
+        const unsigned pictureWidth = g_frameWidth.load();
+        const unsigned pictureHeight = g_frameHeight.load();
+        if (wantedWidth == 0 || wantedHeight == 0) {
+            wantedWidth = pictureWidth;
+            wantedHeight = pictureHeight;
+        }
         if (wantedWidth != width || wantedHeight != height) {
             const libvlc_video_render_cfg_t renderConfig{wantedWidth,
                                                          wantedHeight,
@@ -201,6 +253,7 @@ void libvlc_media_player_t::render()
             glLoaded = gl.load(output.getProcAddress, opaque);
         if (glLoaded)
             gl.drawPattern(static_cast<int>(width), static_cast<int>(height),
+                           static_cast<int>(pictureWidth), static_cast<int>(pictureHeight),
                            g_patternShift.load());
         output.makeCurrent(opaque, false);
         if (!glLoaded)
@@ -210,6 +263,8 @@ void libvlc_media_player_t::render()
         std::lock_guard<std::mutex> lock(mutex);
         renderedSincePlay = true;
     }
+    if (output.setWindow)
+        output.setWindow(opaque, nullptr, nullptr, nullptr, nullptr, nullptr);
     output.cleanup(opaque);
 }
 
@@ -390,7 +445,7 @@ STANDIN_EXPORT int libvlc_audio_set_volume(libvlc_media_player_t* player, int vo
 
 STANDIN_EXPORT bool libvlc_video_set_output_callbacks(
     libvlc_media_player_t* player, libvlc_video_engine_t engine, libvlc_video_output_setup_cb setup,
-    libvlc_video_output_cleanup_cb cleanup, libvlc_video_output_set_window_cb,
+    libvlc_video_output_cleanup_cb cleanup, libvlc_video_output_set_window_cb setWindow,
     libvlc_video_update_output_cb updateOutput, libvlc_video_swap_cb swap,
     libvlc_video_makeCurrent_cb makeCurrent, libvlc_video_getProcAddress_cb getProcAddress,
     libvlc_video_frameMetadata_cb, libvlc_video_output_select_plane_cb, void* opaque)
@@ -400,7 +455,8 @@ STANDIN_EXPORT bool libvlc_video_set_output_callbacks(
     if (!setup || !cleanup || !updateOutput || !swap || !makeCurrent || !getProcAddress)
         return false;
     std::lock_guard<std::mutex> lock(player->mutex);
-    player->output = {setup, cleanup, updateOutput, swap, makeCurrent, getProcAddress, opaque};
+    player->output = {setup, cleanup,     setWindow,      updateOutput,
+                      swap,  makeCurrent, getProcAddress, opaque};
     player->hasOutput = true;
     return true;
 }

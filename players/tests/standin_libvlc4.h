@@ -6,7 +6,8 @@
 extern "C" {
 // Frames the stand-in has rendered through output callbacks, over all its players.
 typedef std::uint64_t (*StandinFramesRenderedFunction)();
-// The frame size its players render from their next frame on (320 x 240 at first).
+// The picture size its players show from their next frame on (320 x 240 at first): the frames'
+// size too where the host reports no window size.
 typedef void (*StandinSetFrameSizeFunction)(unsigned width, unsigned height);
 // Moves the quadrants' colours round by `shift` places from the next frame on (0: as below).
 typedef void (*StandinSetPatternShiftFunction)(unsigned shift);

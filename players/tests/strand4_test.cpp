@@ -1,5 +1,6 @@
 // The VLC 4 module on the libvlc 4 stand-in: finding and checking VLC 4, the picture its OpenGL
 // widget shows, the transport, and tearing down while the stand-in renders.
+#include "picture_summary.h"
 #include "player_test_host.h"
 #include "standin_libvlc4.h"
 
@@ -13,6 +14,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <iterator>
 
 #include <filesystem>
 #include <fstream>
@@ -199,14 +201,17 @@ TEST_F(Strand4, SystemLibVlcIsFoundWithoutAConfiguredFolder)
     }
 }
 
-// The colour at the centre of each quadrant of the widget's picture, as 0xRRGGBB.
-std::vector<std::uint32_t> quadrantColours(const QImage& picture)
+// The colour at the centre of each quadrant of `area` of the widget's picture, as 0xRRGGBB.
+std::vector<std::uint32_t> quadrantColours(const QImage& picture, const QRect& area)
 {
-    const int w = picture.width();
-    const int h = picture.height();
+    const int x = area.x();
+    const int y = area.y();
+    const int w = area.width();
+    const int h = area.height();
     std::vector<std::uint32_t> colours;
-    for (const QPoint& point : {QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4),
-                                QPoint(w / 4, 3 * h / 4), QPoint(3 * w / 4, 3 * h / 4)})
+    for (const QPoint& point :
+         {QPoint(x + w / 4, y + h / 4), QPoint(x + 3 * w / 4, y + h / 4),
+          QPoint(x + w / 4, y + 3 * h / 4), QPoint(x + 3 * w / 4, y + 3 * h / 4)})
         colours.push_back(picture.pixel(point) & 0xFFFFFF);
     return colours;
 }
@@ -220,7 +225,11 @@ std::vector<std::uint32_t> pattern(unsigned shift)
     return colours;
 }
 
-TEST_F(Strand4, OpenGlWidgetShowsTheRenderedFramesAlsoAfterAResize)
+// libvlc is told the widget's size and renders the picture in its shape between black bars at
+// that size; the widget shows the frame as it is, never stretched to its own shape. Read back
+// from the widget after each change of the picture's size and of the widget's shape (each needs
+// new framebuffers: drawn into the old ones a frame would cover only part of them).
+TEST_F(Strand4, OpenGlWidgetShowsThePictureInItsShapeBetweenBlackBars)
 {
     ASSERT_TRUE(create("CreateGL"));
     auto setFrameSize =
@@ -230,32 +239,58 @@ TEST_F(Strand4, OpenGlWidgetShowsTheRenderedFramesAlsoAfterAResize)
     auto framesRendered =
         standinFunction<StandinFramesRenderedFunction>("vlc4", "standin_frames_rendered");
     ASSERT_TRUE(setFrameSize && setPatternShift && framesRendered);
-    setFrameSize(320, 240);
-    setPatternShift(0);
     auto* widget = qobject_cast<QOpenGLWidget*>(m_player->videoWidget());
     ASSERT_NE(widget, nullptr);
     widget->resize(320, 240);
     widget->show();
-    m_player->loadVideo(Clip, 0);
-
-    auto showsAfter = [&](std::uint64_t frames, unsigned shift) {
-        return runUntil([&] {
-            return framesRendered() > frames &&
-                   quadrantColours(widget->grabFramebuffer()) == pattern(shift);
-        });
+    const struct
+    {
+        QSize picture;
+        QSize widget;
+        QRect area; // where the picture shows, in widget pixels
+    } cases[] = {
+        {{320, 240}, {320, 240}, {0, 0, 320, 240}},   // the widget's own shape: all of it
+        {{64, 48}, {480, 200}, {106, 0, 267, 200}},   // 4:3 in 12:5: full height, centred
+        {{64, 48}, {200, 400}, {0, 125, 200, 150}},   // 4:3 standing: full width, centred
+        {{180, 320}, {400, 300}, {115, 0, 169, 300}}, // 9:16 in 4:3: full height, centred
     };
-    EXPECT_TRUE(showsAfter(2, 0));
-    widget->grabFramebuffer().save(TEST_OUTPUT_DIR "/strand4_gl.png");
-
-    // A smaller frame needs new framebuffers: drawn into the old ones it would cover only their
-    // corner and leave the previous picture around it. A new widget size only stretches it.
-    setFrameSize(64, 48);
-    setPatternShift(1);
-    widget->resize(400, 200);
-    EXPECT_TRUE(showsAfter(framesRendered() + 3, 1));
-    const QImage stretched = widget->grabFramebuffer();
-    stretched.save(TEST_OUTPUT_DIR "/strand4_gl_resized.png");
-    EXPECT_EQ(stretched.width(), 400 * widget->devicePixelRatio());
+    for (unsigned i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const QString name = QStringLiteral("%1x%2 in %3x%4")
+                                 .arg(c.picture.width())
+                                 .arg(c.picture.height())
+                                 .arg(c.widget.width())
+                                 .arg(c.widget.height());
+        SCOPED_TRACE(qPrintable(name));
+        setFrameSize(static_cast<unsigned>(c.picture.width()),
+                     static_cast<unsigned>(c.picture.height()));
+        setPatternShift(i);
+        widget->resize(c.widget);
+        if (i == 0)
+            m_player->loadVideo(Clip, 0);
+        const std::uint64_t before = framesRendered();
+        QImage shot;
+        // The expected picture: all its quadrants, nothing outside them.
+        EXPECT_TRUE(runUntil([&] {
+            shot = widget->grabFramebuffer();
+            return framesRendered() > before + 2 && quadrantColours(shot, c.area) == pattern(i);
+        }));
+        const QString file = QStringLiteral(TEST_OUTPUT_DIR "/strand4_gl_%1x%2.png")
+                                 .arg(c.widget.width())
+                                 .arg(c.widget.height());
+        shot.save(file);
+        ASSERT_EQ(shot.size(), c.widget * widget->devicePixelRatio()) << qPrintable(file);
+        const QRect area = player_test::pictureArea(shot);
+        EXPECT_NEAR(area.left(), c.area.left(), 2) << qPrintable(file);
+        EXPECT_NEAR(area.top(), c.area.top(), 2) << qPrintable(file);
+        EXPECT_NEAR(area.width(), c.area.width(), 2) << qPrintable(file);
+        EXPECT_NEAR(area.height(), c.area.height(), 2) << qPrintable(file);
+        for (const QPoint corner : {QPoint(1, 1), QPoint(shot.width() - 2, shot.height() - 2)}) {
+            if (!c.area.adjusted(-2, -2, 2, 2).contains(corner)) {
+                EXPECT_EQ(shot.pixel(corner) & 0xFFFFFF, 0u) << corner.x() << "," << corner.y();
+            }
+        }
+    }
     setFrameSize(320, 240);
     setPatternShift(0);
 }

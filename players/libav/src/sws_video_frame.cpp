@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -19,6 +20,27 @@ constexpr int ScalerAlignmentBytes = 64;
 SwsVideoFrameBuilder::~SwsVideoFrameBuilder()
 {
     sws_freeContext(m_scaler);
+    av_frame_free(&m_transferred);
+}
+
+const AVFrame* SwsVideoFrameBuilder::inSystemMemory(const AVFrame& picture)
+{
+    if (!picture.hw_frames_ctx)
+        return &picture;
+    if (!m_transferred)
+        m_transferred = av_frame_alloc();
+    if (!m_transferred)
+        return nullptr;
+    av_frame_unref(m_transferred);
+    // The surface's own layout (NV12, P010, 4:4:4 ...): swscale takes it from there.
+    const int result = av_hwframe_transfer_data(m_transferred, &picture, 0);
+    if (result < 0 || av_frame_copy_props(m_transferred, &picture) < 0) {
+        if (!m_transferFailureLogged)
+            Ostra::logError("Failed to copy a GPU picture to system memory: %d", result);
+        m_transferFailureLogged = true;
+        return nullptr;
+    }
+    return m_transferred;
 }
 
 bool SwsVideoFrameBuilder::prepare(const AVFrame& picture, int width, int height)
@@ -63,13 +85,17 @@ bool SwsVideoFrameBuilder::prepare(const AVFrame& picture, int width, int height
 }
 
 void SwsVideoFrameBuilder::convert(std::uint8_t* destination, int sizeBytes, int lineSize,
-                                   int width, int height, const AVFrame& picture)
+                                   int width, int height, const AVFrame& decoded)
 {
     const Layout needed = layout(width, height);
-    if (picture.width <= 0 || picture.height <= 0 || needed.sizeBytes == 0 ||
+    if (decoded.width <= 0 || decoded.height <= 0 || needed.sizeBytes == 0 ||
         lineSize < needed.lineSize || sizeBytes / height < lineSize ||
         sizeBytes - lineSize * height < needed.sizeBytes - needed.lineSize * height)
         return;
+    const AVFrame* source = inSystemMemory(decoded);
+    if (!source)
+        return;
+    const AVFrame& picture = *source;
     if (!prepare(picture, width, height))
         return;
     std::uint8_t* planes[4] = {destination, nullptr, nullptr, nullptr};

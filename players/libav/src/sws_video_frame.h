@@ -1,6 +1,7 @@
 #pragma once
 // Software conversion: libswscale turns any decoded picture into RGBA in host memory, uploaded
-// into the frame's texture each time it is drawn.
+// into the frame's texture each time it is drawn. Pictures on the GPU (hardware decoding) are
+// copied to system memory first.
 #include "video_frame.h"
 
 #include <memory>
@@ -38,6 +39,9 @@ public:
 
 private:
     bool prepare(const AVFrame& picture, int width, int height);
+    // The picture itself, or for a GPU surface its copy in system memory (null when the copy
+    // failed).
+    const AVFrame* inSystemMemory(const AVFrame& picture);
 
     SwsContext* m_scaler = nullptr;
     // What the scaler was made for: a picture that differs (a stream whose size or format
@@ -50,6 +54,8 @@ private:
     int m_colorSpace = -1;
     int m_colorRange = -1;
     bool m_failureLogged = false;
+    AVFrame* m_transferred = nullptr;
+    bool m_transferFailureLogged = false;
     std::unique_ptr<GL::Texture> m_texture;
     int m_textureWidth = 0;
     int m_textureHeight = 0;

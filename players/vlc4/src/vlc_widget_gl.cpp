@@ -45,6 +45,19 @@ VlcWidgetGL::~VlcWidgetGL()
         disconnect(widgetContext, nullptr, this, nullptr);
 }
 
+bool VlcWidgetGL::open(const QString& path)
+{
+    // The previous player's threads end here; a size report it left set would reach a released
+    // player.
+    m_session.close();
+    {
+        std::lock_guard<std::mutex> lock(m_windowMutex);
+        m_reportSizeChange = nullptr;
+        m_reportOpaque = nullptr;
+    }
+    return VlcSessionWidget::open(path);
+}
+
 void VlcWidgetGL::attachOutput(libvlc_media_player_t* player)
 {
     {
@@ -54,7 +67,7 @@ void VlcWidgetGL::attachOutput(libvlc_media_player_t* player)
         m_hasFrame = false;
     }
     m_session.api().video_set_output_callbacks(
-        player, libvlc_video_engine_opengl, onSetup, onCleanup, nullptr, onUpdateOutput, onSwap,
+        player, libvlc_video_engine_opengl, onSetup, onCleanup, onSetWindow, onUpdateOutput, onSwap,
         onMakeCurrent, onGetProcAddress, nullptr, nullptr, this);
 }
 
@@ -98,6 +111,21 @@ void VlcWidgetGL::initializeGL()
     std::lock_guard<std::mutex> lock(m_renderMutex);
     m_renderContext = std::move(renderContext);
     m_renderSurface = std::move(renderSurface);
+}
+
+void VlcWidgetGL::resizeGL(int width, int height)
+{
+    const qreal ratio = devicePixelRatioF();
+    std::lock_guard<std::mutex> lock(m_windowMutex);
+    m_windowSize = QSize(qRound(width * ratio), qRound(height * ratio));
+    reportWindowSize();
+}
+
+void VlcWidgetGL::reportWindowSize()
+{
+    if (m_reportSizeChange && !m_windowSize.isEmpty())
+        m_reportSizeChange(m_reportOpaque, static_cast<unsigned>(m_windowSize.width()),
+                           static_cast<unsigned>(m_windowSize.height()));
 }
 
 void VlcWidgetGL::cleanup()
@@ -190,6 +218,16 @@ void VlcWidgetGL::onCleanup(void* opaque)
         self->deleteFramebuffers();
         self->m_renderContext->doneCurrent();
     }
+}
+
+void VlcWidgetGL::onSetWindow(void* opaque, libvlc_video_output_resize_cb reportSizeChange, void*,
+                              void*, void*, void* reportOpaque)
+{
+    auto* self = static_cast<VlcWidgetGL*>(opaque);
+    std::lock_guard<std::mutex> lock(self->m_windowMutex);
+    self->m_reportSizeChange = reportSizeChange;
+    self->m_reportOpaque = reportOpaque;
+    self->reportWindowSize(); // a widget shown before libvlc asked
 }
 
 bool VlcWidgetGL::onUpdateOutput(void* opaque, const libvlc_video_render_cfg_t* cfg,

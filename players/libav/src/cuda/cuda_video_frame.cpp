@@ -1,5 +1,6 @@
 #include "cuda_video_frame.h"
 
+#include "gpu_path.h"
 #include "yuv_kernels.h"
 
 #include <ostra/log.h>
@@ -36,11 +37,6 @@ bool cudaSucceeded(cudaError_t result, const char* file, int line)
     return false;
 }
 
-bool CudaVideoFrameBuilder::supports(int pixelFormat)
-{
-    return pixelFormat == AV_PIX_FMT_CUDA || pixelFormat == AV_PIX_FMT_YUV420P;
-}
-
 bool CudaVideoFrameBuilder::deviceAvailable()
 {
     int count = 0;
@@ -74,6 +70,11 @@ bool CudaVideoFrameBuilder::ensureStaging(std::size_t sizeBytes)
 void CudaVideoFrameBuilder::convert(std::uint8_t* destination, int, int lineSize, int width,
                                     int height, const AVFrame& picture)
 {
+    const GpuPath path = gpuPathFor(picture);
+    if (path == GpuPath::Software) {
+        convertInSoftware(destination, lineSize, width, height, picture);
+        return;
+    }
     // The kernels do not scale: a picture of another size leaves the frame as it was.
     if (picture.width != width || picture.height != height) {
         if (!m_reportedSize)
@@ -83,12 +84,16 @@ void CudaVideoFrameBuilder::convert(std::uint8_t* destination, int, int lineSize
         return;
     }
     const ColourMatrix matrix = matrixFor(picture);
-    if (picture.format == AV_PIX_FMT_CUDA) {
+    const RgbaPicture target{destination, lineSize, width, height};
+    const LaunchGrid grid = launchGridFor(width, height);
+    if (path == GpuPath::Nv12Surface) {
         if (!ensureStaging(1))
             return;
-        launchNv12ToRgba(matrix, picture.data[0], picture.linesize[0], picture.data[1],
-                         picture.linesize[1], destination, lineSize, width, height, m_stream);
-    } else if (picture.format == AV_PIX_FMT_YUV420P) {
+        launchNv12ToRgba(
+            matrix, {picture.data[0], picture.linesize[0], picture.data[1], picture.linesize[1]},
+            target, grid, m_stream);
+    } else {
+        // An odd height has one more chroma row than height / 2.
         const std::size_t lumaBytes = static_cast<std::size_t>(picture.linesize[0]) * height;
         const std::size_t chromaBytes =
             static_cast<std::size_t>(picture.linesize[1]) * ((height + 1) / 2);
@@ -103,15 +108,31 @@ void CudaVideoFrameBuilder::convert(std::uint8_t* destination, int, int lineSize
             cudaMemcpyAsync(u, picture.data[1], chromaBytes, cudaMemcpyHostToDevice, m_stream));
         PLEXA_CUDA_CHECK(
             cudaMemcpyAsync(v, picture.data[2], chromaBytes, cudaMemcpyHostToDevice, m_stream));
-        launchYuv420pToRgba(matrix, m_staging, picture.linesize[0], u, v, picture.linesize[1],
-                            destination, lineSize, width, height, m_stream);
-    } else {
-        Ostra::logError("Frame format %d not supported by CUDA converter!", picture.format);
-        return;
+        launchYuv420pToRgba(matrix, {m_staging, picture.linesize[0], u, v, picture.linesize[1]},
+                            target, grid, m_stream);
     }
     PLEXA_CUDA_CHECK(cudaGetLastError());
     // The decoder reuses the picture's memory once this returns.
     PLEXA_CUDA_CHECK(cudaStreamSynchronize(m_stream));
+}
+
+void CudaVideoFrameBuilder::convertInSoftware(std::uint8_t* destination, int lineSize, int width,
+                                              int height, const AVFrame& picture)
+{
+    if (!m_reportedSoftware)
+        Ostra::logWarning("Picture format %d is converted in software", picture.format);
+    m_reportedSoftware = true;
+    const SwsVideoFrameBuilder::Layout layout = SwsVideoFrameBuilder::layout(width, height);
+    if (layout.sizeBytes == 0)
+        return;
+    if (m_softwarePixels.size() != static_cast<std::size_t>(layout.sizeBytes))
+        m_softwarePixels.assign(static_cast<std::size_t>(layout.sizeBytes), 0);
+    m_software.convert(m_softwarePixels.data(), layout.sizeBytes, layout.lineSize, width, height,
+                       picture);
+    PLEXA_CUDA_CHECK(
+        cudaMemcpy2D(destination, static_cast<std::size_t>(lineSize), m_softwarePixels.data(),
+                     static_cast<std::size_t>(layout.lineSize), static_cast<std::size_t>(width) * 4,
+                     static_cast<std::size_t>(height), cudaMemcpyHostToDevice));
 }
 
 AbstractVideoFrame* CudaVideoFrameBuilder::createFrame(int width, int height)

@@ -2,53 +2,40 @@
 
 namespace {
 
-__global__ void nv12ToRgbaKernel(ColourMatrix matrix, const std::uint8_t* luma, int lumaPitch,
-                                 const std::uint8_t* chroma, int chromaPitch,
-                                 std::uint8_t* destination, int destinationPitch, int width, int height)
+__global__ void nv12ToRgbaKernel(ColourMatrix matrix, Nv12Planes source, RgbaPicture target)
 {
-    const int x = (blockIdx.x * blockDim.x + threadIdx.x) * 2;
-    const int y = (blockIdx.y * blockDim.y + threadIdx.y) * 2;
-    if (x + 1 >= width || y + 1 >= height)
-        return;
-    const std::uint8_t* pair = chroma + (y / 2) * chromaPitch + x;
-    convertBlock2x2(matrix, luma, lumaPitch, pair[0], pair[1], destination, destinationPitch, x, y);
+    convertNv12Block(matrix, source, target, blockIdx.x * blockDim.x + threadIdx.x,
+                     blockIdx.y * blockDim.y + threadIdx.y);
 }
 
-__global__ void yuv420pToRgbaKernel(ColourMatrix matrix, const std::uint8_t* luma, int lumaPitch,
-                                    const std::uint8_t* u, const std::uint8_t* v, int chromaPitch,
-                                    std::uint8_t* destination, int destinationPitch, int width, int height)
+__global__ void yuv420pToRgbaKernel(ColourMatrix matrix, PlanarPlanes source, RgbaPicture target)
 {
-    const int x = (blockIdx.x * blockDim.x + threadIdx.x) * 2;
-    const int y = (blockIdx.y * blockDim.y + threadIdx.y) * 2;
-    if (x + 1 >= width || y + 1 >= height)
-        return;
-    const int chromaIndex = (y / 2) * chromaPitch + x / 2;
-    convertBlock2x2(matrix, luma, lumaPitch, u[chromaIndex], v[chromaIndex], destination,
-                    destinationPitch, x, y);
+    convertPlanarBlock(matrix, source, target, blockIdx.x * blockDim.x + threadIdx.x,
+                       blockIdx.y * blockDim.y + threadIdx.y);
 }
 
-dim3 blocks(int width, int height, dim3 threads)
+// Every launch covers the picture with `grid`; an empty picture launches nothing.
+template <typename Planes>
+void launch(void (*kernel)(ColourMatrix, Planes, RgbaPicture), const ColourMatrix& matrix,
+            const Planes& source, const RgbaPicture& target, const LaunchGrid& grid,
+            cudaStream_t stream)
 {
-    return dim3((width / 2 + threads.x - 1) / threads.x, (height / 2 + threads.y - 1) / threads.y);
+    if (grid.blocksX == 0 || grid.blocksY == 0)
+        return;
+    kernel<<<dim3(grid.blocksX, grid.blocksY), dim3(grid.threadsX, grid.threadsY), 0, stream>>>(
+        matrix, source, target);
 }
 
 } // namespace
 
-void launchNv12ToRgba(const ColourMatrix& matrix, const std::uint8_t* luma, int lumaPitch,
-                      const std::uint8_t* chroma, int chromaPitch, std::uint8_t* destination,
-                      int destinationPitch, int width, int height, cudaStream_t stream)
+void launchNv12ToRgba(const ColourMatrix& matrix, const Nv12Planes& source,
+                      const RgbaPicture& target, const LaunchGrid& grid, cudaStream_t stream)
 {
-    const dim3 threads(32, 2);
-    nv12ToRgbaKernel<<<blocks(width, height, threads), threads, 0, stream>>>(
-        matrix, luma, lumaPitch, chroma, chromaPitch, destination, destinationPitch, width, height);
+    launch(nv12ToRgbaKernel, matrix, source, target, grid, stream);
 }
 
-void launchYuv420pToRgba(const ColourMatrix& matrix, const std::uint8_t* luma, int lumaPitch,
-                         const std::uint8_t* u, const std::uint8_t* v, int chromaPitch,
-                         std::uint8_t* destination, int destinationPitch, int width, int height,
-                         cudaStream_t stream)
+void launchYuv420pToRgba(const ColourMatrix& matrix, const PlanarPlanes& source,
+                         const RgbaPicture& target, const LaunchGrid& grid, cudaStream_t stream)
 {
-    const dim3 threads(32, 2);
-    yuv420pToRgbaKernel<<<blocks(width, height, threads), threads, 0, stream>>>(
-        matrix, luma, lumaPitch, u, v, chromaPitch, destination, destinationPitch, width, height);
+    launch(yuv420pToRgbaKernel, matrix, source, target, grid, stream);
 }

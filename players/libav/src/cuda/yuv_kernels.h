@@ -1,16 +1,13 @@
 #pragma once
-// Launches of the GPU colour conversion kernels; every thread converts one 2 x 2 block.
+// Launches of the GPU colour conversion kernels over a grid from launchGridFor; every thread
+// converts one block of up to 2 x 2 pixels (convertNv12Block, convertPlanarBlock).
+#include "gpu_path.h"
 #include "yuv_to_rgb.h"
 
 #include <cuda_runtime.h>
 
-// Semi-planar 4:2:0 (NV12: a luma plane, then interleaved U V pairs).
-void launchNv12ToRgba(const ColourMatrix& matrix, const std::uint8_t* luma, int lumaPitch,
-                      const std::uint8_t* chroma, int chromaPitch, std::uint8_t* destination,
-                      int destinationPitch, int width, int height, cudaStream_t stream);
+void launchNv12ToRgba(const ColourMatrix& matrix, const Nv12Planes& source,
+                      const RgbaPicture& target, const LaunchGrid& grid, cudaStream_t stream);
 
-// Planar 4:2:0 (separate U and V planes).
-void launchYuv420pToRgba(const ColourMatrix& matrix, const std::uint8_t* luma, int lumaPitch,
-                         const std::uint8_t* u, const std::uint8_t* v, int chromaPitch,
-                         std::uint8_t* destination, int destinationPitch, int width, int height,
-                         cudaStream_t stream);
+void launchYuv420pToRgba(const ColourMatrix& matrix, const PlanarPlanes& source,
+                         const RgbaPicture& target, const LaunchGrid& grid, cudaStream_t stream);

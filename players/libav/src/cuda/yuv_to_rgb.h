@@ -52,18 +52,77 @@ PLEXA_HOST_DEVICE inline std::uint32_t yuvToRgba(const ColourMatrix& matrix, int
     return red | (green << 8) | (blue << 16) | (0xFFu << 24); // RGBA bytes in memory, opaque
 }
 
-// Converts the 2 x 2 block at (x, y), x and y even, of a 4:2:0 picture whose chroma pair for
-// the block is (u, v); the destination holds RGBA pixels, `destinationPitch` bytes per row.
-PLEXA_HOST_DEVICE inline void convertBlock2x2(const ColourMatrix& matrix, const std::uint8_t* luma,
-                                              int lumaPitch, int u, int v,
-                                              std::uint8_t* destination, int destinationPitch,
-                                              int x, int y)
+// Converts the block at (x, y), x and y even, that shares the chroma pair (u, v) of a 4:2:0
+// picture of width x height: 2 x 2 pixels, one column or row fewer at the right and bottom edges
+// of an odd-sized picture. The destination holds RGBA pixels, `destinationPitch` bytes per row.
+PLEXA_HOST_DEVICE inline void convertBlock(const ColourMatrix& matrix, const std::uint8_t* luma,
+                                           int lumaPitch, int u, int v, std::uint8_t* destination,
+                                           int destinationPitch, int x, int y, int width,
+                                           int height)
 {
-    for (int row = 0; row < 2; ++row) {
+    const int columns = width - x < 2 ? width - x : 2;
+    const int rows = height - y < 2 ? height - y : 2;
+    for (int row = 0; row < rows; ++row) {
         const std::uint8_t* lumaRow = luma + (y + row) * lumaPitch + x;
         auto* out =
             reinterpret_cast<std::uint32_t*>(destination + (y + row) * destinationPitch) + x;
-        out[0] = yuvToRgba(matrix, lumaRow[0], u, v);
-        out[1] = yuvToRgba(matrix, lumaRow[1], u, v);
+        for (int column = 0; column < columns; ++column)
+            out[column] = yuvToRgba(matrix, lumaRow[column], u, v);
     }
+}
+
+// Semi-planar 4:2:0 (NV12): a luma plane, then one plane of interleaved U V pairs.
+struct Nv12Planes
+{
+    const std::uint8_t* luma;
+    int lumaPitch;
+    const std::uint8_t* chroma;
+    int chromaPitch;
+};
+
+// Planar 4:2:0: separate U and V planes of one pitch.
+struct PlanarPlanes
+{
+    const std::uint8_t* luma;
+    int lumaPitch;
+    const std::uint8_t* u;
+    const std::uint8_t* v;
+    int chromaPitch;
+};
+
+struct RgbaPicture
+{
+    std::uint8_t* pixels;
+    int pitch; // bytes per row
+    int width;
+    int height;
+};
+
+// One kernel thread's work: the block in column `blockX`, row `blockY` of 2 x 2 blocks. Threads
+// beyond the picture (the launch grid rounds up) do nothing. An odd width's last block column
+// reads the last chroma sample of its row, an odd height's last block row the last chroma row.
+PLEXA_HOST_DEVICE inline void convertNv12Block(const ColourMatrix& matrix, const Nv12Planes& source,
+                                               const RgbaPicture& target, int blockX, int blockY)
+{
+    const int x = blockX * 2;
+    const int y = blockY * 2;
+    if (x >= target.width || y >= target.height)
+        return;
+    const std::uint8_t* pair = source.chroma + blockY * source.chromaPitch + blockX * 2;
+    convertBlock(matrix, source.luma, source.lumaPitch, pair[0], pair[1], target.pixels,
+                 target.pitch, x, y, target.width, target.height);
+}
+
+PLEXA_HOST_DEVICE inline void convertPlanarBlock(const ColourMatrix& matrix,
+                                                 const PlanarPlanes& source,
+                                                 const RgbaPicture& target, int blockX, int blockY)
+{
+    const int x = blockX * 2;
+    const int y = blockY * 2;
+    if (x >= target.width || y >= target.height)
+        return;
+    const int chromaIndex = blockY * source.chromaPitch + blockX;
+    convertBlock(matrix, source.luma, source.lumaPitch, source.u[chromaIndex],
+                 source.v[chromaIndex], target.pixels, target.pitch, x, y, target.width,
+                 target.height);
 }
