@@ -85,9 +85,12 @@ function(arvenko_add_gtest name)
     gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# Adds the calling folder's tests/, bench/ and fuzz/ subfolders, each when it exists and its option
-# is on.
+# Adds the calling folder's testsupport/ (helpers tests and benches share), tests/, bench/ and fuzz/
+# subfolders, each when it exists and its option is on.
 macro(arvenko_add_check_folders)
+    if((ARVENKO_TESTS OR ARVENKO_BENCH) AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testsupport)
+        add_subdirectory(testsupport)
+    endif()
     if(ARVENKO_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
         add_subdirectory(tests)
     endif()
