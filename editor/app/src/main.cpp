@@ -1,7 +1,7 @@
 // Rivelle Editor: records, edits and saves motion paths while a player module plays the movie.
 #include "app_context.h"
-#include "editor_command_line.h"
 #include "arvenko_version.h"
+#include "editor_command_line.h"
 #include "player_modes.h"
 
 #include "editor/routine_configuration.h"
