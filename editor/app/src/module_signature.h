@@ -16,12 +16,13 @@ using DerKey = std::vector<std::uint8_t>;
 enum class ModuleSignatureResult
 {
     Trusted,
-    EmptyName,     // 107
-    Unreadable,    // 100: signature or module file cannot be read or is no regular file
-    NoSignature,   // 109: no signature file beside the module
-    EmptyKey,      // 105: the signature file names no usable key
-    KeyNotTrusted, // 113
-    BadSignature,  // 111: the file is not what the signer signed
+    // Each logged with its ModuleLogCode (module_log_codes.h).
+    EmptyName,     // no file name
+    Unreadable,    // the signature or module file cannot be read, is too large or no regular file
+    NoSignature,   // no signature file beside the module
+    EmptyKey,      // the signature file names no usable key
+    KeyNotTrusted, // the signer is not in the trust list
+    BadSignature,  // the file is not what the signer signed
 };
 
 // The signature file's parts; false for anything that is not one Ed25519 key followed by

@@ -1,3 +1,4 @@
+#include "module_log_codes.h"
 #include "module_signature.h"
 #include "module_trust_list.h"
 
@@ -38,7 +39,7 @@ bool verifies(EVP_PKEY* key, const std::vector<std::uint8_t>& signature,
 void logNotRegular(const std::string& path)
 {
     // Never opened for reading: a FIFO would wait for a writer for ever.
-    Ostra::logErrorCode(100, EINVAL);
+    Ostra::logErrorCode(ModuleFileUnreadable, EINVAL);
     Ostra::logError("%s is not a regular file", path.c_str());
 }
 
@@ -100,7 +101,7 @@ ModuleSignatureResult ModuleSignatureCheck::check(const std::string& moduleFile,
                                                   ModuleFile& module) const
 {
     if (moduleFile.empty()) {
-        Ostra::logErrorCode(107);
+        Ostra::logErrorCode(ModuleCheckEmptyName);
         return ModuleSignatureResult::EmptyName;
     }
     std::vector<std::uint8_t> signatureFile;
@@ -110,27 +111,27 @@ ModuleSignatureResult ModuleSignatureCheck::check(const std::string& moduleFile,
     case ModuleFile::Status::Ok:
         break;
     case ModuleFile::Status::Missing:
-        Ostra::logErrorCode(109);
+        Ostra::logErrorCode(ModuleNoSignature);
         return ModuleSignatureResult::NoSignature;
-    case ModuleFile::Status::TooLarge:
-        Ostra::logErrorCode(105);
-        return ModuleSignatureResult::EmptyKey;
+    case ModuleFile::Status::TooLarge: // no signature is that large: not read at all
+        Ostra::logErrorCode(ModuleFileUnreadable, EFBIG);
+        return ModuleSignatureResult::Unreadable;
     case ModuleFile::Status::NotRegular:
         logNotRegular(signaturePath);
         return ModuleSignatureResult::Unreadable;
     case ModuleFile::Status::Failed:
-        Ostra::logErrorCode(100, static_cast<std::uint32_t>(error));
+        Ostra::logErrorCode(ModuleFileUnreadable, static_cast<std::uint32_t>(error));
         return ModuleSignatureResult::Unreadable;
     }
 
     DerKey signerKey;
     std::vector<std::uint8_t> signature;
     if (!parseModuleSignature(signatureFile.data(), signatureFile.size(), signerKey, signature)) {
-        Ostra::logErrorCode(105);
+        Ostra::logErrorCode(ModuleSignerKeyUnusable);
         return ModuleSignatureResult::EmptyKey;
     }
     if (!isTrusted(signerKey)) {
-        Ostra::logErrorCode(113);
+        Ostra::logErrorCode(ModuleKeyNotTrusted);
         return ModuleSignatureResult::KeyNotTrusted;
     }
 
@@ -141,11 +142,11 @@ ModuleSignatureResult ModuleSignatureCheck::check(const std::string& moduleFile,
         logNotRegular(moduleFile);
         return ModuleSignatureResult::Unreadable;
     case ModuleFile::Status::TooLarge:
-        Ostra::logErrorCode(100, EFBIG);
+        Ostra::logErrorCode(ModuleFileUnreadable, EFBIG);
         return ModuleSignatureResult::Unreadable;
     case ModuleFile::Status::Missing:
     case ModuleFile::Status::Failed:
-        Ostra::logErrorCode(100, static_cast<std::uint32_t>(module.systemError()));
+        Ostra::logErrorCode(ModuleFileUnreadable, static_cast<std::uint32_t>(module.systemError()));
         return ModuleSignatureResult::Unreadable;
     }
     std::size_t keyBytes = 0;
@@ -155,7 +156,7 @@ ModuleSignatureResult ModuleSignatureCheck::check(const std::string& moduleFile,
     // Only the open file is needed from here on, not a second copy of the module in memory.
     module.releaseBytes();
     if (!good) {
-        Ostra::logErrorCode(111);
+        Ostra::logErrorCode(ModuleBadSignature);
         return ModuleSignatureResult::BadSignature;
     }
     return ModuleSignatureResult::Trusted;

@@ -1,4 +1,5 @@
 #include "player_module_binder.h"
+#include "module_log_codes.h"
 #include "player_modes.h"
 
 #include "ostra/log.h"
@@ -27,7 +28,7 @@ IMediaPlayer2* PlayerModuleBinder::createPlayer(int mode) const
     }
     const QString moduleName = QLatin1String(info->moduleName);
     if (moduleName.isEmpty()) {
-        Ostra::logErrorCode(108);
+        Ostra::logErrorCode(ModuleLoaderEmptyName);
         return nullptr;
     }
     // Always a full path: the library search path must never pick some other file of that name.
@@ -35,7 +36,7 @@ IMediaPlayer2* PlayerModuleBinder::createPlayer(int mode) const
     // The very file that was checked is loaded, not whatever the path names a moment later.
     ModuleFile module;
     if (m_signatureCheck.check(file, module) != ModuleSignatureResult::Trusted) {
-        Ostra::logWrite(Ostra::LogLevel::Error, "GEC:%d, X:%s", 114, file.c_str());
+        Ostra::logWrite(Ostra::LogLevel::Error, "GEC:%d, X:%s", ModuleNotLoadable, file.c_str());
         return nullptr;
     }
     std::string error;

@@ -105,6 +105,7 @@ TEST_F(ModuleSignature, OnlyAnIntactModuleSignedByATrustedKeyPasses)
     extended.push_back(0);
     const Bytes garbage(120, 0x5a);
     const Bytes empty;
+    const Bytes oversized(5000, 0x5a); // larger than any signature: not read at all
 
     const struct
     {
@@ -124,6 +125,8 @@ TEST_F(ModuleSignature, OnlyAnIntactModuleSignedByATrustedKeyPasses)
          ModuleSignatureResult::EmptyKey},
         {"garbage signature file", m_module, &garbage, ModuleSignatureResult::EmptyKey},
         {"empty signature file", m_module, &empty, ModuleSignatureResult::EmptyKey},
+        {"signature file larger than any signature", m_module, &oversized,
+         ModuleSignatureResult::Unreadable},
     };
     const ModuleSignatureCheck check = ModuleSignatureCheck::builtIn();
     for (const auto& c : cases)
