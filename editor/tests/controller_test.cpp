@@ -98,7 +98,7 @@ TEST(ControllerRounding, NearestSampleWithHalvesUp)
 
 TEST_F(ControllerTest, ForwardsTheSampleAtThePlayersTime)
 {
-    build(TestSupport::createHushPlayer(), PlayerModeMotionOnly);
+    build(TestSupport::createHushPlayer(), MotionOnlyPlayerMode);
     controller().openVideo(QVariant::fromValue<qlonglong>(10000));
     controller().player().setCurrentTime(500);
     EXPECT_TRUE(sent.empty()) << "an empty motion path sends nothing";
@@ -120,7 +120,7 @@ TEST_F(ControllerTest, PlatformMonitorReceivesTheSample)
     const std::string block =
         "EditorControllerTest_" + std::to_string(QCoreApplication::applicationPid());
     graph =
-        TestSupport::createEditor(TestSupport::createHushPlayer(), PlayerModeMotionOnly,
+        TestSupport::createEditor(TestSupport::createHushPlayer(), MotionOnlyPlayerMode,
                                   [&block](SDK::ITrackStorage& storage) {
                                       return std::make_unique<SDK::PlatformDriver>(
                                           storage, std::make_unique<SDK::TelemetrySender>(block));
@@ -166,7 +166,7 @@ TEST_F(ControllerTest, EventsFromAnotherThreadArriveInOrderOnThisThread)
 {
     auto owned = std::make_unique<ThreadedPlayer>();
     ThreadedPlayer* player = owned.get();
-    build(std::move(owned), PlayerModeMotionOnly);
+    build(std::move(owned), MotionOnlyPlayerMode);
     player->m_length = 5000;
     player->m_time = 40;
     player->raiseFromThread({IMediaPlayer2::Loaded, IMediaPlayer2::Playing,
@@ -188,7 +188,7 @@ TEST_F(ControllerTest, AnErrorFailsTheLoadItAnswersOrElseThePlayback)
 {
     auto owned = std::make_unique<TestSupport::StandInPlayer>();
     TestSupport::StandInPlayer* player = owned.get();
-    build(std::move(owned), 6); // a mode that plays a movie
+    build(std::move(owned), VlcThreePlayerMode); // a mode that plays a movie
     const auto heard = [&](std::initializer_list<IMediaPlayer2::Event> events) {
         listener.events.clear();
         for (IMediaPlayer2::Event event : events)
@@ -212,7 +212,7 @@ TEST_F(ControllerTest, AnErrorFailsTheLoadItAnswersOrElseThePlayback)
 
 TEST_F(ControllerTest, RecordWithoutDeviceIsRefused)
 {
-    build(TestSupport::createHushPlayer(), PlayerModeMotionOnly);
+    build(TestSupport::createHushPlayer(), MotionOnlyPlayerMode);
     controller().openVideo(QVariant::fromValue<qlonglong>(10000));
     controller().newMotionPath({0, 6}, 1000);
     controller().toggleRecord(); // no device: nothing could record
@@ -231,7 +231,7 @@ TEST_F(ControllerTest, RecordWithoutDeviceIsRefused)
 
 TEST_F(ControllerTest, MotionPathSizesFollowThePlayer)
 {
-    build(TestSupport::createHushPlayer(), PlayerModeMotionOnly);
+    build(TestSupport::createHushPlayer(), MotionOnlyPlayerMode);
     controller().openVideo(QVariant::fromValue<qlonglong>(12345));
     EXPECT_EQ(controller().length(), 12345);
     controller().newMotionPath({0, 1}, 1234);
@@ -289,14 +289,14 @@ TEST(SelectionController, DragsAndEdges)
 
 TEST_F(ControllerTest, ALateLengthSizesAnEmptyMotionPathInVlcModeOnly)
 {
-    for (int mode : {PlayerModeVlc3, 1}) {
+    for (int mode : {VlcThreePlayerMode, PlexaSoftwarePlayerMode}) {
         auto owned = std::make_unique<TestSupport::StandInPlayer>();
         TestSupport::StandInPlayer* player = owned.get();
         build(std::move(owned), mode);
         controller().newMotionPath({0}, 0);
         player->m_length = 4321;
         player->raise(IMediaPlayer2::LengthChanged);
-        EXPECT_EQ(controller().sampleCount(), mode == PlayerModeVlc3 ? 432u : 0u) << mode;
+        EXPECT_EQ(controller().sampleCount(), mode == VlcThreePlayerMode ? 432u : 0u) << mode;
         controller().newMotionPath({0}, 10);
         player->raise(IMediaPlayer2::Loaded);
         EXPECT_EQ(controller().sampleCount(), 10u) << "a motion path with samples keeps its size";

@@ -64,7 +64,7 @@ protected:
 
     void SetUp() override
     {
-        graph = TestSupport::createEditor(TestSupport::createHushPlayer(), PlayerModeMotionOnly);
+        graph = TestSupport::createEditor(TestSupport::createHushPlayer(), MotionOnlyPlayerMode);
         controller().newMotionPath({0, 1, 2}, 100);
         for (int track : {0, 1, 2})
             setSamples(storage(), track, ramp(100, 100 + track));

@@ -111,7 +111,7 @@ protected:
 
 TEST_F(LoadersTest, AVideoGetsItsOwnMotionPathOrANewOne)
 {
-    build(std::make_unique<FilePlayer>(), PlayerModeVlc3);
+    build(std::make_unique<FilePlayer>(), VlcThreePlayerMode);
     QDir().mkpath(path("both"));
     QDir().mkpath(path("old"));
     QDir().mkpath(path("none"));
@@ -152,7 +152,7 @@ TEST_F(LoadersTest, AVideoGetsItsOwnMotionPathOrANewOne)
 
 TEST_F(LoadersTest, AFailedLoadReportsOnceAndKeepsTheOpenMotionPath)
 {
-    build(std::make_unique<FilePlayer>(), PlayerModeVlc3);
+    build(std::make_unique<FilePlayer>(), VlcThreePlayerMode);
     writeNative(path("good.sph"), 77, 300);
     QFile bad(path("bad.sph"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -173,7 +173,7 @@ TEST_F(LoadersTest, AFailedLoadReportsOnceAndKeepsTheOpenMotionPath)
 
 TEST_F(LoadersTest, MotionOnlyLoadOpensTheTimekeeperForThePathsDuration)
 {
-    build(TestSupport::createHushPlayer(), PlayerModeMotionOnly);
+    build(TestSupport::createHushPlayer(), MotionOnlyPlayerMode);
     writeNative(path("alone.sph"), 5, 1234);
     run<TrackStorageLoaderMotionOnly>(path("alone.sph"));
     EXPECT_EQ(outcomes, std::vector<bool>({true}));
@@ -195,7 +195,7 @@ TEST_F(LoadersTest, MotionOnlyLoadOpensTheTimekeeperForThePathsDuration)
 
 TEST_F(LoadersTest, AFunscriptSetBecomesANewUnsavedMotionPathForTheVideo)
 {
-    build(std::make_unique<FilePlayer>(), PlayerModeVlc3);
+    build(std::make_unique<FilePlayer>(), VlcThreePlayerMode);
     QFile(path("film.mp4")).open(QIODevice::WriteOnly);
     run<VideoLoader>(path("film.mp4"));
     ASSERT_EQ(outcomes, std::vector<bool>({true}));
@@ -234,7 +234,7 @@ TEST_F(LoadersTest, AFunscriptSetBecomesANewUnsavedMotionPathForTheVideo)
 
 TEST_F(LoadersTest, MotionOnlyFunscriptImportTakesTheScriptsLength)
 {
-    build(TestSupport::createHushPlayer(), PlayerModeMotionOnly);
+    build(TestSupport::createHushPlayer(), MotionOnlyPlayerMode);
     writeText(path("alone.surge.funscript"),
               R"({"actions":[{"at":500,"pos":20},{"at":12340,"pos":80}]})");
     run<TrackStorageLoaderMotionOnly>(path("alone.surge.funscript"));
@@ -246,7 +246,7 @@ TEST_F(LoadersTest, MotionOnlyFunscriptImportTakesTheScriptsLength)
 
 TEST_F(LoadersTest, ASaveThatCannotBeWrittenReportsOnceAndKeepsTheOldFile)
 {
-    build(TestSupport::createHushPlayer(), PlayerModeMotionOnly);
+    build(TestSupport::createHushPlayer(), MotionOnlyPlayerMode);
     controller().newMotionPath({0}, 100);
     QDir().mkpath(path("locked"));
     const QString target = path("locked/path.sph");

@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(stick.ok());
         auto player = TestSupport::createHushPlayer();
         ASSERT_TRUE(player);
-        graph = TestSupport::createEditor(std::move(player), PlayerModeMotionOnly);
+        graph = TestSupport::createEditor(std::move(player), MotionOnlyPlayerMode);
         // Track 0 mirrored with a dead zone and smoothed over 2 x 2; track 1 straight.
         graph.configuration->setRecord(0, {0, -1, 1000});
         graph.configuration->setRecord(1, {1, 1, 0});

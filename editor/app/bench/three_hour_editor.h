@@ -3,7 +3,7 @@
 // path of seven tracks, all rows shown in a window 1600 px wide, settings in a folder of its own.
 #include "app_context.h"
 #include "editor_main_window.h"
-#include "player_modes.h"
+#include "editor/player_modes.h"
 #include "track_rows_controller.h"
 
 #include "editor/editor_settings.h"

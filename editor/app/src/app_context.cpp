@@ -2,7 +2,7 @@
 #include "about_window.h"
 #include "module_signature.h"
 #include "player_mode_selection.h"
-#include "player_modes.h"
+#include "editor/player_modes.h"
 #include "player_module_binder.h"
 
 #include "editor/editor_controller.h"

@@ -1,5 +1,5 @@
 #include "app_mode_selection_dialog.h"
-#include "player_modes.h"
+#include "editor/player_modes.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

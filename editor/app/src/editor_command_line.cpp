@@ -1,5 +1,5 @@
 #include "editor_command_line.h"
-#include "player_modes.h"
+#include "editor/player_modes.h"
 
 #include "ostra/application_ex.h"
 

@@ -2,7 +2,7 @@
 #include "app_context.h"
 #include "arvenko_version.h"
 #include "editor_command_line.h"
-#include "player_modes.h"
+#include "editor/player_modes.h"
 
 #include "editor/routine_configuration.h"
 #include "ostra/application_ex.h"

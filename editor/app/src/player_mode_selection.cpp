@@ -1,7 +1,7 @@
 #include "player_mode_selection.h"
 #include "app_mode_selection_dialog.h"
 #include "editor/editor_settings.h"
-#include "player_modes.h"
+#include "editor/player_modes.h"
 
 int selectPlayerMode(int givenMode)
 {

@@ -6,7 +6,7 @@
 #include "editor_main_window.h"
 #include "gui_test_support.h"
 #include "picture_summary.h"
-#include "player_modes.h"
+#include "editor/player_modes.h"
 #include "track_rows_controller.h"
 #include "virtual_joystick.h"
 #include "vlc_plugin_pin.h"

@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, EditorWindowVlc4, ::testing::Values(4, 5));
 
 TEST_F(EditorWindow, QtMultimediaModeOpensAndPlaysAClip)
 {
-    start(0);
+    start(QtMultimediaPlayerMode);
     ASSERT_EQ(m_context->controller()->playerMode(), 0);
     openTestClip();
     EXPECT_EQ(m_context->controller()->length(), 3000);
@@ -402,7 +402,7 @@ TEST_F(EditorWindow, QtMultimediaModeOpensAndPlaysAClip)
 // the window stops and stays usable with its motion path.
 TEST_F(EditorWindow, APlaybackFailureIsToldOnceAndTheWindowStaysUsable)
 {
-    start(0);
+    start(QtMultimediaPlayerMode);
     openTestClip();
     QTest::mouseClick(button("playButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Playing; }, 5000))

@@ -1,5 +1,7 @@
-// The mode table as the command line and the selection dialog see it.
-#include "player_modes.h"
+// The mode table as the command line, the selection dialog and the module loader see it.
+#include "editor/player_modes.h"
+#include "module_signature.h"
+#include "players/player_module.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +56,21 @@ TEST(PlayerModes, ModulesExportsAndOfferedEngines)
     EXPECT_TRUE(playerModeCaption(4).isEmpty());
     EXPECT_EQ(listedPlayerModeNames(),
               QStringLiteral("video_wmf video_libav_sw video_libav_hw video_libvlc3 motion_only"));
+}
+
+// What the table names exists: each module is built beside the program, signed by a trusted
+// key, and exports the factory its modes ask for.
+TEST(PlayerModes, EveryModuleOfTheTableIsBuiltSignedAndExportsItsFactory)
+{
+    const ModuleSignatureCheck check = ModuleSignatureCheck::builtIn();
+    for (const PlayerModeInfo& info : playerModeTable()) {
+        SCOPED_TRACE(info.mode);
+        const std::string file =
+            std::string(PLAYER_MODULE_DIR) + "/" + PlayerModule::fileName(info.moduleName);
+        ModuleFile module;
+        ASSERT_EQ(check.check(file, module), ModuleSignatureResult::Trusted) << file;
+        std::string error;
+        EXPECT_NE(PlayerModule::resolveFactory(module, info.factoryExport, error), nullptr)
+            << info.factoryExport << ": " << error;
+    }
 }

@@ -263,7 +263,7 @@ void EditorController::setVolume(int percent)
 void EditorController::openVideo(const QVariant& source)
 {
     m_effectManager->clear();
-    const std::int64_t lengthMs = m_playerMode == PlayerModeMotionOnly ? source.toLongLong() : 0;
+    const std::int64_t lengthMs = m_playerMode == MotionOnlyPlayerMode ? source.toLongLong() : 0;
     m_videoLoading = true;
     m_player->loadVideo(source.toString(), lengthMs);
 }
@@ -279,7 +279,7 @@ bool EditorController::loadMotionPath(const QString& path)
         const auto probe = SDK::createBareTrackStorage();
         success = SDK::loadMotionPathFile(path, *probe);
         // Without a video the path's duration is the timekeeper's: an empty one cannot open.
-        if (success && m_playerMode == PlayerModeMotionOnly && probe->sampleCount() == 0) {
+        if (success && m_playerMode == MotionOnlyPlayerMode && probe->sampleCount() == 0) {
             qWarning().noquote() << "EditorController: an empty motion path has no duration to "
                                     "play without a video:"
                                  << path;
@@ -307,7 +307,7 @@ bool EditorController::importFunscripts(const QString& path)
     // A new motion path for the open video; the script's own length where there is none
     // (and in motion-only mode, where the timekeeper then takes the path's duration).
     const std::int64_t lengthMs = m_player->length();
-    const bool forVideo = m_playerMode != PlayerModeMotionOnly && lengthMs >= 1;
+    const bool forVideo = m_playerMode != MotionOnlyPlayerMode && lengthMs >= 1;
     const std::uint32_t sampleCount =
         success
             ? SDK::funscriptImportSampleCount(set, m_storage->interval(), forVideo ? lengthMs : 0)
@@ -399,7 +399,7 @@ void EditorController::reshape(PathShape shape)
 
 void EditorController::resizeMotionPath(std::int64_t ms)
 {
-    if (m_playerMode != PlayerModeVlc3 && m_playerMode != PlayerModeMotionOnly)
+    if (m_playerMode != VlcThreePlayerMode && m_playerMode != MotionOnlyPlayerMode)
         return;
     if (ms < 0)
         ms = 0;
@@ -412,7 +412,7 @@ void EditorController::fitClockToPath()
 {
     const std::int64_t ms = duration();
     // In motion-only mode the timekeeping player's length is the path's duration.
-    if (m_playerMode != PlayerModeMotionOnly || m_player->length() == ms)
+    if (m_playerMode != MotionOnlyPlayerMode || m_player->length() == ms)
         return;
     const std::int64_t time = m_player->currentTime();
     m_player->loadVideo(QString(), ms);
@@ -421,7 +421,7 @@ void EditorController::fitClockToPath()
 
 void EditorController::resizeForLateLength()
 {
-    if (m_playerMode != PlayerModeVlc3)
+    if (m_playerMode != VlcThreePlayerMode)
         return;
     const std::int64_t length = m_player->length();
     const std::uint32_t interval = m_storage->interval() ? m_storage->interval() : 1;

@@ -34,8 +34,8 @@ EditorMainWindow::EditorMainWindow(EditorController& controller, SelectionContro
     : QMainWindow(parent), m_controller(controller), m_selection(selection),
       m_sampleChanges(std::move(sampleChanges)), m_video(video), m_seekWidget(seekWidget),
       m_fpsWidget(fpsWidget),
-      m_actions(new Actions(controller.playerMode() == PlayerModeMotionOnly, this)),
-      m_menu(new MainMenu(*m_actions, controller.playerMode() == PlayerModeMotionOnly, this)),
+      m_actions(new Actions(controller.playerMode() == MotionOnlyPlayerMode, this)),
+      m_menu(new MainMenu(*m_actions, controller.playerMode() == MotionOnlyPlayerMode, this)),
       m_rows(std::make_unique<TrackRowsForStorageController>(controller.storage())),
       m_spinner(new SpinnerDialog(QString(), this)), m_operations(*m_spinner),
       m_effectDialog(new SpinnerDialog(QString(), this)), m_effects(*m_effectDialog, *this)
@@ -88,7 +88,7 @@ EditorMainWindow::~EditorMainWindow()
 
 bool EditorMainWindow::motionOnly() const
 {
-    return m_controller.playerMode() == PlayerModeMotionOnly;
+    return m_controller.playerMode() == MotionOnlyPlayerMode;
 }
 
 void EditorMainWindow::buildLayout(QWidget* video)

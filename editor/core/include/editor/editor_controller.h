@@ -8,6 +8,7 @@
 #include "editor/input_processors.h"
 #include "editor/listener_list.h"
 #include "editor/path_shape_effect.h"
+#include "editor/player_modes.h"
 #include "editor/recorder.h"
 #include "editor/routine_configuration.h"
 
@@ -23,10 +24,6 @@
 #include <atomic>
 #include <memory>
 #include <vector>
-
-// Player modes that change the controller's behaviour.
-constexpr int PlayerModeVlc3 = 6;
-constexpr int PlayerModeMotionOnly = 7;
 
 class EditorController : public QObject,
                          public IRecorderListener,

@@ -1,6 +1,8 @@
 #pragma once
 // The editor's settings store: one QSettings of user scope, organisation "Arvenko", application
 // "Rivelle Editor"; a store is opened for each access. Keys and defaults live here only.
+#include "editor/player_modes.h"
+
 #include <QSettings>
 #include <QString>
 
@@ -27,7 +29,7 @@ inline QString effectDataKey(int effectIndex)
     return QStringLiteral("EffectData_%1").arg(effectIndex);
 }
 
-constexpr int DefaultAppMode = 0;
+constexpr int DefaultAppMode = QtMultimediaPlayerMode;
 constexpr bool DefaultForwardMovementToPlatform = true;
 constexpr int DefaultMotionDurationMs = 60000;
 constexpr int DefaultVolumeLevel = 25;

@@ -1,12 +1,21 @@
 #pragma once
-// The editor's player modes: which module file and factory export play the movie, under which
-// command-line name and dialog caption.
+// The editor's player modes, in one table: which module file and factory export play the movie,
+// under which command-line name and dialog caption. The numbers are kept in the settings.
 #include <QString>
 #include <QVector>
 
-constexpr int NoPlayerMode = -1;
-constexpr int VlcThreePlayerMode = 6;
-constexpr int MotionOnlyPlayerMode = 7;
+enum PlayerModeId : int
+{
+    NoPlayerMode = -1,
+    QtMultimediaPlayerMode = 0,
+    PlexaSoftwarePlayerMode = 1,
+    PlexaCudaPlayerMode = 2,
+    PlexaCudaVrPlayerMode = 3,
+    Vlc4OpenGlPlayerMode = 4,
+    Vlc4WindowPlayerMode = 5,
+    VlcThreePlayerMode = 6,
+    MotionOnlyPlayerMode = 7,
+};
 
 struct PlayerModeInfo
 {
@@ -19,6 +28,9 @@ struct PlayerModeInfo
 
 // The row of a mode, or null for a value outside the table.
 const PlayerModeInfo* playerModeInfo(int mode);
+
+// Every row, in the order of the mode numbers.
+QVector<PlayerModeInfo> playerModeTable();
 
 // Exact, case-sensitive lookup; a name outside the table selects motion only.
 int playerModeFromName(const QString& name);

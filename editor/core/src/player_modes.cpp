@@ -1,20 +1,24 @@
-#include "player_modes.h"
+#include "editor/player_modes.h"
 
 #include <QCoreApplication>
+
+#include <iterator>
 
 namespace {
 
 const PlayerModeInfo Modes[] = {
-    {0, "video_wmf", QT_TRANSLATE_NOOP("AppModeSelectionDialog", "Windows Media Foundation (Qt)"),
-     "Loom64", "Create"},
-    {1, "video_libav_sw", QT_TRANSLATE_NOOP("AppModeSelectionDialog", "LibAV (Software Decoding)"),
-     "Plexa64", "CreateSw"},
-    {2, "video_libav_hw", QT_TRANSLATE_NOOP("AppModeSelectionDialog", "LibAV (CUDA)"), "Plexa64",
-     "CreateHw"},
-    {3, nullptr, QT_TRANSLATE_NOOP("AppModeSelectionDialog", "LibAV (CUDA) + VR"), "Plexa64",
-     "CreateHwVr"},
-    {4, "video_libvlc4_gl", nullptr, "Strand4_64", "CreateGL"},
-    {5, "video_libvlc4_hwnd", nullptr, "Strand4_64", "CreateHWND"},
+    {QtMultimediaPlayerMode, "video_wmf",
+     QT_TRANSLATE_NOOP("AppModeSelectionDialog", "Windows Media Foundation (Qt)"), "Loom64",
+     "Create"},
+    {PlexaSoftwarePlayerMode, "video_libav_sw",
+     QT_TRANSLATE_NOOP("AppModeSelectionDialog", "LibAV (Software Decoding)"), "Plexa64",
+     "CreateSw"},
+    {PlexaCudaPlayerMode, "video_libav_hw",
+     QT_TRANSLATE_NOOP("AppModeSelectionDialog", "LibAV (CUDA)"), "Plexa64", "CreateHw"},
+    {PlexaCudaVrPlayerMode, nullptr,
+     QT_TRANSLATE_NOOP("AppModeSelectionDialog", "LibAV (CUDA) + VR"), "Plexa64", "CreateHwVr"},
+    {Vlc4OpenGlPlayerMode, "video_libvlc4_gl", nullptr, "Strand4_64", "CreateGL"},
+    {Vlc4WindowPlayerMode, "video_libvlc4_hwnd", nullptr, "Strand4_64", "CreateHWND"},
     {VlcThreePlayerMode, "video_libvlc3", QT_TRANSLATE_NOOP("AppModeSelectionDialog", "VLC 3"),
      "Strand3_64", "Create"},
     {MotionOnlyPlayerMode, "motion_only",
@@ -33,6 +37,11 @@ const PlayerModeInfo* playerModeInfo(int mode)
     return nullptr;
 }
 
+QVector<PlayerModeInfo> playerModeTable()
+{
+    return QVector<PlayerModeInfo>(std::begin(Modes), std::end(Modes));
+}
+
 int playerModeFromName(const QString& name)
 {
     for (const PlayerModeInfo& info : Modes) {
@@ -45,14 +54,16 @@ int playerModeFromName(const QString& name)
 QString listedPlayerModeNames()
 {
     QStringList names;
-    for (int mode : {0, 1, 2, VlcThreePlayerMode, MotionOnlyPlayerMode})
+    for (int mode : {QtMultimediaPlayerMode, PlexaSoftwarePlayerMode, PlexaCudaPlayerMode,
+                     VlcThreePlayerMode, MotionOnlyPlayerMode})
         names << QLatin1String(playerModeInfo(mode)->commandLineName);
     return names.join(QLatin1Char(' '));
 }
 
 QVector<int> offeredPlayerModes()
 {
-    return {0, VlcThreePlayerMode, 1, 2, 3, MotionOnlyPlayerMode};
+    return {QtMultimediaPlayerMode, VlcThreePlayerMode,    PlexaSoftwarePlayerMode,
+            PlexaCudaPlayerMode,    PlexaCudaVrPlayerMode, MotionOnlyPlayerMode};
 }
 
 QString playerModeCaption(int mode)
