@@ -2,8 +2,8 @@
 // The window benches' editor: the whole program's objects in motion-only mode with a 3-hour motion
 // path of seven tracks, all rows shown in a window 1600 px wide, settings in a folder of its own.
 #include "app_context.h"
-#include "editor_main_window.h"
 #include "editor/player_modes.h"
+#include "editor_main_window.h"
 #include "track_rows_controller.h"
 
 #include "editor/editor_settings.h"

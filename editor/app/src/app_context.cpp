@@ -1,8 +1,8 @@
 #include "app_context.h"
 #include "about_window.h"
+#include "editor/player_modes.h"
 #include "module_signature.h"
 #include "player_mode_selection.h"
-#include "editor/player_modes.h"
 #include "player_module_binder.h"
 
 #include "editor/editor_controller.h"

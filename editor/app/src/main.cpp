@@ -1,8 +1,8 @@
 // Rivelle Editor: records, edits and saves motion paths while a player module plays the movie.
 #include "app_context.h"
 #include "arvenko_version.h"
-#include "editor_command_line.h"
 #include "editor/player_modes.h"
+#include "editor_command_line.h"
 
 #include "editor/routine_configuration.h"
 #include "ostra/application_ex.h"

@@ -1,6 +1,6 @@
 #include "player_module_binder.h"
-#include "module_log_codes.h"
 #include "editor/player_modes.h"
+#include "module_log_codes.h"
 
 #include "ostra/log.h"
 #include "players/player_module.h"

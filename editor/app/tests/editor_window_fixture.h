@@ -2,11 +2,11 @@
 // The editor window tests' fixture: the whole editor as the program builds it, in this process,
 // on a real X display, with helpers that act as a user does (menus, file dialogs, drags).
 #include "app_context.h"
+#include "editor/player_modes.h"
 #include "editor_fixture.h"
 #include "editor_main_window.h"
 #include "gui_test_support.h"
 #include "picture_summary.h"
-#include "editor/player_modes.h"
 #include "track_rows_controller.h"
 #include "virtual_joystick.h"
 #include "vlc_plugin_pin.h"
