@@ -59,7 +59,8 @@ enum class BackupKind
 
 void makeBackup(const QString& path, BackupKind kind)
 {
-    if (!QFile::exists(path))
+    // Only a regular file has a version worth keeping: a second name for a FIFO is a FIFO.
+    if (!QFileInfo(path).isFile())
         return;
     const std::string from = localPath(path);
     const std::string to = localPath(backupNameFor(path));

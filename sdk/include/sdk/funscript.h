@@ -106,9 +106,15 @@ struct FunscriptSet
 // with it.
 bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set,
                         std::string& error);
-// The files of the set path belongs to, in track order: path itself and the other axes' files
-// that exist.
-std::vector<std::string> funscriptSetFiles(const std::string& path);
+// The file of each movement track (by identifier) that is there for the set of base: its
+// funscriptFileName, or that name with the suffix in another letter case ("film.Funscript");
+// empty where there is none. Whatever is there is named, a folder or a FIFO too.
+std::vector<std::string> funscriptMemberFiles(const std::string& base);
+// The files of the set path belongs to, in track order: path itself and the other axes' regular
+// files (any case of the suffix). A folder or a FIFO of an axis's name is left out, with a note
+// in skipped when given.
+std::vector<std::string> funscriptSetFiles(const std::string& path,
+                                           std::vector<std::string>* skipped = nullptr);
 // Fills the storage's tracks of the set with the sampled scripts (creating them), at the
 // storage's interval and sample count; other tracks are left alone. False when some actions lie
 // beyond the storage's length and were left out.

@@ -156,6 +156,9 @@ const char* const SingleFileScript =
     R"({"id":"L2","actions":[{"at":0,"pos":50},{"at":1000,"pos":100}]},)"
     R"({"id":"L1","actions":[{"at":0,"pos":50},{"at":1000,"pos":100}]}]})";
 
+// Stands for a folder in a table of files.
+const char* const AFolder = "(a folder)";
+
 // Without a motion path file of its own a movie rides the funscript set beside it: the set's
 // axes only, as long as the movie. A motion path file always wins, and a set with any unreadable
 // file fails like an unreadable motion path.
@@ -207,6 +210,18 @@ TEST_F(MotionAsyncLoaderTest, FunscriptsBesideTheMovieWhenThereIsNoMotionPath)
          MotionAsyncLoader::LoadFailed,
          "Twice.funscript",
          {}},
+        // The suffix in any letter case, as the set's other members are found.
+        {"Upper",
+         {{"Upper.Funscript", RisingScript}, {"Upper.pitch.FUNSCRIPT", RisingScript}},
+         MotionAsyncLoader::Loaded,
+         "Upper.Funscript",
+         {0, 1}},
+        // A folder of a member's name holds no script: the rest of the set rides.
+        {"Folder",
+         {{"Folder.funscript", AFolder}, {"Folder.pitch.funscript", RisingScript}},
+         MotionAsyncLoader::Loaded,
+         "Folder.pitch.funscript",
+         {1}},
         // One bad axis spoils the set: no half-loaded seat.
         {"BadAxis",
          {{"BadAxis.funscript", RisingScript},
@@ -217,7 +232,9 @@ TEST_F(MotionAsyncLoaderTest, FunscriptsBesideTheMovieWhenThereIsNoMotionPath)
     };
     for (const auto& c : cases) {
         for (const auto& [name, text] : c.files) {
-            if (text)
+            if (text == AFolder)
+                ASSERT_TRUE(QDir(m_folder.path()).mkdir(QString::fromUtf8(name)));
+            else if (text)
                 writeText(name, text);
             else
                 ASSERT_TRUE(writeIndexedMotionPath(file(name), 12000));
