@@ -189,7 +189,7 @@ std::vector<std::string> funscriptSetFiles(const std::string& path,
 }
 
 bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set,
-                        std::string& error)
+                        std::string& error, const CancelFlag* cancel)
 {
     set = FunscriptSet();
     // Where each track of the set came from, for the message about a second script for it.
@@ -200,6 +200,10 @@ bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set
     };
     std::vector<Source> sources;
     for (const std::string& path : paths) {
+        if (isCancelled(cancel)) {
+            error = "cancelled";
+            return false;
+        }
         const int track = funscriptTrackOf(path);
         if (track == NoTrack) {
             error = path + ": not a ." + FunscriptExtension + " file";
@@ -269,16 +273,16 @@ std::uint32_t funscriptImportSampleCount(const FunscriptSet& set, std::uint32_t 
     return std::uint32_t(std::min<std::int64_t>(lengthMs / intervalMs, MaxSampleCount));
 }
 
-bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage)
+bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage, const CancelFlag* cancel)
 {
-    for (std::size_t i = 0; i < set.trackIds.size(); ++i) {
+    for (std::size_t i = 0; i < set.trackIds.size() && !isCancelled(cancel); ++i) {
         const int track = set.trackIds[i];
         storage.createTrack(track);
-        storage.applyTransformation(
-            SetTrackDataTransformation(
-                sampleFunscript(set.scripts[i].actions, storage.interval(), storage.sampleCount()),
-                {}),
-            track);
+        std::vector<int> samples = sampleFunscript(set.scripts[i].actions, storage.interval(),
+                                                   storage.sampleCount(), cancel);
+        if (isCancelled(cancel))
+            break;
+        storage.applyTransformation(SetTrackDataTransformation(std::move(samples), {}), track);
     }
     // An action exactly at the end (the movie's length) is still within it.
     const double lengthMs = double(storage.sampleCount()) * storage.interval();

@@ -41,7 +41,8 @@ QString findFunscriptSet(const QString& fileUri)
     return {};
 }
 
-bool loadFunscriptSet(const QString& file, SDK::ITrackStorage& storage, qint64 mediaLengthMs)
+bool loadFunscriptSet(const QString& file, SDK::ITrackStorage& storage, qint64 mediaLengthMs,
+                      const SDK::CancelFlag* cancel)
 {
     SDK::clearTrackStorage(storage);
     SDK::FunscriptSet set;
@@ -50,15 +51,21 @@ bool loadFunscriptSet(const QString& file, SDK::ITrackStorage& storage, qint64 m
     const std::vector<std::string> files = SDK::funscriptSetFiles(encoded(file), &skipped);
     for (const std::string& note : skipped)
         Ostra::logWarning("Funscript set: %s", note.c_str());
-    if (!SDK::readFunscriptFiles(files, set, error)) {
-        Ostra::logError("Funscript import failed: %s", error.c_str());
+    if (!SDK::readFunscriptFiles(files, set, error, cancel)) {
+        if (!SDK::isCancelled(cancel))
+            Ostra::logError("Funscript import failed: %s", error.c_str());
         return false;
     }
     for (const SDK::Funscript& script : set.scripts)
         for (const std::string& repair : script.repairs)
             Ostra::logWarning("Funscript repaired: %s", repair.c_str());
     storage.setSampleCount(SDK::funscriptImportSampleCount(set, storage.interval(), mediaLengthMs));
-    if (!SDK::applyFunscriptSet(set, storage))
+    const bool whole = SDK::applyFunscriptSet(set, storage, cancel);
+    if (SDK::isCancelled(cancel)) {
+        SDK::clearTrackStorage(storage);
+        return false;
+    }
+    if (!whole)
         Ostra::logWarning("Funscripts run past the movie's end: the rest is left out");
     storage.clearModified(); // as a motion path file loads: nothing to save
     return true;
