@@ -162,6 +162,11 @@ bool saveFileSafely(const std::string& path, const std::function<bool(std::FILE*
     {
     };
     const bool exists = stat(target.c_str(), &info) == 0;
+    // A FIFO, a device or a folder is no file a save may put a regular file in place of.
+    if (exists && !S_ISREG(info.st_mode)) {
+        error = "not a regular file";
+        return false;
+    }
     // A new file gets the usual permissions (umask applied); an existing one keeps its own, as
     // a file that may hold a password must not become readable to others.
     const mode_t mode = exists ? (info.st_mode & 07777) : 0666;

@@ -82,13 +82,17 @@ double sampleToFunscriptPosition(int sample)
 }
 
 std::vector<int> sampleFunscript(const std::vector<FunscriptAction>& actions,
-                                 std::uint32_t intervalMs, std::uint32_t sampleCount)
+                                 std::uint32_t intervalMs, std::uint32_t sampleCount,
+                                 const CancelFlag* cancel)
 {
     std::vector<int> samples(sampleCount, 0);
     if (actions.empty())
         return samples;
+    constexpr std::uint32_t CancelCheckSamples = 1 << 16;
     std::size_t next = 0; // first action after the sample's time
     for (std::uint32_t i = 0; i < sampleCount; ++i) {
+        if (i % CancelCheckSamples == 0 && isCancelled(cancel))
+            break;
         const double timeMs = double(i) * intervalMs;
         while (next < actions.size() && actions[next].atMs <= timeMs)
             ++next;

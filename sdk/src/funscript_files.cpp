@@ -6,7 +6,9 @@
 #include "sdk/track_ids.h"
 #include "sdk/transformation.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cctype>
@@ -126,26 +128,68 @@ std::string funscriptFileName(const std::string& base, int trackId)
     return base + '.' + AxisWords[trackId] + Suffix;
 }
 
-std::vector<std::string> funscriptSetFiles(const std::string& path)
+std::vector<std::string> funscriptMemberFiles(const std::string& base)
+{
+    std::vector<std::string> members(LastMovementTrack + 1);
+    QStringList entries; // the folder's names, listed once and only when a name is not there
+    bool listed = false;
+    for (int id = FirstMovementTrack; id <= LastMovementTrack; ++id) {
+        const std::string exact = funscriptFileName(base, id);
+        const QString exactName = QFile::decodeName(QByteArray::fromStdString(exact));
+        const QFileInfo info(exactName);
+        if (info.exists() || info.isSymLink()) {
+            members[std::size_t(id)] = exact;
+            continue;
+        }
+        if (!listed) {
+            entries = info.dir().entryList(
+                QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+            listed = true;
+        }
+        // The same name up to the suffix, which may be written in any letter case.
+        const QString wanted = info.fileName();
+        const int stemLength = wanted.size() - int(Suffix.size());
+        for (const QString& entry : entries) {
+            if (entry.size() == wanted.size() &&
+                entry.leftRef(stemLength) == wanted.left(stemLength) &&
+                entry.endsWith(QLatin1String(Suffix.c_str()), Qt::CaseInsensitive)) {
+                members[std::size_t(id)] =
+                    exact.substr(0, exact.size() - Suffix.size()) +
+                    QFile::encodeName(entry.right(int(Suffix.size()))).toStdString();
+                break;
+            }
+        }
+    }
+    return members;
+}
+
+std::vector<std::string> funscriptSetFiles(const std::string& path,
+                                           std::vector<std::string>* skipped)
 {
     std::string base;
     const int chosen = funscriptTrackOf(path, &base);
     if (chosen == NoTrack)
         return {path};
+    const std::vector<std::string> members = funscriptMemberFiles(base);
     std::vector<std::string> files;
     for (int id = FirstMovementTrack; id <= LastMovementTrack; ++id) {
+        const std::string& member = members[std::size_t(id)];
         // The chosen file is always listed, so that reading it says what is wrong with it.
-        if (id == chosen)
+        if (id == chosen) {
             files.push_back(path);
-        else if (QFile::exists(
-                     QFile::decodeName(QByteArray::fromStdString(funscriptFileName(base, id)))))
-            files.push_back(funscriptFileName(base, id));
+        } else if (QFileInfo(QFile::decodeName(QByteArray::fromStdString(member))).isFile()) {
+            files.push_back(member);
+        } else if (!member.empty() && skipped) {
+            // A folder or a FIFO of a member's name holds no script: the rest of the set is
+            // still good.
+            skipped->push_back(member + ": not a regular file: skipped");
+        }
     }
     return files;
 }
 
 bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set,
-                        std::string& error)
+                        std::string& error, const CancelFlag* cancel)
 {
     set = FunscriptSet();
     // Where each track of the set came from, for the message about a second script for it.
@@ -156,6 +200,10 @@ bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set
     };
     std::vector<Source> sources;
     for (const std::string& path : paths) {
+        if (isCancelled(cancel)) {
+            error = "cancelled";
+            return false;
+        }
         const int track = funscriptTrackOf(path);
         if (track == NoTrack) {
             error = path + ": not a ." + FunscriptExtension + " file";
@@ -225,18 +273,22 @@ std::uint32_t funscriptImportSampleCount(const FunscriptSet& set, std::uint32_t 
     return std::uint32_t(std::min<std::int64_t>(lengthMs / intervalMs, MaxSampleCount));
 }
 
-bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage)
+bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage, const CancelFlag* cancel)
 {
-    for (std::size_t i = 0; i < set.trackIds.size(); ++i) {
+    for (std::size_t i = 0; i < set.trackIds.size() && !isCancelled(cancel); ++i) {
         const int track = set.trackIds[i];
         storage.createTrack(track);
-        storage.applyTransformation(
-            SetTrackDataTransformation(
-                sampleFunscript(set.scripts[i].actions, storage.interval(), storage.sampleCount()),
-                {}),
-            track);
+        std::vector<int> samples = sampleFunscript(set.scripts[i].actions, storage.interval(),
+                                                   storage.sampleCount(), cancel);
+        if (isCancelled(cancel))
+            break;
+        storage.applyTransformation(SetTrackDataTransformation(std::move(samples), {}), track);
     }
-    return funscriptSetSampleCount(set, storage.interval()) <= storage.sampleCount();
+    // An action exactly at the end (the movie's length) is still within it.
+    const double lengthMs = double(storage.sampleCount()) * storage.interval();
+    return std::all_of(set.scripts.begin(), set.scripts.end(), [lengthMs](const Funscript& s) {
+        return s.actions.empty() || s.actions.back().atMs <= lengthMs;
+    });
 }
 
 namespace {
@@ -260,6 +312,12 @@ bool writeFunscriptSet(const std::vector<SetMember>& members, std::vector<std::s
     };
     for (const SetMember& member : members) {
         const std::string target = linkTarget(member.path);
+        const QFileInfo existing(QFile::decodeName(QByteArray::fromStdString(target)));
+        if (existing.exists() && !existing.isFile()) {
+            error = member.path + ": not a regular file";
+            discard(0);
+            return false;
+        }
         const std::string staging = target + ".new";
         // Left over from an interrupted export, or planted: a link there is removed, not followed.
         std::remove(staging.c_str());
@@ -321,6 +379,13 @@ bool exportFunscripts(ITrackStorage& storage, const std::string& base,
     std::string stem = base;
     if (isFunscriptFile(stem))
         stem.resize(stem.size() - Suffix.size());
+    // "" or a folder ("out/") would make hidden files (".funscript", ".pitch.funscript") that no
+    // player takes for any movie's set.
+    const std::string stemName = fileNameOf(stem);
+    if (stemName.empty() || stemName == "." || stemName == "..") {
+        error = "'" + base + "' names no file: give the set a base name (such as out/film)";
+        return false;
+    }
     const bool wasModified = storage.isModified();
     // The single file's main actions (track 0) and its other axes.
     std::vector<FunscriptAction> main;

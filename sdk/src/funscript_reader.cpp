@@ -242,11 +242,24 @@ bool readAxes(JsonScanner& json, Funscript& script, SkippedAxes& skipped)
     return json.expect(']', "',' or ']' in \"axes\"");
 }
 
+// UTF-16 text (some editors save so): a byte order mark, or the zero byte that every ASCII
+// character of the opening '{' or its leading white space has beside it.
+bool looksLikeUtf16(std::string_view text)
+{
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")
+        return true;
+    return text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
+}
+
 } // namespace
 
 bool parseFunscript(std::string_view text, Funscript& script, std::string& error)
 {
     script = Funscript();
+    if (looksLikeUtf16(text)) {
+        error = "UTF-16 text: a funscript is read as UTF-8 (save it as UTF-8)";
+        return false;
+    }
     JsonScanner json(text);
     bool haveActions = false;
     bool haveAxes = false;

@@ -59,7 +59,8 @@ enum class BackupKind
 
 void makeBackup(const QString& path, BackupKind kind)
 {
-    if (!QFile::exists(path))
+    // Only a regular file has a version worth keeping: a second name for a FIFO is a FIFO.
+    if (!QFileInfo(path).isFile())
         return;
     const std::string from = localPath(path);
     const std::string to = localPath(backupNameFor(path));
@@ -71,7 +72,8 @@ void makeBackup(const QString& path, BackupKind kind)
 
 } // namespace
 
-bool loadMotionPathFile(const QString& path, ITrackStorage& storage, QString* error)
+bool loadMotionPathFile(const QString& path, ITrackStorage& storage, QString* error,
+                        const CancelFlag* cancel)
 {
     const auto fail = [error](const QString& reason) {
         if (error)
@@ -93,6 +95,7 @@ bool loadMotionPathFile(const QString& path, ITrackStorage& storage, QString* er
         bool ok = false;
         if (native) {
             NativeIDevice device(file);
+            device.setCancelFlag(cancel);
             ok = readNativeMotionPath(storage, device);
         } else {
             QFile device;
@@ -101,6 +104,10 @@ bool loadMotionPathFile(const QString& path, ITrackStorage& storage, QString* er
                 return fail(device.errorString());
             }
             ok = readLegacyMotionPath(storage, device);
+        }
+        if (!ok && isCancelled(cancel)) {
+            clearTrackStorage(storage);
+            return fail(QStringLiteral("cancelled"));
         }
         return ok || fail(QStringLiteral("malformed, or longer than a motion path may be"));
     } catch (const std::bad_alloc&) {

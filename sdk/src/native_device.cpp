@@ -42,16 +42,23 @@ bool NativeIDevice::readBytes(void* buffer, std::int64_t byteCount)
 {
     if (!m_file || byteCount < 0)
         return false;
-    if (byteCount == 0)
-        return true;
-    const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(byteCount), m_file);
-    m_remaining =
-        got >= static_cast<std::size_t>(m_remaining) ? 0 : m_remaining - std::int64_t(got);
-    if (got != static_cast<std::size_t>(byteCount)) {
-        // Once short, always short: the stream stays failed like an input stream would.
-        std::fclose(m_file);
-        m_file = nullptr;
-        return false;
+    // A track's samples come in one read of up to a gigabyte: read in pieces, so that a cancel
+    // is noticed between them.
+    constexpr std::int64_t PieceBytes = std::int64_t{8} << 20;
+    auto* out = static_cast<unsigned char*>(buffer);
+    for (std::int64_t done = 0; done < byteCount;) {
+        const auto piece = static_cast<std::size_t>(std::min(PieceBytes, byteCount - done));
+        const std::size_t got =
+            isCancelled(m_cancel) ? 0 : std::fread(out + done, 1, piece, m_file);
+        m_remaining =
+            got >= static_cast<std::size_t>(m_remaining) ? 0 : m_remaining - std::int64_t(got);
+        if (got != piece) {
+            // Once short, always short: the stream stays failed like an input stream would.
+            std::fclose(m_file);
+            m_file = nullptr;
+            return false;
+        }
+        done += std::int64_t(got);
     }
     return true;
 }

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
 #include <limits>
 #include <random>
+
+#include <sys/stat.h>
 
 using namespace SDK;
 using namespace SdkTest;
@@ -82,6 +85,11 @@ TEST(FunscriptReader, RefusesMalformedFilesWithTheReasonAndPlace)
         {"{\n  'actions': [\n    {'at': 0, 'pos': }",
          "line 3, column 22: \"pos\" of action 1 must be"},
         {deep, "nested more than 64 levels"},
+        // UTF-16, with or without a byte order mark, either byte order.
+        {std::string("\xFF\xFE{\0}\0", 6), "UTF-16 text: a funscript is read as UTF-8"},
+        {std::string("\xFE\xFF\0{\0}", 6), "UTF-16 text"},
+        {std::string("{\0'\0", 4), "UTF-16 text"},
+        {std::string("\0{\0'", 4), "UTF-16 text"},
         // The "axes" list of a multi-axis file.
         {"{'axes':{}}", "expected a list for \"axes\""},
         {"{'axes':[],'axes':[]}", "\"axes\" appears twice"},
@@ -346,6 +354,19 @@ TEST(FunscriptCurve, ImportLengthIsTheMoviesCappedOrTheSets)
     EXPECT_EQ(funscriptImportSampleCount(set, 10, 3010 + FunscriptMaxTailMs, true),
               301 + FunscriptMaxTailMs / 10)
         << "a length the user gave is taken as it is";
+
+    // Only actions after the imported length are left out: one exactly at the end is not.
+    const struct
+    {
+        std::int64_t lengthMs;
+        bool whole;
+    } ends[] = {{3000, true}, {2990, false}, {2999, false}, {4000, true}};
+    set.scripts[0].actions.back().atMs = 3000;
+    for (const auto& c : ends) {
+        auto storage = createBareTrackStorage();
+        storage->setSampleCount(funscriptImportSampleCount(set, 10, c.lengthMs));
+        EXPECT_EQ(applyFunscriptSet(set, *storage), c.whole) << c.lengthMs;
+    }
 }
 
 TEST(FunscriptCurve, SimplifiedTrackStaysWithinTheBoundAndSmall)
@@ -558,6 +579,35 @@ TEST_F(FunscriptFiles, AMultiAxisFileAndTheFilesBesideItMakeOneSet)
     EXPECT_EQ(movementSamples(*storage, 4)[30], 0);
 }
 
+// The set's members are found with the suffix in any letter case; a folder or a FIFO of a
+// member's name is left out with a note, the rest of the set is read.
+TEST_F(FunscriptFiles, SetMembersInAnyLetterCaseAndNonFilesSkipped)
+{
+    for (const char* name :
+         {"a.Funscript", "a.pitch.FUNSCRIPT", "a.roll.funscript", "b.pitch.funscript"})
+        ASSERT_TRUE(writeText(dir.filePath(name), "{\"actions\":[]}"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("b.funscript"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("b.sway.funscript")).constData(), 0600), 0);
+
+    EXPECT_EQ(funscriptMemberFiles(path("a")),
+              (std::vector<std::string>{path("a.Funscript"), path("a.pitch.FUNSCRIPT"),
+                                        path("a.roll.funscript"), "", "", ""}));
+    std::vector<std::string> skipped;
+    EXPECT_EQ(funscriptSetFiles(path("a.roll.funscript"), &skipped),
+              (std::vector<std::string>{path("a.Funscript"), path("a.pitch.FUNSCRIPT"),
+                                        path("a.roll.funscript")}));
+    EXPECT_TRUE(skipped.empty());
+
+    const std::vector<std::string> files = funscriptSetFiles(path("b.pitch.funscript"), &skipped);
+    EXPECT_EQ(files, std::vector<std::string>{path("b.pitch.funscript")});
+    EXPECT_EQ(skipped, (std::vector<std::string>{
+                           path("b.funscript") + ": not a regular file: skipped",
+                           path("b.sway.funscript") + ": not a regular file: skipped"}));
+    FunscriptSet set;
+    std::string error;
+    EXPECT_TRUE(readFunscriptFiles(files, set, error)) << error;
+}
+
 TEST_F(FunscriptFiles, ExportWritesNothingForTriggersAndReportsAFailedSave)
 {
     auto storage = createBareTrackStorage();
@@ -654,6 +704,14 @@ TEST_F(FunscriptFiles, ExportReplacesTheSetAsAWhole)
     FunscriptSet back;
     ASSERT_TRUE(readFunscriptFiles({path("x.funscript")}, back, error)) << error;
     EXPECT_EQ(back.trackIds, (std::vector<int>{DownUpMovement, RearFrontRotation}));
+
+    // A FIFO where a member goes is not replaced by a file: nothing of the set changes.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("y.pitch.funscript")).constData(), 0600), 0);
+    ASSERT_TRUE(writeText(dir.filePath("y.funscript"), "old"));
+    EXPECT_FALSE(exportFunscripts(*storage, path("y"), written, error));
+    EXPECT_NE(error.find("y.pitch.funscript: not a regular file"), std::string::npos) << error;
+    EXPECT_EQ(text("y.funscript"), "old");
+    EXPECT_FALSE(QFileInfo(dir.filePath("y.pitch.funscript")).isFile());
 }
 
 } // namespace

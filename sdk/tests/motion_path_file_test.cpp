@@ -209,6 +209,23 @@ TEST_F(MotionPathFileTest, FailuresSayWhy)
         EXPECT_FALSE(loadMotionPathFile(path(name), *storage, &error)) << name;
         EXPECT_EQ(error, QStringLiteral("not a regular file")) << name;
     }
+    // A cancelled load (a newer movie came) leaves nothing half-read behind.
+    ASSERT_TRUE(writeFile(path("whole.sph"), TriggerExample));
+    const CancelFlag cancel{true};
+    storage->createTrack(0);
+    EXPECT_FALSE(loadMotionPathFile(path("whole.sph"), *storage, &error, &cancel));
+    EXPECT_EQ(error, QStringLiteral("cancelled"));
+    EXPECT_TRUE(storage->trackIds().empty());
+    // Nor is one replaced by a save, directly or through a link, and it gets no backup.
+    ASSERT_TRUE(QFile::link(path("fifo.sph"), path("tofifo.sph")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.sph"));
+    for (const char* name : {"fifo.sph", "tofifo.sph", "folder.sph"}) {
+        EXPECT_FALSE(saveMotionPathFile(path(name), *storage, &error)) << name;
+        EXPECT_EQ(error, QStringLiteral("not a regular file")) << name;
+    }
+    EXPECT_EQ(QFileInfo(path("fifo.sph")).isFile(), false);
+    EXPECT_FALSE(QFileInfo::exists(path("fifo.sph.bak")));
+    EXPECT_FALSE(QFileInfo::exists(path("folder.sph.bak")));
 }
 
 TEST_F(MotionPathFileTest, BackupFallsBackToANumberedName)

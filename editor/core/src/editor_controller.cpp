@@ -302,8 +302,11 @@ bool EditorController::importFunscripts(const QString& path)
     // a set that cannot be read leaves the open motion path as it is.
     SDK::FunscriptSet set;
     std::string error;
+    std::vector<std::string> skipped;
     bool success = SDK::readFunscriptFiles(
-        SDK::funscriptSetFiles(QFile::encodeName(path).toStdString()), set, error);
+        SDK::funscriptSetFiles(QFile::encodeName(path).toStdString(), &skipped), set, error);
+    for (const std::string& note : skipped)
+        qWarning().noquote() << "EditorController: funscript set:" << QString::fromStdString(note);
     // A new motion path for the open video; the script's own length where there is none
     // (and in motion-only mode, where the timekeeper then takes the path's duration).
     const std::int64_t lengthMs = m_player->length();

@@ -32,7 +32,9 @@ std::FILE* openRegularFile(const std::string& path, std::string& error);
 // Replaces the file path names (the target of a link) with what write puts into the stream:
 // written to target + ".tmp" (created exclusively, never through a link; a stale one from an
 // interrupted save is removed first), flushed to disk, then renamed over the target, which
-// keeps its permissions. False with the system's reason in error; the old file is then intact.
+// keeps its permissions. A target that is there but no regular file (a FIFO, a device, a folder)
+// is refused: "not a regular file". False with the system's reason in error; the old file is
+// then intact.
 bool saveFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& write,
                     std::string& error);
 

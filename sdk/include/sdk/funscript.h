@@ -4,6 +4,7 @@
 // range -32767..32767 (50 is rest, 0); a file's actions are sampled onto the motion path's grid by
 // linear interpolation, and a track is written back as the fewest actions that stay within
 // FunscriptExportErrorBound of every sample.
+#include "sdk/cancel_flag.h"
 #include "sdk/track_storage.h"
 
 #include <cstdint>
@@ -73,9 +74,11 @@ int funscriptPositionToSample(double position);
 double sampleToFunscriptPosition(int sample);
 
 // Samples of the script's curve at 0, interval, 2 interval, ...: linear between actions, the first
-// position held before the first action and the last one after the last.
+// position held before the first action and the last one after the last. Once cancel is set the
+// rest stays 0.
 std::vector<int> sampleFunscript(const std::vector<FunscriptAction>& actions,
-                                 std::uint32_t intervalMs, std::uint32_t sampleCount);
+                                 std::uint32_t intervalMs, std::uint32_t sampleCount,
+                                 const CancelFlag* cancel = nullptr);
 // Samples needed to reach the last action (at least 1 for a script with actions).
 std::uint32_t funscriptSampleCount(const std::vector<FunscriptAction>& actions,
                                    std::uint32_t intervalMs);
@@ -103,16 +106,24 @@ struct FunscriptSet
 
 // Reads the files (each named for its axis, the axes of its "axes" list beside; one axis given
 // twice, by two files or within one, is an error). Errors name the file; repairs are prefixed
-// with it.
+// with it. Once cancel is set no further file is read ("cancelled").
 bool readFunscriptFiles(const std::vector<std::string>& paths, FunscriptSet& set,
-                        std::string& error);
-// The files of the set path belongs to, in track order: path itself and the other axes' files
-// that exist.
-std::vector<std::string> funscriptSetFiles(const std::string& path);
+                        std::string& error, const CancelFlag* cancel = nullptr);
+// The file of each movement track (by identifier) that is there for the set of base: its
+// funscriptFileName, or that name with the suffix in another letter case ("film.Funscript");
+// empty where there is none. Whatever is there is named, a folder or a FIFO too.
+std::vector<std::string> funscriptMemberFiles(const std::string& base);
+// The files of the set path belongs to, in track order: path itself and the other axes' regular
+// files (any case of the suffix). A folder or a FIFO of an axis's name is left out, with a note
+// in skipped when given.
+std::vector<std::string> funscriptSetFiles(const std::string& path,
+                                           std::vector<std::string>* skipped = nullptr);
 // Fills the storage's tracks of the set with the sampled scripts (creating them), at the
 // storage's interval and sample count; other tracks are left alone. False when some actions lie
-// beyond the storage's length and were left out.
-bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage);
+// beyond the storage's length and were left out. Once cancel is set it stops early (the tracks
+// then hold part of the set: to be thrown away).
+bool applyFunscriptSet(const FunscriptSet& set, ITrackStorage& storage,
+                       const CancelFlag* cancel = nullptr);
 // The sample count that reaches the last action of every script in the set.
 std::uint32_t funscriptSetSampleCount(const FunscriptSet& set, std::uint32_t intervalMs);
 // How far a movie may run past the last action of its funscripts and still be believed: a

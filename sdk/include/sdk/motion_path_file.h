@@ -1,5 +1,6 @@
 #pragma once
 // Reading and writing motion path files, and finding the file that belongs to a movie.
+#include "sdk/cancel_flag.h"
 #include "sdk/track_storage.h"
 
 #include <QString>
@@ -13,8 +14,10 @@ constexpr const char* LegacyMotionPathExtension = "mph";
 // Resets the storage and loads a "sph" or "mph" file into it (suffix compared case-sensitively).
 // False for a file that cannot be read, is malformed, has an interval of 0, or has another
 // suffix; a path without a suffix leaves the storage untouched. A FIFO or other file that is not
-// regular is refused without waiting for it. On failure, error (when given) says why.
-bool loadMotionPathFile(const QString& path, ITrackStorage& storage, QString* error = nullptr);
+// regular is refused without waiting for it. On failure, error (when given) says why. A native
+// file's reading stops soon after cancel is set: false, "cancelled", the storage cleared.
+bool loadMotionPathFile(const QString& path, ITrackStorage& storage, QString* error = nullptr,
+                        const CancelFlag* cancel = nullptr);
 // The reset a load starts with: no tracks, no snapshots, no samples, unmodified, 10 ms.
 void clearTrackStorage(ITrackStorage& storage);
 

@@ -1,5 +1,6 @@
 #pragma once
 // File devices of the native motion path format. Paths are UTF-8.
+#include "sdk/cancel_flag.h"
 #include "sdk/io_device.h"
 
 #include <cstdio>
@@ -18,6 +19,8 @@ public:
     NativeIDevice& operator=(const NativeIDevice&) = delete;
 
     bool isOpen() const { return m_file != nullptr; }
+    // Once cancel is set, reads fail (a large read stops within a few megabytes).
+    void setCancelFlag(const CancelFlag* cancel) { m_cancel = cancel; }
     // Why the open failed (the system's reason), empty otherwise.
     const std::string& openError() const { return m_openError; }
     bool readUInt32(std::uint32_t& value) override;
@@ -28,6 +31,7 @@ private:
     std::FILE* m_file = nullptr;
     std::int64_t m_remaining = 0;
     std::string m_openError;
+    const CancelFlag* m_cancel = nullptr;
 };
 
 class NativeODevice : public IODevice

@@ -44,4 +44,28 @@ TEST(ShapingSettings, OffByDefaultAndUnusableLimitsTakeTheDefault)
     }
 }
 
+// Switches as a person types them into the file; what is neither on nor off keeps the default.
+TEST(ShapingSettings, SwitchesReadTheWordsPeopleWrite)
+{
+    QTemporaryDir dir;
+    QSettings store(dir.filePath(QStringLiteral("Rivelle Player.conf")), QSettings::IniFormat);
+    const struct
+    {
+        const char* text;
+        bool on;
+    } cases[] = {
+        {"true", true},   {"1", true},  {"yes", true},    {"On", true},   {" YES ", true},
+        {"false", false}, {"0", false}, {"no", false},    {"off", false}, {"OFF", false},
+        {"No", false},    {"", false},  {"maybe", false}, {"2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const char* key : {ShapingSettingsKeys::Enabled, ShapingSettingsKeys::ReturnToRest})
+            store.setValue(QLatin1String(key), QString::fromLatin1(c.text));
+        const SDK::ShapingSettings loaded = loadShapingSettings(store);
+        EXPECT_EQ(loaded.enabled, c.on);
+        EXPECT_EQ(loaded.returnToRest, c.on);
+    }
+}
+
 } // namespace

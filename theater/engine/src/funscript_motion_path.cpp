@@ -31,29 +31,41 @@ QString findFunscriptSet(const QString& fileUri)
     if (!SDK::isFunscriptFile(encoded(candidate)))
         return {};
     const std::string base = encoded(candidate.chopped(int(qstrlen(SDK::FunscriptExtension)) + 1));
-    for (int id = SDK::FirstMovementTrack; id <= SDK::LastMovementTrack; ++id) {
-        const QString file = decoded(SDK::funscriptFileName(base, id));
+    // Suffixes in any letter case ("film.Funscript"), as everywhere else.
+    for (const std::string& member : SDK::funscriptMemberFiles(base)) {
+        const QString file = decoded(member);
         // Only a regular file: a FIFO of that name is no script and must not be waited on.
-        if (QFileInfo(file).isFile())
+        if (!member.empty() && QFileInfo(file).isFile())
             return file;
     }
     return {};
 }
 
-bool loadFunscriptSet(const QString& file, SDK::ITrackStorage& storage, qint64 mediaLengthMs)
+bool loadFunscriptSet(const QString& file, SDK::ITrackStorage& storage, qint64 mediaLengthMs,
+                      const SDK::CancelFlag* cancel)
 {
     SDK::clearTrackStorage(storage);
     SDK::FunscriptSet set;
     std::string error;
-    if (!SDK::readFunscriptFiles(SDK::funscriptSetFiles(encoded(file)), set, error)) {
-        Ostra::logError("Funscript import failed: %s", error.c_str());
+    std::vector<std::string> skipped;
+    const std::vector<std::string> files = SDK::funscriptSetFiles(encoded(file), &skipped);
+    for (const std::string& note : skipped)
+        Ostra::logWarning("Funscript set: %s", note.c_str());
+    if (!SDK::readFunscriptFiles(files, set, error, cancel)) {
+        if (!SDK::isCancelled(cancel))
+            Ostra::logError("Funscript import failed: %s", error.c_str());
         return false;
     }
     for (const SDK::Funscript& script : set.scripts)
         for (const std::string& repair : script.repairs)
             Ostra::logWarning("Funscript repaired: %s", repair.c_str());
     storage.setSampleCount(SDK::funscriptImportSampleCount(set, storage.interval(), mediaLengthMs));
-    if (!SDK::applyFunscriptSet(set, storage))
+    const bool whole = SDK::applyFunscriptSet(set, storage, cancel);
+    if (SDK::isCancelled(cancel)) {
+        SDK::clearTrackStorage(storage);
+        return false;
+    }
+    if (!whole)
         Ostra::logWarning("Funscripts run past the movie's end: the rest is left out");
     storage.clearModified(); // as a motion path file loads: nothing to save
     return true;

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <atomic>
 #include <memory>
 
 namespace {
@@ -29,7 +28,12 @@ MotionAsyncLoader::MotionAsyncLoader(SDK::ITrackStorage& storage, QObject* paren
 {
 }
 
-MotionAsyncLoader::~MotionAsyncLoader() = default;
+MotionAsyncLoader::~MotionAsyncLoader()
+{
+    // The runner waits for its thread when it goes: let that be short.
+    if (m_cancel)
+        m_cancel->store(true);
+}
 
 QString MotionAsyncLoader::candidatePath(const QString& fileUri, const QString& extension)
 {
@@ -63,64 +67,95 @@ void MotionAsyncLoader::request(const QString& fileUri, qint64 mediaLength, bool
     emit aboutToLoad(fileUri);
     if (mediaLength != kKeepMediaLength)
         m_mediaLengthMs = mediaLength;
-    const qint64 lengthMs = m_mediaLengthMs;
+    const Request next{fileUri, m_mediaLengthMs, pathTooLong};
+    if (!m_cancel) {
+        start(next);
+        return;
+    }
+    // A load runs: it is of no use any more. It stops at its next check; this request (or a
+    // still newer one) starts when it has, from onFinish below: never waited for here.
+    m_cancel->store(true);
+    m_next = next;
+}
 
-    QString path = candidatePath(fileUri, QString::fromLatin1(SDK::NativeMotionPathExtension));
+void MotionAsyncLoader::start(const Request& request)
+{
+    auto cancel = std::make_shared<SDK::CancelFlag>(false);
+    m_cancel = cancel;
+    auto outcome = std::make_shared<Outcome>();
+    SDK::ITrackStorage& storage = m_storage;
+    // Everything that touches the storage runs on the runner's thread, one load after the
+    // other: the next starts only once this one's result is back here.
+    m_runner->run(
+        [request, &storage, cancel, outcome] {
+            *outcome = load(request, storage, *cancel);
+            return true;
+        },
+        nullptr,
+        [this, outcome](bool) {
+            m_cancel.reset();
+            if (m_next) {
+                // Superseded: the result is dropped and the driver stays held off.
+                const Request next = *m_next;
+                m_next.reset();
+                start(next);
+                return;
+            }
+            emit finished(outcome->result, QDir::toNativeSeparators(outcome->path));
+        });
+}
+
+MotionAsyncLoader::Outcome MotionAsyncLoader::load(const Request& request,
+                                                   SDK::ITrackStorage& storage,
+                                                   const SDK::CancelFlag& cancel)
+{
+    const QString& fileUri = request.fileUri;
+    const qint64 lengthMs = request.lengthMs;
+    Outcome outcome;
+    QString& path = outcome.path;
+    path = candidatePath(fileUri, QString::fromLatin1(SDK::NativeMotionPathExtension));
     // A cut path might name some other file that happens to exist: it is never looked up.
     const bool found =
-        !pathTooLong &&
+        !request.pathTooLong &&
         (isMotionPathFile(path, SDK::NativeMotionPathExtension) ||
          isMotionPathFile(
              path = candidatePath(fileUri, QString::fromLatin1(SDK::LegacyMotionPathExtension)),
              SDK::LegacyMotionPathExtension));
     // Without a motion path file of its own, a movie rides the funscripts beside it.
-    const QString funscript = found || pathTooLong ? QString() : findFunscriptSet(fileUri);
+    const QString funscript = found || request.pathTooLong ? QString() : findFunscriptSet(fileUri);
     if (!funscript.isEmpty())
         path = funscript;
-    SDK::ITrackStorage& storage = m_storage;
 
-    // Everything that touches the storage runs on the runner's thread, one request after the
-    // other: a result is judged on the data its own request loaded, and a later request's data
-    // is never cleared by an earlier one's verdict.
-    auto task = [&storage, path, found, funscript, pathTooLong, lengthMs]() -> int {
-        if (!found && funscript.isEmpty()) {
-            SDK::clearTrackStorage(storage);
-            return pathTooLong ? PathTooLong : NotFound;
-        }
-        const bool loaded = found ? SDK::loadMotionPathFile(path, storage)
-                                  : loadFunscriptSet(funscript, storage, lengthMs);
-        if (!loaded) {
-            SDK::clearTrackStorage(storage);
-            return LoadFailed;
-        }
-        const quint32 sampleCount = storage.sampleCount();
-        const quint32 intervalMs = storage.interval();
-        // A funscript set has no length of its own to check: it was sized for the movie when
-        // the movie's length was believable, and rides its own length otherwise.
-        if (!found || lengthMatches(sampleCount, intervalMs, lengthMs))
-            return Loaded;
-        Ostra::logError("%s",
-                        QStringLiteral("TrackDataSize: %1, Sampling Interval: %2, MediaLength: %3")
-                            .arg(sampleCount)
-                            .arg(intervalMs)
-                            .arg(lengthMs)
-                            .toUtf8()
-                            .constData());
+    if (!found && funscript.isEmpty()) {
         SDK::clearTrackStorage(storage);
-        return LengthMismatch;
-    };
-    auto result = std::make_shared<std::atomic<int>>(NoResult);
-    m_runner->run(
-        [task, result] {
-            *result = task();
-            return true;
-        },
-        nullptr,
-        [this, result, path, fileUri](bool) {
-            emit finished(FinishResult(result->load()), QDir::toNativeSeparators(path));
-            // An earlier request's result re-enabled the driver while a later load
-            // still runs: hold it off again until that one finishes.
-            if (m_runner->isBusy())
-                emit aboutToLoad(fileUri);
-        });
+        outcome.result = request.pathTooLong ? PathTooLong : NotFound;
+        return outcome;
+    }
+    const bool loaded = found ? SDK::loadMotionPathFile(path, storage, nullptr, &cancel)
+                              : loadFunscriptSet(funscript, storage, lengthMs, &cancel);
+    if (SDK::isCancelled(&cancel)) // whatever came of it is dropped
+        return outcome;
+    if (!loaded) {
+        SDK::clearTrackStorage(storage);
+        outcome.result = LoadFailed;
+        return outcome;
+    }
+    const quint32 sampleCount = storage.sampleCount();
+    const quint32 intervalMs = storage.interval();
+    // A funscript set has no length of its own to check: it was sized for the movie when
+    // the movie's length was believable, and rides its own length otherwise.
+    if (!found || lengthMatches(sampleCount, intervalMs, lengthMs)) {
+        outcome.result = Loaded;
+        return outcome;
+    }
+    Ostra::logError("%s",
+                    QStringLiteral("TrackDataSize: %1, Sampling Interval: %2, MediaLength: %3")
+                        .arg(sampleCount)
+                        .arg(intervalMs)
+                        .arg(lengthMs)
+                        .toUtf8()
+                        .constData());
+    SDK::clearTrackStorage(storage);
+    outcome.result = LengthMismatch;
+    return outcome;
 }

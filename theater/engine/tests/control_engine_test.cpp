@@ -343,10 +343,12 @@ TEST_F(ControlEngineLifetime, NoLoadTouchesTheStorageOnceTheEngineIsGone)
     auto engine = ControlEngineFactory(blocks.names).create(context.get(), *storage);
     engine->start();
 
-    // The program quits during a load: the load is over when the engine is.
+    // The program quits during a load: the load is over when the engine is, done or cancelled
+    // (then cleared), never half done.
     emit context->loadMotionPathRequest(movie, sampleCount * 10);
     engine.reset();
-    EXPECT_EQ(storage->sampleCount(), sampleCount);
+    EXPECT_TRUE(storage->sampleCount() == sampleCount || storage->trackIds().empty())
+        << storage->sampleCount();
 
     // The context lives on a little longer than the storage it owns: nothing it asks for may
     // reach the storage any more.

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include <sys/stat.h>
 
 using namespace EngineTest;
@@ -156,6 +160,9 @@ const char* const SingleFileScript =
     R"({"id":"L2","actions":[{"at":0,"pos":50},{"at":1000,"pos":100}]},)"
     R"({"id":"L1","actions":[{"at":0,"pos":50},{"at":1000,"pos":100}]}]})";
 
+// Stands for a folder in a table of files.
+const char* const AFolder = "(a folder)";
+
 // Without a motion path file of its own a movie rides the funscript set beside it: the set's
 // axes only, as long as the movie. A motion path file always wins, and a set with any unreadable
 // file fails like an unreadable motion path.
@@ -207,6 +214,18 @@ TEST_F(MotionAsyncLoaderTest, FunscriptsBesideTheMovieWhenThereIsNoMotionPath)
          MotionAsyncLoader::LoadFailed,
          "Twice.funscript",
          {}},
+        // The suffix in any letter case, as the set's other members are found.
+        {"Upper",
+         {{"Upper.Funscript", RisingScript}, {"Upper.pitch.FUNSCRIPT", RisingScript}},
+         MotionAsyncLoader::Loaded,
+         "Upper.Funscript",
+         {0, 1}},
+        // A folder of a member's name holds no script: the rest of the set rides.
+        {"Folder",
+         {{"Folder.funscript", AFolder}, {"Folder.pitch.funscript", RisingScript}},
+         MotionAsyncLoader::Loaded,
+         "Folder.pitch.funscript",
+         {1}},
         // One bad axis spoils the set: no half-loaded seat.
         {"BadAxis",
          {{"BadAxis.funscript", RisingScript},
@@ -217,7 +236,9 @@ TEST_F(MotionAsyncLoaderTest, FunscriptsBesideTheMovieWhenThereIsNoMotionPath)
     };
     for (const auto& c : cases) {
         for (const auto& [name, text] : c.files) {
-            if (text)
+            if (text == AFolder)
+                ASSERT_TRUE(QDir(m_folder.path()).mkdir(QString::fromUtf8(name)));
+            else if (text)
                 writeText(name, text);
             else
                 ASSERT_TRUE(writeIndexedMotionPath(file(name), 12000));
@@ -277,18 +298,111 @@ TEST_F(MotionAsyncLoaderTest, FunscriptLengthWithoutAMovieLengthAndCutPaths)
     EXPECT_EQ(m_storage->sampleCount(), 0u);
 }
 
-TEST_F(MotionAsyncLoaderTest, BackToBackRequestsEachFinishOnTheirOwnData)
+// A request superseded by a newer one before its result came back ends in no result: only the
+// newest movie's path is reported and left in the storage, whatever the older load had done.
+TEST_F(MotionAsyncLoaderTest, BackToBackRequestsFinishOnceOnTheNewestData)
 {
     ASSERT_TRUE(writeIndexedMotionPath(file("Long.sph"), 60000));
     ASSERT_TRUE(writeIndexedMotionPath(file("Short.sph"), 12000));
     m_loader.onLoadMotionRequest(file("Long.mp4"), 600000);
     m_loader.onLoadMotionRequest(file("Short.mp4"), 120000);
-    ASSERT_TRUE(waitUntil([&] { return m_results.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return m_results.size() == 1; }));
+    runEventsFor(100);
+    ASSERT_EQ(m_results.size(), 1u);
     EXPECT_EQ(m_results[0].result, MotionAsyncLoader::Loaded);
-    EXPECT_EQ(m_results[0].motionFile, file("Long.sph"));
-    EXPECT_EQ(m_results[1].result, MotionAsyncLoader::Loaded);
+    EXPECT_EQ(m_results[0].motionFile, file("Short.sph"));
     EXPECT_EQ(m_storage->sampleCount(), 12000u);
-    // The first result re-enabled the driver while the second load ran: it was held off again.
+    EXPECT_EQ(m_aboutToLoad, 2);
+}
+
+// Holds the first load that adds a track to the storage inside that call, as a load of a huge
+// set is busy for seconds, until released (or, should nothing release it, for 10 s).
+class LoadGate : public SDK::ITrackStorage::IStorageChangeListener
+{
+public:
+    explicit LoadGate(SDK::ITrackStorage& storage) : m_storage(storage)
+    {
+        m_storage.addListener(this);
+    }
+    ~LoadGate() override
+    {
+        release();
+        m_storage.removeListener(this); // waits for a load inside the listener to leave it
+    }
+    void trackAdded(int trackId) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_added.push_back(trackId);
+        if (m_held)
+            return;
+        m_held = true;
+        m_changed.notify_all();
+        m_timedOut = !m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
+    }
+    void trackRemoved(int) override {}
+    void sampleCountChanged(std::uint32_t) override {}
+    void snapshotDropped(int) override {}
+
+    bool waitHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_held; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    bool timedOut()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_timedOut;
+    }
+    std::vector<int> added()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_added;
+    }
+
+private:
+    SDK::ITrackStorage& m_storage;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_open = false;
+    bool m_timedOut = false;
+    std::vector<int> m_added;
+};
+
+// A burst of movie changes while a slow load runs: no call waits for that load, it is cancelled
+// (it adds none of its set's other tracks once let go), the movies in between are never loaded,
+// and the newest movie's path is the one result.
+TEST_F(MotionAsyncLoaderTest, ANewerMovieCancelsARunningLoadWithoutWaitingForIt)
+{
+    writeText("Slow.funscript", SingleFileScript);
+    ASSERT_TRUE(writeIndexedMotionPath(file("Between.sph"), 6000));
+    ASSERT_TRUE(writeIndexedMotionPath(file("Quick.sph"), 12000));
+    LoadGate gate(*m_storage);
+    m_loader.onLoadMotionRequest(file("Slow.mp4"), 120000);
+    ASSERT_TRUE(gate.waitHeld());
+
+    // Were a call to wait for the held load, it would return only once the gate gave up.
+    m_loader.onLoadMotionRequest(file("Between.mp4"), 60000);
+    m_loader.onLoadMotionRequest(file("Quick.mp4"), 120000);
+    EXPECT_FALSE(gate.timedOut()) << "a newer movie waited for the running load";
+    runEventsFor(50);
+    EXPECT_TRUE(m_results.empty()) << "nothing is reported while the old load is held";
+    gate.release();
+
+    ASSERT_TRUE(waitUntil([&] { return !m_results.empty(); }));
+    runEventsFor(100);
+    ASSERT_EQ(m_results.size(), 1u);
+    EXPECT_EQ(m_results[0].result, MotionAsyncLoader::Loaded);
+    EXPECT_EQ(m_results[0].motionFile, file("Quick.sph"));
+    EXPECT_EQ(m_storage->sampleCount(), 12000u);
+    EXPECT_EQ(m_storage->trackIds(), std::vector<int>{0});
+    EXPECT_EQ(gate.added(), (std::vector<int>{0, 0})) << "the slow set's track 0, then Quick's";
     EXPECT_EQ(m_aboutToLoad, 3);
 }
 

@@ -131,5 +131,12 @@ check "the list's axis is the twist" grep -q '^time_ms,Left-Right Horizontal Rot
 check "import-funscript wants a native name" test $? -eq 2
 "$mp" export-funscript "$work/d.sph" "$work/no/such/film" 2>"$work/err"
 check "a failed export gives the system's reason" grep -q 'failed to export: .*No such file or directory' "$work/err"
+mkdir "$work/outdir"
+for base in "" "$work/outdir/" "$work/outdir/.funscript"; do
+    (cd "$work/outdir" && "$mp" export-funscript "$work/d.sph" "$base" >/dev/null 2>"$work/err")
+    check "export-funscript refuses the base '$base'" test $? -eq 1
+    check "export-funscript says the base names no file" grep -q 'names no file' "$work/err"
+done
+check "no hidden funscripts written" test -z "$(ls -A "$work/outdir")"
 
 exit $((failures > 0))

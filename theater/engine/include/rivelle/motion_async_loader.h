@@ -1,12 +1,16 @@
 #pragma once
 // Finds the motion path file that belongs to a movie (without one, the funscript set beside it),
 // loads it into the track storage on a background thread and checks that its length matches the
-// movie.
+// movie. A newer movie supersedes the load of an older one: that load is cancelled, its result
+// dropped, and the newer one starts as soon as it has stopped; the calling thread never waits.
+#include "sdk/cancel_flag.h"
+
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace SDK {
 class ITrackStorage;
@@ -36,7 +40,7 @@ public:
     static constexpr qint64 kKeepMediaLength = -1;
 
     MotionAsyncLoader(SDK::ITrackStorage& storage, QObject* parent = nullptr);
-    ~MotionAsyncLoader() override; // waits for a running load
+    ~MotionAsyncLoader() override; // cancels a running load and waits for it to stop
 
     // The file name for a movie's location with the given extension: a leading scheme
     // ("file:///") removed, the suffix replaced, percent-escapes decoded (UTF-8).
@@ -51,20 +55,39 @@ signals:
     void finished(MotionAsyncLoader::FinishResult result, QString motionFile);
 
 public slots:
-    // Each request ends in exactly one finished(); a request during a load waits for it.
+    // Returns at once. The newest request ends in exactly one finished(); one superseded by a
+    // newer request before its result came back ends in none (its load is cancelled), so a
+    // burst of movie changes loads the last movie's path only.
     void onLoadMotionRequest(QString fileUri, qint64 mediaLength);
     // A movie whose location the player had to cut: nothing can be looked up, the storage is
     // cleared and the request ends in PathTooLong.
     void onMediaPathTooLong(QString cutUri, qint64 mediaLength);
 
 private:
+    struct Request
+    {
+        QString fileUri;
+        qint64 lengthMs = 0;
+        bool pathTooLong = false;
+    };
+    struct Outcome
+    {
+        FinishResult result = NoResult;
+        QString path;
+    };
     void request(const QString& fileUri, qint64 mediaLength, bool pathTooLong);
-    void onLoadFinished(bool loaded, const QString& path);
-    void clearStorage();
+    void start(const Request& request);
+    // Runs on the runner's thread: finds the movie's motion path and loads it.
+    static Outcome load(const Request& request, SDK::ITrackStorage& storage,
+                        const SDK::CancelFlag& cancel);
 
     SDK::ITrackStorage& m_storage;
     qint64 m_mediaLengthMs = 0;
     std::unique_ptr<Ostra::AsyncTaskRunner> m_runner;
+    // The running load's cancel flag (null while none runs) and the newest request waiting for
+    // it to stop.
+    std::shared_ptr<SDK::CancelFlag> m_cancel;
+    std::optional<Request> m_next;
 };
 
 Q_DECLARE_METATYPE(MotionAsyncLoader::FinishResult)
