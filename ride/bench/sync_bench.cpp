@@ -508,6 +508,12 @@ int main(int argc, char** argv)
         for (const std::uint64_t clickUs : heard)
             std::printf("click at %+.1f ms\n",
                         (double(clickUs) - double(windows[0].fromUs)) / 1000.0);
+        for (const auto& seen : observer.records())
+            if (seen.record.processId == playerPid)
+                std::printf("record at %+.1f ms: %s\n",
+                            (double(seen.record.timestamp) * 1000.0 - double(windows[0].fromUs)) /
+                                1000.0,
+                            mediaDataText(seen.record).c_str());
         for (const auto& spike : spikes(recorder.records()))
             std::printf("spike %d at %+.1f ms\n", spike.second,
                         (double(spike.first) - double(windows[0].fromUs)) / 1000.0);
