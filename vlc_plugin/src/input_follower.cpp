@@ -22,14 +22,33 @@ void VlcInputFollower::onInput(bool running)
     m_timeAtUs = 0;
 }
 
-void VlcInputFollower::onState(bool readOk, std::int64_t vlcState, const InputEnd& end)
+void VlcInputFollower::onState(bool readOk, std::int64_t vlcState, const InputEnd& end,
+                               std::uint64_t nowUs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::optional<PlayerState> state = publishedState(readOk, vlcState, end);
     if (!state)
         return; // a state this version does not know leaves the record as it is
+    if (*state != PlayerPlaying)
+        stopClockLocked(nowUs);
     m_vlcState = state;
     publishStateLocked();
+}
+
+bool VlcInputFollower::clockRunsLocked() const
+{
+    return m_vlcState == PlayerPlaying && !m_buffering && m_played;
+}
+
+void VlcInputFollower::stopClockLocked(std::uint64_t nowUs)
+{
+    // VLC sends no time as its clock stops (a pause, buffering): it ran on from the last time
+    // VLC sent until now. Going on from that older time would set the seat back.
+    if (!clockRunsLocked() || m_timeAtUs == 0)
+        return;
+    m_timeUs += std::int64_t(std::min(nowUs - std::min(m_timeAtUs, nowUs), kMaxExtrapolationUs));
+    m_timeAtUs = nowUs;
+    m_publisher.publishTime(heardTimeLocked(m_timeUs));
 }
 
 void VlcInputFollower::onCache(double level, std::uint64_t nowUs)
@@ -38,17 +57,11 @@ void VlcInputFollower::onCache(double level, std::uint64_t nowUs)
     const bool buffering = !(level >= 1.0); // a NaN level is no end of buffering
     if (buffering == m_buffering)
         return;
-    const bool running = m_vlcState == PlayerPlaying && !m_buffering && m_played;
+    if (buffering)
+        stopClockLocked(nowUs);
     m_buffering = buffering;
     if (m_vlcState != PlayerPlaying)
         return;
-    if (running && m_timeAtUs != 0) {
-        // The clock ran on from the last time VLC sent until it stopped here.
-        m_timeUs +=
-            std::int64_t(std::min(nowUs - std::min(m_timeAtUs, nowUs), kMaxExtrapolationUs));
-        m_timeAtUs = nowUs;
-        m_publisher.publishTime(heardTimeLocked(m_timeUs));
-    }
     // Buffering ends where the clock stood: the last time is the position at this moment.
     publishStateLocked();
 }

@@ -18,8 +18,9 @@ public:
     // A new input is followed. One that is opening fills its buffers before it plays; one that
     // already runs (VLC played before the interface opened) has filled them.
     void onInput(bool running);
-    // A read of the input's "state" variable (see publishedState).
-    void onState(bool readOk, std::int64_t vlcState, const InputEnd& end);
+    // A read of the input's "state" variable (see publishedState) at the local monotonic moment
+    // nowUs.
+    void onState(bool readOk, std::int64_t vlcState, const InputEnd& end, std::uint64_t nowUs);
     // The input's "cache" level (0..1) while it buffers, after opening, after a seek or when
     // the data came too slowly. VLC 3 reports the input as playing meanwhile, but its clock and
     // sound stand still until the level reaches 1.
@@ -39,6 +40,10 @@ private:
     // The time a record carries for the input's clock at timeUs.
     std::int64_t heardTimeLocked(std::int64_t timeUs) const;
     void publishStateLocked();
+    // Published playing with its buffers full: VLC's clock runs.
+    bool clockRunsLocked() const;
+    // The clock stops now (a pause, buffering): the time it reached goes out.
+    void stopClockLocked(std::uint64_t nowUs);
 
     MediaPublisher& m_publisher;
     mutable std::mutex m_mutex;

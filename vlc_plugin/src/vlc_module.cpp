@@ -71,7 +71,7 @@ void publishInputState(intf_sys_t& sys, input_thread_t* input)
         Ostra::logDebug("Input ended at %lld of %lld us", static_cast<long long>(end.timeUs),
                         static_cast<long long>(end.lengthUs));
     }
-    sys.follower->onState(readOk, vlcState, end);
+    sys.follower->onState(readOk, vlcState, end, Ostra::now(true));
 }
 
 void publishRate(intf_sys_t& sys, input_thread_t* input)

@@ -48,14 +48,14 @@ protected:
 };
 
 // VLC 3 says "playing" as soon as the input is open, while it still fills its buffers and its
-// clock stands: the seat starts with the clock, not before it; after a seek it waits at the
-// target.
+// clock stands: the seat starts with the clock, not before it; after a seek, a stall or a pause
+// it waits where the clock stopped.
 TEST_F(InputFollowerTest, TheSeatWaitsWhileVlcBuffers)
 {
     m_follower.onInput(false);
     run({
         {"time at opening", [](auto& f) { f.onTime(0, 1000); }, PlayerUnknown, 0},
-        {"playing, buffering", [](auto& f) { f.onState(true, kPlaying, {}); }, PlayerOpening, 0},
+        {"playing, buffering", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerOpening, 0},
         {"half full", [](auto& f) { f.onCache(0.5, 2000); }, PlayerOpening, 0, false},
         {"full: the clock starts", [](auto& f) { f.onCache(1.0, 3000); }, PlayerPlaying, 0},
         {"clock", [](auto& f) { f.onTime(250000, 253000); }, PlayerPlaying, 250000},
@@ -66,11 +66,17 @@ TEST_F(InputFollowerTest, TheSeatWaitsWhileVlcBuffers)
         // A stall long after the last time: the clock is not run on for more than a second.
         {"clock", [](auto& f) { f.onTime(13000000, 1000000); }, PlayerPlaying, 13000000},
         {"stall", [](auto& f) { f.onCache(0.2, 9000000); }, PlayerPaused, 14000000},
-        {"paused by the user", [](auto& f) { f.onState(true, kPause, {}); }, PlayerPaused,
+        {"paused by the user", [](auto& f) { f.onState(true, kPause, {}, 0); }, PlayerPaused,
          14000000},
         {"full while paused", [](auto& f) { f.onCache(1.0, 9100000); }, PlayerPaused, 14000000,
          false},
-        {"resumed", [](auto& f) { f.onState(true, kPlaying, {}); }, PlayerPlaying, 14000000},
+        {"resumed", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerPlaying, 14000000},
+        // VLC sends no time as the user pauses: the pause holds where the clock got to.
+        {"clock", [](auto& f) { f.onTime(14500000, 10000000); }, PlayerPlaying, 14500000},
+        {"paused while running", [](auto& f) { f.onState(true, kPause, {}, 10200000); },
+         PlayerPaused, 14700000},
+        {"resumed there", [](auto& f) { f.onState(true, kPlaying, {}, 11000000); }, PlayerPlaying,
+         14700000},
     });
 }
 
@@ -80,21 +86,22 @@ TEST_F(InputFollowerTest, AMovingClockOrARunningInputNeedsNoBufferingEnd)
 {
     m_follower.onInput(false);
     run({
-        {"playing, buffering", [](auto& f) { f.onState(true, kPlaying, {}); }, PlayerOpening, 0},
+        {"playing, buffering", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerOpening, 0},
         {"odd level", [](auto& f) { f.onCache(std::numeric_limits<double>::quiet_NaN(), 1000); },
          PlayerOpening, 0, false},
         {"time 0 again", [](auto& f) { f.onTime(0, 2000); }, PlayerOpening, 0},
         {"the clock moves", [](auto& f) { f.onTime(220000, 250000); }, PlayerPlaying, 220000},
     });
     m_follower.onInput(true);
-    run({{"running input", [](auto& f) { f.onState(true, kPlaying, {}); }, PlayerPlaying, 220000}});
+    run({{"running input", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerPlaying,
+          220000}});
 }
 
 // VLC plays the sound "audio-delay" after its clock: the record carries what the rider hears.
 TEST_F(InputFollowerTest, TheSoundsDelayCountsOnlyWithASound)
 {
     m_follower.onInput(true);
-    m_follower.onState(true, kPlaying, {});
+    m_follower.onState(true, kPlaying, {}, 0);
     run({
         {"no sound yet", [](auto& f) { f.onAudioDelay(150000); }, PlayerPlaying, 0, false},
         {"no sound: the clock", [](auto& f) { f.onTime(1000000, 1); }, PlayerPlaying, 1000000},
@@ -113,7 +120,7 @@ TEST_F(InputFollowerTest, TheSoundsDelayCountsOnlyWithASound)
     });
     // The next input starts without the last one's sound and delay.
     m_follower.onInput(true);
-    m_follower.onState(true, kPlaying, {});
+    m_follower.onState(true, kPlaying, {}, 0);
     run({{"next input", [](auto& f) { f.onTime(500000, 5); }, PlayerPlaying, 500000}});
 }
 
