@@ -514,6 +514,14 @@ int main(int argc, char** argv)
                             (double(seen.record.timestamp) * 1000.0 - double(windows[0].fromUs)) /
                                 1000.0,
                             mediaDataText(seen.record).c_str());
+        // A spike lasts one sample: a sender late by more than that skips it.
+        const auto positions = recorder.records();
+        for (std::size_t i = 1; i < positions.size(); ++i)
+            if (positions[i].localUs - positions[i - 1].localUs > 15000)
+                std::printf("positions paused %.1f ms at %+.1f ms\n",
+                            double(positions[i].localUs - positions[i - 1].localUs) / 1000.0,
+                            (double(positions[i - 1].localUs) - double(windows[0].fromUs)) /
+                                1000.0);
         for (const auto& spike : spikes(recorder.records()))
             std::printf("spike %d at %+.1f ms\n", spike.second,
                         (double(spike.first) - double(windows[0].fromUs)) / 1000.0);
