@@ -20,6 +20,7 @@ void VlcInputFollower::onInput(bool running)
     m_audioDelayUs = 0;
     m_timeUs = 0;
     m_timeAtUs = 0;
+    m_levelReported = false;
 }
 
 void VlcInputFollower::onState(bool readOk, std::int64_t vlcState, const InputEnd& end,
@@ -54,6 +55,7 @@ void VlcInputFollower::stopClockLocked(std::uint64_t nowUs)
 void VlcInputFollower::onCache(double level, std::uint64_t nowUs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_levelReported = true;
     const bool buffering = !(level >= 1.0); // a NaN level is no end of buffering
     if (buffering == m_buffering)
         return;
@@ -73,9 +75,10 @@ void VlcInputFollower::onTime(std::int64_t timeUs, std::uint64_t nowUs)
     m_timeUs = timeUs;
     m_timeAtUs = nowUs;
     m_publisher.publishTime(heardTimeLocked(timeUs));
-    // VLC sends no moving time while it buffers: a clock that moves has its buffers full, also
-    // where no level of 1 was reported.
-    if (m_buffering && moved) {
+    // An input that reports no levels at all ends its buffering where its clock moves (VLC
+    // sends no moving time while it buffers). One that does is trusted: a seek's target may
+    // come after the level fell.
+    if (m_buffering && moved && !m_levelReported) {
         m_buffering = false;
         if (m_vlcState == PlayerPlaying)
             publishStateLocked();

@@ -49,7 +49,8 @@ private:
     mutable std::mutex m_mutex;
     std::optional<PlayerState> m_vlcState; // as the "state" variable last read, before buffering
     bool m_buffering = false;
-    bool m_played = false; // the input has played since it opened
+    bool m_levelReported = false; // the input has reported a "cache" level
+    bool m_played = false;        // the input has played since it opened
     bool m_hasSound = false;
     std::int64_t m_audioDelayUs = 0;
     std::int64_t m_timeUs = 0;    // the input's last "time"

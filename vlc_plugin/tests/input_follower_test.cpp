@@ -80,21 +80,29 @@ TEST_F(InputFollowerTest, TheSeatWaitsWhileVlcBuffers)
     });
 }
 
-// Where no level of 1 is reported, the first time that moves ends the wait; an input that ran
-// before the plug-in followed it has its buffers full.
-TEST_F(InputFollowerTest, AMovingClockOrARunningInputNeedsNoBufferingEnd)
+// An input that reports no buffering levels starts with the first time that moves; one that
+// reports them waits for a full buffer, also when a seek's target comes after the level fell.
+// An input that ran before the plug-in followed it has its buffers full.
+TEST_F(InputFollowerTest, BufferingEndsWithAFullLevelOrWithoutLevelsAMovingClock)
 {
     m_follower.onInput(false);
     run({
         {"playing, buffering", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerOpening, 0},
-        {"odd level", [](auto& f) { f.onCache(std::numeric_limits<double>::quiet_NaN(), 1000); },
-         PlayerOpening, 0, false},
         {"time 0 again", [](auto& f) { f.onTime(0, 2000); }, PlayerOpening, 0},
         {"the clock moves", [](auto& f) { f.onTime(220000, 250000); }, PlayerPlaying, 220000},
     });
+    m_follower.onInput(false);
+    run({
+        {"playing, buffering", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerOpening,
+         220000},
+        {"odd level", [](auto& f) { f.onCache(std::numeric_limits<double>::quiet_NaN(), 1000); },
+         PlayerOpening, 220000, false},
+        {"a time", [](auto& f) { f.onTime(5000000, 2000); }, PlayerOpening, 5000000},
+        {"full", [](auto& f) { f.onCache(1.0, 3000); }, PlayerPlaying, 5000000},
+    });
     m_follower.onInput(true);
     run({{"running input", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerPlaying,
-          220000}});
+          5000000}});
 }
 
 // VLC plays the sound "audio-delay" after its clock: the record carries what the rider hears.
