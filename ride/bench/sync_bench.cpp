@@ -1,11 +1,14 @@
 // How well the seat keeps time with the sound that the player (VLC or mpv) really plays. The
 // player plays its sound into
 // the null sink of a private PulseAudio server; the sink's monitor is recorded with monotonic
-// time stamps. The clip clicks every 500 ms from 0.2 s on, and its motion path holds a one-sample
+// time stamps. The clip clicks every 500 ms from 0.3 s on, and its motion path holds a one-sample
 // spike at each click. Each click heard is matched with the spike Rivelle sent nearest to it;
 // the offset is the spike's middle (halfway between the record that raised it and the one that
 // lowered it) minus the click's onset, positive when the seat is behind the sound. Offsets are
-// grouped by phase: the start of a movie, steady play, after a pause and after a seek.
+// grouped by phase: the start of a movie (from its first click on), steady play, after a pause,
+// and after a seek (its first 5 clicks, and the 30 after them, while VLC 3 still resamples). A
+// click heard without a spike is missed; a phase whose first spike is a later click's than the
+// phase's first click lost the clicks before it ("unheard": no sound, so no offset).
 // Usage: sync_bench [ROUNDS] [--player vlc|mpv]   (default 4 rounds with VLC; rounds alternate
 // two copies of the clip, so each one starts a movie with a motion path load). RIVELLE,
 // VLC_PLUGIN_DIR and MPV_PLUGIN_DIR in the environment replace the programs under test (to
@@ -37,10 +40,17 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr int kClipSeconds = 20;
+constexpr int kClipSeconds = 32;
 constexpr int kSampleRate = 48000;
-constexpr int kFirstClickMs = 200;
+constexpr int kFirstClickMs = 300;
 constexpr int kClickPeriodMs = 500;
+constexpr int kSeekToS = 12;
+// The first click after the seek target, and how many clicks after a seek count as its first ones
+// and as the later ones.
+constexpr int kFirstClickAfterSeek =
+    (kSeekToS * 1000 - kFirstClickMs + kClickPeriodMs - 1) / kClickPeriodMs;
+constexpr std::size_t kSeekFirstEvents = 5;
+constexpr std::size_t kSeekLaterEvents = 30;
 constexpr int kIntervalMs = 10;
 constexpr double kMatchWindowMs =
     250; // half the click period: a farther spike belongs to another click
@@ -256,7 +266,7 @@ struct Player
     std::string pause;
     std::string resume;         // asked first
     std::string resumeFallback; // asked when the player did not answer twice
-    std::string seekTo12s;
+    std::string seekTo12s;      // kSeekToS
     std::string stop;
     std::string quit;
 };
@@ -278,7 +288,7 @@ Player vlcPlayer()
             "pause",
             "pause",
             "play",
-            "seek 12",
+            "seek " + std::to_string(kSeekToS),
             "stop",
             "quit"};
 }
@@ -298,7 +308,7 @@ Player mpvPlayer()
             mpvCommand({"\"set_property\"", "\"pause\"", "true"}),
             mpvCommand({"\"set_property\"", "\"pause\"", "false"}),
             mpvCommand({"\"set_property\"", "\"pause\"", "false"}),
-            mpvCommand({"\"seek\"", "12", "\"absolute\""}),
+            mpvCommand({"\"seek\"", std::to_string(kSeekToS), "\"absolute\""}),
             mpvCommand({"\"stop\""}),
             mpvCommand({"\"quit\""})};
 }
@@ -307,14 +317,44 @@ struct Phase
 {
     std::vector<double> offsetsMs;
     int missed = 0;
+    int unheard = 0;
 };
 
+// Clicks heard from fromUs to toUs belong to phase; a window that begins with a known click
+// (firstClick >= 0: a movie's start, a seek) checks that none before the first heard is lost, and
+// the clicks after the first splitAfter ones belong to laterPhase.
 struct Window
 {
     std::string phase;
     std::uint64_t fromUs;
     std::uint64_t toUs;
+    int firstClick = -1;
+    std::size_t splitAfter = 0;
+    std::string laterPhase;
 };
+
+// The spike Rivelle sent nearest to a click heard at clickUs: its offset (ms) and click number,
+// or none within half a click period.
+struct Match
+{
+    bool found = false;
+    double offsetMs = 0;
+    int click = -1;
+};
+
+Match nearestSpike(std::uint64_t clickUs, const std::vector<std::pair<std::uint64_t, int>>& sent)
+{
+    Match match;
+    double best = kMatchWindowMs;
+    for (const auto& spike : sent) {
+        const double offsetMs = (double(spike.first) - double(clickUs)) / 1000.0;
+        if (std::fabs(offsetMs) < std::fabs(best)) {
+            best = offsetMs;
+            match = {true, offsetMs, spike.second - 1000};
+        }
+    }
+    return match;
+}
 
 } // namespace
 
@@ -432,9 +472,11 @@ int main(int argc, char** argv)
         const std::uint64_t seekAskedUs = Ostra::now(true);
         control.send(player.seekTo12s);
         const std::uint64_t soughtUs = waitFor(seekAskedUs, [](const MediaData& r) {
-            return r.state == PlayerPlaying && r.time >= 12000000;
+            return r.state == PlayerPlaying && r.time >= kSeekToS * 1000000;
         });
-        std::this_thread::sleep_for(4000ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            kFirstClickMs + kClickPeriodMs * (kSeekFirstEvents + kSeekLaterEvents) + 300));
+        const std::uint64_t stopAskedUs = Ostra::now(true);
         control.send(player.stop);
         std::this_thread::sleep_for(700ms);
         if (!pausedUs || !resumedUs || !soughtUs) {
@@ -446,13 +488,15 @@ int main(int argc, char** argv)
                              mediaDataText(seen.record).c_str());
             return fail("the player did not pause, resume or seek");
         }
-        windows.push_back({"start", playUs, playUs + 1000000});
+        // The movie's first click may sound before the first playing record arrives.
+        windows.push_back({"start", beginUs, playUs + 1000000, 0});
         windows.push_back({"steady", playUs + 1000000, pausedUs});
         windows.push_back({"after pause", resumedUs, resumedUs + 1600000});
         windows.push_back({"steady", resumedUs + 1600000, seekAskedUs});
-        // VLC 3 plays its sound behind its own clock for seconds after a seek while it
-        // resamples: all of that stays out of steady play (for mpv too, to compare alike).
-        windows.push_back({"after seek", soughtUs, soughtUs + 3800000});
+        // VLC 3 used to play its sound off its own clock for seconds after a seek while it
+        // resampled: the first clicks and the later ones are told apart (for mpv too).
+        windows.push_back({"after seek 1-5", seekAskedUs, stopAskedUs, kFirstClickAfterSeek,
+                           kSeekFirstEvents, "after seek 6-35"});
     }
     control.send(player.quit);
     playerProcess.wait();
@@ -460,51 +504,74 @@ int main(int argc, char** argv)
 
     const std::vector<std::uint64_t> heard = monitor.clicks();
     if (std::getenv("SYNC_BENCH_VERBOSE")) {
+        std::printf("origin %llu us\n", static_cast<unsigned long long>(windows[0].fromUs));
         for (const std::uint64_t clickUs : heard)
             std::printf("click at %+.1f ms\n",
                         (double(clickUs) - double(windows[0].fromUs)) / 1000.0);
+        for (const auto& seen : observer.records())
+            if (seen.record.processId == playerPid)
+                std::printf("record at %+.1f ms: %s\n",
+                            (double(seen.record.timestamp) * 1000.0 - double(windows[0].fromUs)) /
+                                1000.0,
+                            mediaDataText(seen.record).c_str());
+        // A spike lasts one sample: a sender late by more than that skips it.
+        const auto positions = recorder.records();
+        for (std::size_t i = 1; i < positions.size(); ++i)
+            if (positions[i].localUs - positions[i - 1].localUs > 15000)
+                std::printf("positions paused %.1f ms at %+.1f ms\n",
+                            double(positions[i].localUs - positions[i - 1].localUs) / 1000.0,
+                            (double(positions[i - 1].localUs) - double(windows[0].fromUs)) /
+                                1000.0);
         for (const auto& spike : spikes(recorder.records()))
             std::printf("spike %d at %+.1f ms\n", spike.second,
                         (double(spike.first) - double(windows[0].fromUs)) / 1000.0);
     }
     const auto sent = spikes(recorder.records());
     std::map<std::string, Phase> phases;
-    for (const std::uint64_t clickUs : heard) {
-        const Window* window = nullptr;
-        for (const Window& w : windows)
-            if (clickUs >= w.fromUs && clickUs < w.toUs)
-                window = &w;
-        if (!window)
-            continue; // while pausing, seeking or stopping
-        Phase& phase = phases[window->phase];
-        double best = kMatchWindowMs;
-        bool found = false;
-        for (const auto& spike : sent) {
-            const double offsetMs = (double(spike.first) - double(clickUs)) / 1000.0;
-            if (std::fabs(offsetMs) < std::fabs(best)) {
-                best = offsetMs;
-                found = true;
+    for (const Window& window : windows) {
+        std::size_t seen = 0;      // clicks of this window so far
+        bool firstMatched = false; // the window's first spike has been checked
+        for (const std::uint64_t clickUs : heard) {
+            if (clickUs < window.fromUs || clickUs >= window.toUs)
+                continue;
+            const Match match = nearestSpike(clickUs, sent);
+            // After a seek the old position may still sound a little: not part of the seek.
+            if (window.firstClick >= 0 && match.found && match.click < window.firstClick &&
+                !firstMatched)
+                continue;
+            if (window.splitAfter > 0 && seen >= window.splitAfter + kSeekLaterEvents)
+                break;
+            const std::string& name = window.splitAfter > 0 && seen >= window.splitAfter
+                                          ? window.laterPhase
+                                          : window.phase;
+            Phase& phase = phases[name];
+            if (match.found && window.firstClick >= 0 && !firstMatched) {
+                firstMatched = true;
+                phase.unheard += std::max(0, match.click - window.firstClick - int(seen));
             }
+            ++seen;
+            if (match.found)
+                phase.offsetsMs.push_back(match.offsetMs);
+            else
+                ++phase.missed;
         }
-        if (found)
-            phase.offsetsMs.push_back(best);
-        else
-            ++phase.missed;
     }
 
     std::printf("\nclicks heard %zu, spikes sent %zu; offset = motion - sound (positive: the seat "
                 "is behind)\n",
                 heard.size(), sent.size());
-    std::printf("  %-12s %7s %9s %9s %12s %7s\n", "phase", "events", "median", "p95",
-                "p95 |offset|", "missed");
-    for (const char* name : {"start", "steady", "after pause", "after seek"}) {
+    std::printf("  %-16s %7s %9s %9s %12s %7s %8s\n", "phase", "events", "median", "p95",
+                "p95 |offset|", "missed", "unheard");
+    for (const char* name :
+         {"start", "steady", "after pause", "after seek 1-5", "after seek 6-35"}) {
         const Phase& phase = phases[name];
         std::vector<double> absolute(phase.offsetsMs.size());
         std::transform(phase.offsetsMs.begin(), phase.offsetsMs.end(), absolute.begin(),
                        [](double o) { return std::fabs(o); });
-        std::printf("  %-12s %7zu %+8.1f %+8.1f %10.1f ms %7d\n", name, phase.offsetsMs.size(),
+        std::printf("  %-16s %7zu %+8.1f %+8.1f %10.1f ms %7d %8d\n", name,
+                    phase.offsetsMs.size() + std::size_t(phase.missed),
                     percentile(phase.offsetsMs, 0.5), percentile(phase.offsetsMs, 0.95),
-                    percentile(absolute, 0.95), phase.missed);
+                    percentile(absolute, 0.95), phase.missed, phase.unheard);
     }
     return heard.empty() ? 1 : 0;
 }

@@ -1,12 +1,14 @@
 // The VLC 3 interface module: follows the playlist's current input and publishes its playback
 // state for Rivelle. VLC calls in from its own threads; every entry point catches everything,
 // since no exception may unwind into VLC.
+#include "input_follower.h"
 #include "input_state.h"
 #include "media_publisher.h"
 #include "process_launch.h"
 #include "rivelle_launcher.h"
 
 #include "arvenko_version.h"
+#include "ostra/clock.h"
 #include "ostra/log.h"
 
 #include <atomic>
@@ -25,6 +27,7 @@ struct intf_sys_t
 {
     playlist_t* playlist = nullptr;
     std::unique_ptr<MediaPublisher> publisher;
+    std::unique_ptr<VlcInputFollower> follower; // over publisher
 
     // Orders changes of the followed input (the playlist thread and Open/Close).
     std::mutex inputMutex;
@@ -69,8 +72,7 @@ void publishInputState(intf_sys_t& sys, input_thread_t* input)
         Ostra::logDebug("Input ended at %lld of %lld us", static_cast<long long>(end.timeUs),
                         static_cast<long long>(end.lengthUs));
     }
-    if (const std::optional<PlayerState> state = publishedState(readOk, vlcState, end))
-        sys.publisher->publishState(*state);
+    sys.follower->onState(readOk, vlcState, end, Ostra::now(true));
 }
 
 void publishRate(intf_sys_t& sys, input_thread_t* input)
@@ -84,7 +86,24 @@ void publishTime(intf_sys_t& sys, input_thread_t* input)
 {
     vlc_value_t value;
     const bool readOk = var_GetChecked(input, "time", VLC_VAR_INTEGER, &value) == VLC_SUCCESS;
-    sys.publisher->publishTime(readOk ? value.i_int : 0);
+    sys.follower->onTime(readOk ? value.i_int : 0, Ostra::now(true));
+}
+
+void takeCache(intf_sys_t& sys, input_thread_t* input)
+{
+    vlc_value_t value;
+    if (var_GetChecked(input, "cache", VLC_VAR_FLOAT, &value) == VLC_SUCCESS)
+        sys.follower->onCache(value.f_float, Ostra::now(true));
+}
+
+// The sound's delay and whether there is a sound at all ("audio-es" is -1 without one).
+void takeSound(intf_sys_t& sys, input_thread_t* input)
+{
+    vlc_value_t value;
+    if (var_GetChecked(input, "audio-delay", VLC_VAR_INTEGER, &value) == VLC_SUCCESS)
+        sys.follower->onAudioDelay(value.i_int);
+    if (var_GetChecked(input, "audio-es", VLC_VAR_INTEGER, &value) == VLC_SUCCESS)
+        sys.follower->onSound(value.i_int >= 0);
 }
 
 int OnInputEvent(vlc_object_t* object, const char*, vlc_value_t, vlc_value_t event, void* data)
@@ -110,6 +129,13 @@ int OnInputEvent(vlc_object_t* object, const char*, vlc_value_t, vlc_value_t eve
             break;
         case INPUT_EVENT_LENGTH:
             sys.publisher->publishDuration(var_GetInteger(input, "length"));
+            break;
+        case INPUT_EVENT_CACHE:
+            takeCache(sys, input);
+            break;
+        case INPUT_EVENT_ES:
+        case INPUT_EVENT_AUDIO_DELAY:
+            takeSound(sys, input);
             break;
         default:
             break;
@@ -147,6 +173,11 @@ void follow(intf_sys_t& sys, input_thread_t* next)
     }
     if (!next)
         return;
+    // An input that already runs (VLC started playing before the interface opened) has filled
+    // its buffers and sends no further state event until something changes.
+    const std::int64_t vlcState = var_GetInteger(next, "state");
+    sys.follower->onInput(vlcState == static_cast<std::int64_t>(VlcInputState::Playing) ||
+                          vlcState == static_cast<std::int64_t>(VlcInputState::Pause));
     sys.input = static_cast<input_thread_t*>(vlc_object_hold(next));
     input_item_t* item = input_GetItem(next);
     sys.item = item;
@@ -154,9 +185,9 @@ void follow(intf_sys_t& sys, input_thread_t* next)
         takeItem(sys, item);
     Ostra::logDebug("Register input callbacks");
     var_AddCallback(next, "intf-event", OnInputEvent, &sys);
-    // An input that already runs (VLC started playing before the interface opened) sends no
-    // further state event until something changes: publish where it stands now.
-    if (var_GetInteger(next, "state") != static_cast<std::int64_t>(VlcInputState::Init)) {
+    // Publish where an input that is under way stands now.
+    if (vlcState != static_cast<std::int64_t>(VlcInputState::Init)) {
+        takeSound(sys, next);
         publishRate(sys, next);
         publishTime(sys, next);
         publishInputState(sys, next);
@@ -181,6 +212,7 @@ int Open(vlc_object_t* object)
         auto sys = std::make_unique<intf_sys_t>();
         sys->playlist = pl_Get(intf);
         sys->publisher = std::make_unique<MediaPublisher>(kMediaDataBlockName, currentProcessId());
+        sys->follower = std::make_unique<VlcInputFollower>(*sys->publisher);
         sys->publisher->announce();
 
         intf->p_sys = sys.release();

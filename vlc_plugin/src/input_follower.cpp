@@ -1,0 +1,116 @@
+#include "input_follower.h"
+
+#include <algorithm>
+
+namespace {
+// VLC 3 reports its time about every 250 ms; a clock that has said nothing for longer than this
+// is not extrapolated further.
+constexpr std::uint64_t kMaxExtrapolationUs = 1000000;
+} // namespace
+
+VlcInputFollower::VlcInputFollower(MediaPublisher& publisher) : m_publisher(publisher) {}
+
+void VlcInputFollower::onInput(bool running)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vlcState.reset();
+    m_buffering = !running;
+    m_played = running;
+    m_hasSound = false;
+    m_audioDelayUs = 0;
+    m_timeUs = 0;
+    m_timeAtUs = 0;
+    m_levelReported = false;
+}
+
+void VlcInputFollower::onState(bool readOk, std::int64_t vlcState, const InputEnd& end,
+                               std::uint64_t nowUs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::optional<PlayerState> state = publishedState(readOk, vlcState, end);
+    if (!state)
+        return; // a state this version does not know leaves the record as it is
+    if (*state != PlayerPlaying)
+        stopClockLocked(nowUs);
+    m_vlcState = state;
+    publishStateLocked();
+}
+
+bool VlcInputFollower::clockRunsLocked() const
+{
+    return m_vlcState == PlayerPlaying && !m_buffering && m_played;
+}
+
+void VlcInputFollower::stopClockLocked(std::uint64_t nowUs)
+{
+    // VLC sends no time as its clock stops (a pause, buffering): it ran on from the last time
+    // VLC sent until now. Going on from that older time would set the seat back.
+    if (!clockRunsLocked() || m_timeAtUs == 0)
+        return;
+    m_timeUs += std::int64_t(std::min(nowUs - std::min(m_timeAtUs, nowUs), kMaxExtrapolationUs));
+    m_timeAtUs = nowUs;
+    m_publisher.publishTime(heardTimeLocked(m_timeUs));
+}
+
+void VlcInputFollower::onCache(double level, std::uint64_t nowUs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_levelReported = true;
+    const bool buffering = !(level >= 1.0); // a NaN level is no end of buffering
+    if (buffering == m_buffering)
+        return;
+    if (buffering)
+        stopClockLocked(nowUs);
+    m_buffering = buffering;
+    if (m_vlcState != PlayerPlaying)
+        return;
+    // Buffering ends where the clock stood: the last time is the position at this moment.
+    publishStateLocked();
+}
+
+void VlcInputFollower::onTime(std::int64_t timeUs, std::uint64_t nowUs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool moved = timeUs != m_timeUs;
+    m_timeUs = timeUs;
+    m_timeAtUs = nowUs;
+    m_publisher.publishTime(heardTimeLocked(timeUs));
+    // An input that reports no levels at all ends its buffering where its clock moves (VLC
+    // sends no moving time while it buffers). One that does is trusted: a seek's target may
+    // come after the level fell.
+    if (m_buffering && moved && !m_levelReported) {
+        m_buffering = false;
+        if (m_vlcState == PlayerPlaying)
+            publishStateLocked();
+    }
+}
+
+void VlcInputFollower::onAudioDelay(std::int64_t delayUs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_audioDelayUs = delayUs;
+}
+
+void VlcInputFollower::onSound(bool hasSound)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_hasSound = hasSound;
+}
+
+std::int64_t VlcInputFollower::heardTimeLocked(std::int64_t timeUs) const
+{
+    if (!m_hasSound)
+        return timeUs;
+    // Before the delayed sound begins the rider hears the movie's start, not a time before it.
+    return std::max<std::int64_t>(0, timeUs - m_audioDelayUs);
+}
+
+void VlcInputFollower::publishStateLocked()
+{
+    PlayerState state = *m_vlcState;
+    if (state == PlayerPlaying && m_buffering)
+        state = m_played ? PlayerPaused : PlayerOpening; // the seat waits for the clock
+    else if (state == PlayerPlaying)
+        m_played = true;
+    m_publisher.publishState(state);
+}

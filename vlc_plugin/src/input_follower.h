@@ -1,0 +1,58 @@
+#pragma once
+// What the plug-in publishes while it follows one VLC 3 input: the state rules of input_state.h,
+// the buffering VLC does before its clock runs, and the time of the sound being heard. Plain
+// values, no VLC headers, so the rules are testable without a running VLC. VLC calls in from its
+// input and playlist threads; one lock keeps the follower's view whole.
+#include "input_state.h"
+#include "media_publisher.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+class VlcInputFollower
+{
+public:
+    explicit VlcInputFollower(MediaPublisher& publisher);
+
+    // A new input is followed. One that is opening fills its buffers before it plays; one that
+    // already runs (VLC played before the interface opened) has filled them.
+    void onInput(bool running);
+    // A read of the input's "state" variable (see publishedState) at the local monotonic moment
+    // nowUs.
+    void onState(bool readOk, std::int64_t vlcState, const InputEnd& end, std::uint64_t nowUs);
+    // The input's "cache" level (0..1) while it buffers, after opening, after a seek or when
+    // the data came too slowly. VLC 3 reports the input as playing meanwhile, but its clock and
+    // sound stand still until the level reaches 1.
+    void onCache(double level, std::uint64_t nowUs);
+    // The input's "time": where its clock stands (the demuxer's position less what is buffered),
+    // at the local monotonic moment nowUs.
+    void onTime(std::int64_t timeUs, std::uint64_t nowUs);
+    // The input's "audio-delay": VLC plays the sound this much after its clock, so the rider
+    // hears the clock's position less the delay. Taken with the next time; a record with the
+    // last time and a new stamp would put the seat back.
+    void onAudioDelay(std::int64_t delayUs);
+    // Whether the input plays a sound track ("audio-es" is not -1); without one the delay does
+    // not apply.
+    void onSound(bool hasSound);
+
+private:
+    // The time a record carries for the input's clock at timeUs.
+    std::int64_t heardTimeLocked(std::int64_t timeUs) const;
+    void publishStateLocked();
+    // Published playing with its buffers full: VLC's clock runs.
+    bool clockRunsLocked() const;
+    // The clock stops now (a pause, buffering): the time it reached goes out.
+    void stopClockLocked(std::uint64_t nowUs);
+
+    MediaPublisher& m_publisher;
+    mutable std::mutex m_mutex;
+    std::optional<PlayerState> m_vlcState; // as the "state" variable last read, before buffering
+    bool m_buffering = false;
+    bool m_levelReported = false; // the input has reported a "cache" level
+    bool m_played = false;        // the input has played since it opened
+    bool m_hasSound = false;
+    std::int64_t m_audioDelayUs = 0;
+    std::int64_t m_timeUs = 0;    // the input's last "time"
+    std::uint64_t m_timeAtUs = 0; // when it came (local monotonic)
+};

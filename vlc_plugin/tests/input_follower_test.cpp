@@ -1,0 +1,135 @@
+// What the plug-in publishes while VLC 3 buffers, seeks and delays its sound, without VLC.
+#include "input_follower.h"
+
+#include "ostra/shared_memory.h"
+#include "peer_process.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t kPlaying = 2;
+constexpr std::int64_t kPause = 3;
+
+class InputFollowerTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { Ostra::CoreSharedMemory::removeNamed(m_name); }
+
+    struct Step
+    {
+        const char* what;
+        std::function<void(VlcInputFollower&)> apply;
+        std::uint8_t state;
+        std::int64_t timeUs;
+        bool sends = true; // false: nothing goes out
+    };
+    void run(const std::vector<Step>& steps)
+    {
+        for (const Step& step : steps) {
+            MediaData record;
+            m_reader.waitAndRead(record, nullptr, 0); // take what earlier steps wrote
+            step.apply(m_follower);
+            const bool sent =
+                m_reader.waitAndRead(record, nullptr, 20) == Ostra::WaitResult::DataRead;
+            EXPECT_EQ(sent, step.sends) << step.what;
+            EXPECT_EQ(m_publisher.record().state, step.state) << step.what;
+            EXPECT_EQ(+m_publisher.record().time, step.timeUs) << step.what;
+        }
+    }
+
+    std::string m_name = TestSupport::uniqueBlockName("vlc_plugin_follower");
+    MediaPublisher m_publisher{m_name, 4242};
+    Ostra::SharedMemory<MediaData> m_reader{m_name, Ostra::OpenRead};
+    VlcInputFollower m_follower{m_publisher};
+};
+
+// VLC 3 says "playing" as soon as the input is open, while it still fills its buffers and its
+// clock stands: the seat starts with the clock, not before it; after a seek, a stall or a pause
+// it waits where the clock stopped.
+TEST_F(InputFollowerTest, TheSeatWaitsWhileVlcBuffers)
+{
+    m_follower.onInput(false);
+    run({
+        {"time at opening", [](auto& f) { f.onTime(0, 1000); }, PlayerUnknown, 0},
+        {"playing, buffering", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerOpening, 0},
+        {"half full", [](auto& f) { f.onCache(0.5, 2000); }, PlayerOpening, 0, false},
+        {"full: the clock starts", [](auto& f) { f.onCache(1.0, 3000); }, PlayerPlaying, 0},
+        {"clock", [](auto& f) { f.onTime(250000, 253000); }, PlayerPlaying, 250000},
+        {"seek target", [](auto& f) { f.onTime(12000000, 400000); }, PlayerPlaying, 12000000},
+        {"buffering again", [](auto& f) { f.onCache(0.0, 400400); }, PlayerPaused, 12000400},
+        {"full again", [](auto& f) { f.onCache(1.0, 405000); }, PlayerPlaying, 12000400},
+        {"full twice", [](auto& f) { f.onCache(1.0, 406000); }, PlayerPlaying, 12000400, false},
+        // A stall long after the last time: the clock is not run on for more than a second.
+        {"clock", [](auto& f) { f.onTime(13000000, 1000000); }, PlayerPlaying, 13000000},
+        {"stall", [](auto& f) { f.onCache(0.2, 9000000); }, PlayerPaused, 14000000},
+        {"paused by the user", [](auto& f) { f.onState(true, kPause, {}, 0); }, PlayerPaused,
+         14000000},
+        {"full while paused", [](auto& f) { f.onCache(1.0, 9100000); }, PlayerPaused, 14000000,
+         false},
+        {"resumed", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerPlaying, 14000000},
+        // VLC sends no time as the user pauses: the pause holds where the clock got to.
+        {"clock", [](auto& f) { f.onTime(14500000, 10000000); }, PlayerPlaying, 14500000},
+        {"paused while running", [](auto& f) { f.onState(true, kPause, {}, 10200000); },
+         PlayerPaused, 14700000},
+        {"resumed there", [](auto& f) { f.onState(true, kPlaying, {}, 11000000); }, PlayerPlaying,
+         14700000},
+    });
+}
+
+// An input that reports no buffering levels starts with the first time that moves; one that
+// reports them waits for a full buffer, also when a seek's target comes after the level fell.
+// An input that ran before the plug-in followed it has its buffers full.
+TEST_F(InputFollowerTest, BufferingEndsWithAFullLevelOrWithoutLevelsAMovingClock)
+{
+    m_follower.onInput(false);
+    run({
+        {"playing, buffering", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerOpening, 0},
+        {"time 0 again", [](auto& f) { f.onTime(0, 2000); }, PlayerOpening, 0},
+        {"the clock moves", [](auto& f) { f.onTime(220000, 250000); }, PlayerPlaying, 220000},
+    });
+    m_follower.onInput(false);
+    run({
+        {"playing, buffering", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerOpening,
+         220000},
+        {"odd level", [](auto& f) { f.onCache(std::numeric_limits<double>::quiet_NaN(), 1000); },
+         PlayerOpening, 220000, false},
+        {"a time", [](auto& f) { f.onTime(5000000, 2000); }, PlayerOpening, 5000000},
+        {"full", [](auto& f) { f.onCache(1.0, 3000); }, PlayerPlaying, 5000000},
+    });
+    m_follower.onInput(true);
+    run({{"running input", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerPlaying,
+          5000000}});
+}
+
+// VLC plays the sound "audio-delay" after its clock: the record carries what the rider hears.
+TEST_F(InputFollowerTest, TheSoundsDelayCountsOnlyWithASound)
+{
+    m_follower.onInput(true);
+    m_follower.onState(true, kPlaying, {}, 0);
+    run({
+        {"no sound yet", [](auto& f) { f.onAudioDelay(150000); }, PlayerPlaying, 0, false},
+        {"no sound: the clock", [](auto& f) { f.onTime(1000000, 1); }, PlayerPlaying, 1000000},
+        // The delay waits for the next time: the last one with a new stamp would set the
+        // seat back.
+        {"a sound", [](auto& f) { f.onSound(true); }, PlayerPlaying, 1000000, false},
+        {"delayed", [](auto& f) { f.onTime(1250000, 2); }, PlayerPlaying, 1100000},
+        {"sound ahead", [](auto& f) { f.onAudioDelay(-50000); }, PlayerPlaying, 1100000, false},
+        {"early", [](auto& f) { f.onTime(1500000, 3); }, PlayerPlaying, 1550000},
+        {"before the sound begins",
+         [](auto& f) {
+             f.onAudioDelay(300000);
+             f.onTime(100000, 4);
+         },
+         PlayerPlaying, 0},
+    });
+    // The next input starts without the last one's sound and delay.
+    m_follower.onInput(true);
+    m_follower.onState(true, kPlaying, {}, 0);
+    run({{"next input", [](auto& f) { f.onTime(500000, 5); }, PlayerPlaying, 500000}});
+}
+
+} // namespace
