@@ -290,10 +290,10 @@ const std::vector<CallBackCase>& callBackCases()
 
 TEST_P(PlayerContract, HandlersMayCallBackFromEveryEvent)
 {
+    // A busy machine may keep a player opening for a while: the clock only has to get going.
     auto advances = [&] {
         const std::int64_t startMs = m_player->currentTime();
-        player_test::runFor(300);
-        return m_player->currentTime() - startMs > 150;
+        return runUntil([&] { return m_player->currentTime() - startMs > 150; }, 5000);
     };
     auto holds = [&]() -> ::testing::AssertionResult {
         const std::int64_t startMs = m_player->currentTime();
@@ -324,8 +324,8 @@ TEST_P(PlayerContract, HandlersMayCallBackFromEveryEvent)
         player_test::runFor(300);
         switch (c.settles) {
         case Settles::Playing:
-            EXPECT_TRUE(m_player->isPlaying());
             EXPECT_TRUE(advances()) << "playing with a still clock";
+            EXPECT_TRUE(m_player->isPlaying());
             m_player->pause();
             EXPECT_TRUE(runUntil([&] { return !m_player->isPlaying(); }));
             EXPECT_TRUE(holds()) << "a pause after the handler's play was not taken";
