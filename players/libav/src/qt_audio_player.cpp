@@ -19,9 +19,10 @@ constexpr qint64 FrameBytes = Channels * static_cast<qint64>(sizeof(float));
 QtAudioPlayerDevice::QtAudioPlayerDevice(FrameRing<AudioBuffer>& ready,
                                          FrameRing<AudioBuffer>& freeBuffers,
                                          const PlaybackClock* clock, int sampleRate,
-                                         std::function<double()> queuedMs)
+                                         std::function<double()> queuedMs,
+                                         std::atomic<std::int64_t>& handedBytes)
     : m_ready(ready), m_free(freeBuffers), m_clock(clock), m_sampleRate(sampleRate),
-      m_queuedMs(std::move(queuedMs)), m_aligner(sampleRate)
+      m_queuedMs(std::move(queuedMs)), m_handedBytes(handedBytes), m_aligner(sampleRate)
 {
 }
 
@@ -128,11 +129,13 @@ qint64 QtAudioPlayerDevice::readData(char* data, qint64 maxSize)
     } else {
         copied = take(data, frames * FrameBytes);
     }
-    if (copied > 0)
-        return copied;
-    // Silence rather than running dry when the decoder falls behind.
-    std::memset(data, 0, static_cast<std::size_t>(maxSize));
-    return maxSize;
+    if (copied <= 0) {
+        // Silence rather than running dry when the decoder falls behind.
+        std::memset(data, 0, static_cast<std::size_t>(maxSize));
+        copied = maxSize;
+    }
+    m_handedBytes += copied;
+    return copied;
 }
 
 qint64 QtAudioPlayerDevice::writeData(const char*, qint64)
@@ -145,10 +148,13 @@ QtAudioPlayer::QtAudioPlayer(const AudioOutputFormat& format, FrameRing<AudioBuf
     : m_format(format), m_ready(ready), m_free(freeBuffers), m_clock(clock)
 {
     setUpOutput();
+    if (m_output && m_clock)
+        m_serverLatency = SoundServerLatency::start([this] { return handedMs(); });
 }
 
 QtAudioPlayer::~QtAudioPlayer()
 {
+    m_serverLatency.reset();
     releaseOutput();
 }
 
@@ -164,10 +170,23 @@ void QtAudioPlayer::releaseOutput()
     m_device = nullptr;
 }
 
+double QtAudioPlayer::handedMs() const
+{
+    return static_cast<double>(m_handedBytes.load()) / FrameBytes * 1000.0 / m_format.sampleRate;
+}
+
 double QtAudioPlayer::queuedMs() const
 {
     if (!m_output)
         return 0;
+    // The server's figure, carried forward to now: less what has been heard since, plus what
+    // was handed over since.
+    SoundServerLatency::Report report;
+    const double nowMs = steadyNowMs();
+    if (m_serverLatency && m_serverLatency->latest(report) && report.atMs > m_changedAtMs &&
+        nowMs - report.atMs < 500)
+        return std::max(0.0,
+                        report.queuedMs - (nowMs - report.atMs) + handedMs() - report.handedMs);
     const int queuedBytes = std::max(0, m_output->bufferSize() - m_output->bytesFree());
     return static_cast<double>(queuedBytes) / FrameBytes * 1000.0 / m_format.sampleRate;
 }
@@ -210,8 +229,9 @@ void QtAudioPlayer::setUpOutput()
             m_outputWorks = false;
         }
     });
-    m_device = new QtAudioPlayerDevice(m_ready, m_free, m_clock, m_format.sampleRate,
-                                       [this] { return queuedMs(); });
+    m_device = new QtAudioPlayerDevice(
+        m_ready, m_free, m_clock, m_format.sampleRate, [this] { return queuedMs(); },
+        m_handedBytes);
     // Unbuffered: QIODevice's own read-ahead would keep sound that a flush must drop.
     m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
@@ -246,6 +266,9 @@ void QtAudioPlayer::applyRequests()
     }
     if (!m_output)
         return;
+    const QAudio::State before = m_output->state();
+    if (wanted.restart || wanted.flush)
+        m_changedAtMs = steadyNowMs();
     if (wanted.restart) {
         m_output->reset();
         m_output->stop();
@@ -266,6 +289,8 @@ void QtAudioPlayer::applyRequests()
     } else if (state == QAudio::ActiveState || state == QAudio::IdleState) {
         m_output->suspend();
     }
+    if (m_output->state() != before)
+        m_changedAtMs = steadyNowMs();
 }
 
 void QtAudioPlayer::play()

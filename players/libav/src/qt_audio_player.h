@@ -5,6 +5,7 @@
 #include "audio_player.h"
 #include "frame_ring.h"
 #include "sound_clock_aligner.h"
+#include "sound_server_latency.h"
 
 #include <QAudioOutput>
 #include <QIODevice>
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -21,10 +23,10 @@ class QtAudioPlayerDevice : public QIODevice
 {
 public:
     // Without a clock the buffers play back to back. queuedMs tells how much sound handed over
-    // is still waiting in the output (not yet heard).
+    // is still waiting in the output (not yet heard); handedBytes counts what was handed over.
     QtAudioPlayerDevice(FrameRing<AudioBuffer>& ready, FrameRing<AudioBuffer>& freeBuffers,
                         const PlaybackClock* clock, int sampleRate,
-                        std::function<double()> queuedMs);
+                        std::function<double()> queuedMs, std::atomic<std::int64_t>& handedBytes);
     // Gives the buffer being read back to the free ring (the sound was flushed).
     void dropCurrent();
     // A stream without end: the output may always ask for more (it gets silence when the
@@ -53,6 +55,7 @@ private:
     const PlaybackClock* m_clock;
     int m_sampleRate;
     std::function<double()> m_queuedMs;
+    std::atomic<std::int64_t>& m_handedBytes;
     SoundClockAligner m_aligner;
     std::vector<float> m_stretchInput;
     AudioBuffer* m_current = nullptr;
@@ -99,6 +102,7 @@ private:
     void setUpOutput();
     void releaseOutput();
     double queuedMs() const;
+    double handedMs() const;
 
     AudioOutputFormat m_format;
     FrameRing<AudioBuffer>& m_ready;
@@ -110,4 +114,9 @@ private:
     std::atomic<bool> m_outputWorks{false};
     std::mutex m_requestMutex;
     Requests m_requests;
+    std::atomic<std::int64_t> m_handedBytes{0};
+    // When the output last started, stopped, paused or dropped its sound (steadyNowMs): the
+    // server's figures from before then no longer hold.
+    double m_changedAtMs = 0;
+    std::unique_ptr<SoundServerLatency> m_serverLatency;
 };

@@ -12,7 +12,6 @@ std::int64_t SoundClockAligner::toFrames(double ms) const
 
 void SoundClockAligner::reset()
 {
-    m_fresh = true;
     m_correcting = false;
     m_averageMs = 0.0;
     m_averagedMs = 0.0;
@@ -32,12 +31,11 @@ SoundCorrection SoundClockAligner::correct(double errorMs, std::int64_t outputFr
         return correction;
     }
     const double outputMs = static_cast<double>(outputFrames) * 1000.0 / m_sampleRate;
-    if (m_fresh)
-        m_averageMs = errorMs;
-    else
-        m_averageMs += (errorMs - m_averageMs) * outputMs / (outputMs + AverageMs);
-    m_fresh = false;
+    // Until AverageMs of output has been seen, the plain mean of what came so far; then a
+    // running average with that time constant.
     m_averagedMs += outputMs;
+    m_averageMs +=
+        (errorMs - m_averageMs) * outputMs / std::min(m_averagedMs, outputMs + AverageMs);
     if (m_averagedMs < AverageMs)
         return correction;
     const double magnitudeMs = std::fabs(m_averageMs);

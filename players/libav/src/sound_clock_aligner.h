@@ -29,8 +29,8 @@ struct SoundCorrection
 class SoundClockAligner
 {
 public:
-    static constexpr double StartMs = 10.0;
-    static constexpr double SettleMs = 2.0;
+    static constexpr double StartMs = 5.0;
+    static constexpr double SettleMs = 1.0;
     // Errors beyond this are corrected at once.
     static constexpr double JumpMs = 80.0;
     // Gradual correction: at most this many ms of sound per second of output.
@@ -51,7 +51,6 @@ private:
     std::int64_t toFrames(double ms) const;
 
     int m_sampleRate;
-    bool m_fresh = true;
     double m_averagedMs = 0.0; // output seen since the last reset
     bool m_correcting = false;
     double m_averageMs = 0.0;

@@ -24,8 +24,8 @@ TEST(SoundClockAligner, SmallErrorsGraduallyBigOnesAtOnce)
         SoundCorrection expected;
     } cases[] = {
         {0.0, 882, {}},
-        {9.9, 882, {}},               // within what the estimate can tell: left alone
-        {-9.9, 882, {}},              //
+        {4.9, 882, {}},               // within what the estimate can tell: left alone
+        {-4.9, 882, {}},              //
         {-10.5, 882, {0, 0, 4}},      // late: take a few frames more
         {10.5, 882, {0, 0, -4}},      // early: take a few frames fewer
         {-79.0, 882, {0, 0, 4}},      // still gradual just below the jump
@@ -59,7 +59,7 @@ TEST(SoundClockAligner, FollowsTheAverageNotTheJitter)
         double offsetMs;
         double maxFinalMs; // where the offset must end after 20 s
         int maxStretchedOutputs;
-    } cases[] = {{7.0, 7.0, 0}, {-7.0, 7.0, 0}, {-40.0, 3.5, 500}, {40.0, 3.5, 500}};
+    } cases[] = {{4.0, 4.0, 0}, {-4.0, 4.0, 0}, {-40.0, 2.5, 500}, {40.0, 2.5, 500}};
     for (const auto& c : cases) {
         SoundClockAligner aligner(44100);
         double offsetMs = c.offsetMs;
