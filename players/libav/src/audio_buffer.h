@@ -17,5 +17,5 @@ struct AudioBuffer
     std::vector<std::uint8_t> data; // grows when a decoded frame needs more room
     std::int32_t usedBytes = 0;
     std::int64_t startMs = 0;
-    std::int64_t durationMs = 0; // informational: buffers are played back to back
+    std::int64_t durationMs = 0; // informational: the output follows startMs and the clock
 };

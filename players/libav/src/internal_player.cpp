@@ -29,8 +29,8 @@ InternalPlayer::InternalPlayer(IListener* listener, IRenderView* view, AbstractI
     : m_listener(listener), m_view(view), m_input(input), m_mode(vr ? VR : Normal),
       m_modeFactory(std::move(modeFactory)), m_hardware(hardware)
 {
-    m_audio =
-        std::make_unique<QtAudioPlayer>(AudioOutputFormat(), m_rings.readyAudio, m_rings.freeAudio);
+    m_audio = std::make_unique<QtAudioPlayer>(AudioOutputFormat(), m_rings.readyAudio,
+                                              m_rings.freeAudio, &m_clock);
     m_clockThread = std::thread([this] { runClock(); });
 }
 

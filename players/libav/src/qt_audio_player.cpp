@@ -1,18 +1,32 @@
 #include "qt_audio_player.h"
 
+#include "playback_clock.h"
+#include "sound_stretch.h"
+
 #include <QAudioDeviceInfo>
 #include <QThread>
 
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+constexpr int Channels = 2;
+constexpr qint64 FrameBytes = Channels * static_cast<qint64>(sizeof(float));
+
+} // namespace
+
 QtAudioPlayerDevice::QtAudioPlayerDevice(FrameRing<AudioBuffer>& ready,
-                                         FrameRing<AudioBuffer>& freeBuffers)
-    : m_ready(ready), m_free(freeBuffers)
+                                         FrameRing<AudioBuffer>& freeBuffers,
+                                         const PlaybackClock* clock, int sampleRate,
+                                         std::function<double()> queuedMs,
+                                         std::atomic<std::int64_t>& handedBytes)
+    : m_ready(ready), m_free(freeBuffers), m_clock(clock), m_sampleRate(sampleRate),
+      m_queuedMs(std::move(queuedMs)), m_handedBytes(handedBytes), m_aligner(sampleRate)
 {
 }
 
-void QtAudioPlayerDevice::dropCurrent()
+void QtAudioPlayerDevice::releaseCurrent()
 {
     if (m_current && !m_free.push(m_current))
         delete m_current;
@@ -20,10 +34,16 @@ void QtAudioPlayerDevice::dropCurrent()
     m_remaining = 0;
 }
 
-qint64 QtAudioPlayerDevice::readData(char* data, qint64 maxSize)
+void QtAudioPlayerDevice::dropCurrent()
+{
+    releaseCurrent();
+    m_aligner.reset();
+}
+
+qint64 QtAudioPlayerDevice::take(char* data, qint64 bytes)
 {
     qint64 copied = 0;
-    while (copied < maxSize) {
+    while (copied < bytes) {
         if (!m_current) {
             if (m_ready.isInterrupted())
                 break;
@@ -32,22 +52,90 @@ qint64 QtAudioPlayerDevice::readData(char* data, qint64 maxSize)
                 break;
             m_remaining = m_current->usedBytes;
         }
-        const qint64 count = std::min(maxSize - copied, m_remaining);
+        const qint64 count = std::min(bytes - copied, m_remaining);
         if (count > 0) {
-            std::memcpy(data + copied,
-                        m_current->data.data() + (m_current->usedBytes - m_remaining),
-                        static_cast<std::size_t>(count));
+            if (data)
+                std::memcpy(data + copied,
+                            m_current->data.data() + (m_current->usedBytes - m_remaining),
+                            static_cast<std::size_t>(count));
             copied += count;
             m_remaining -= count;
         }
         if (m_remaining == 0)
-            dropCurrent();
+            releaseCurrent();
     }
-    if (copied > 0)
-        return copied;
-    // Silence rather than running dry when the decoder falls behind.
-    std::memset(data, 0, static_cast<std::size_t>(maxSize));
-    return maxSize;
+    return copied;
+}
+
+void QtAudioPlayerDevice::skip(qint64 bytes)
+{
+    take(nullptr, bytes);
+}
+
+bool QtAudioPlayerDevice::nextMediaMs(double& mediaMs) const
+{
+    const double bytesPerMs = static_cast<double>(FrameBytes) * m_sampleRate / 1000.0;
+    if (m_current) {
+        mediaMs = static_cast<double>(m_current->startMs) +
+                  static_cast<double>(m_current->usedBytes - m_remaining) / bytesPerMs;
+        return true;
+    }
+    if (m_ready.isInterrupted())
+        return false;
+    const AudioBuffer* next = m_ready.front();
+    if (!next)
+        return false;
+    mediaMs = static_cast<double>(next->startMs);
+    return true;
+}
+
+SoundCorrection QtAudioPlayerDevice::correction(qint64 outputFrames)
+{
+    double mediaMs = 0;
+    if (!m_clock || !m_clock->isRunning()) {
+        m_aligner.reset();
+        return {};
+    }
+    if (!nextMediaMs(mediaMs))
+        return {};
+    // What is handed over now is heard once the sound queued before it has played.
+    const double heardMs = mediaMs - (m_queuedMs ? m_queuedMs() : 0.0);
+    return m_aligner.correct(heardMs - static_cast<double>(m_clock->now()), outputFrames);
+}
+
+qint64 QtAudioPlayerDevice::readData(char* data, qint64 maxSize)
+{
+    const qint64 frames = maxSize / FrameBytes;
+    const SoundCorrection fix = correction(frames);
+    qint64 copied = 0;
+    if (fix.dropFrames > 0)
+        skip(fix.dropFrames * FrameBytes);
+    if (fix.silenceFrames > 0) {
+        copied = std::min<qint64>(fix.silenceFrames, frames) * FrameBytes;
+        std::memset(data, 0, static_cast<std::size_t>(copied));
+    } else if (fix.stretchFrames != 0) {
+        const qint64 wanted = frames + fix.stretchFrames;
+        m_stretchInput.resize(static_cast<std::size_t>(wanted * Channels));
+        const qint64 got =
+            take(reinterpret_cast<char*>(m_stretchInput.data()), wanted * FrameBytes) / FrameBytes;
+        if (got == wanted || got >= frames) {
+            stretchSound(m_stretchInput.data(), got, reinterpret_cast<float*>(data), frames,
+                         Channels);
+            copied = frames * FrameBytes;
+        } else {
+            copied = got * FrameBytes;
+            std::memcpy(data, m_stretchInput.data(), static_cast<std::size_t>(copied));
+        }
+    } else {
+        copied = take(data, frames * FrameBytes);
+    }
+    if (copied <= 0) {
+        // Silence rather than running dry when the decoder falls behind.
+        std::memset(data, 0, static_cast<std::size_t>(maxSize));
+        copied = maxSize;
+    }
+    m_handedBytes += copied;
+    return copied;
 }
 
 qint64 QtAudioPlayerDevice::writeData(const char*, qint64)
@@ -56,14 +144,17 @@ qint64 QtAudioPlayerDevice::writeData(const char*, qint64)
 }
 
 QtAudioPlayer::QtAudioPlayer(const AudioOutputFormat& format, FrameRing<AudioBuffer>& ready,
-                             FrameRing<AudioBuffer>& freeBuffers)
-    : m_format(format), m_ready(ready), m_free(freeBuffers)
+                             FrameRing<AudioBuffer>& freeBuffers, const PlaybackClock* clock)
+    : m_format(format), m_ready(ready), m_free(freeBuffers), m_clock(clock)
 {
     setUpOutput();
+    if (m_output && m_clock)
+        m_serverLatency = SoundServerLatency::start([this] { return handedMs(); });
 }
 
 QtAudioPlayer::~QtAudioPlayer()
 {
+    m_serverLatency.reset();
     releaseOutput();
 }
 
@@ -79,11 +170,32 @@ void QtAudioPlayer::releaseOutput()
     m_device = nullptr;
 }
 
+double QtAudioPlayer::handedMs() const
+{
+    return static_cast<double>(m_handedBytes.load()) / FrameBytes * 1000.0 / m_format.sampleRate;
+}
+
+double QtAudioPlayer::queuedMs() const
+{
+    if (!m_output)
+        return 0;
+    // The server's figure, carried forward to now: less what has been heard since, plus what
+    // was handed over since.
+    SoundServerLatency::Report report;
+    const double nowMs = steadyNowMs();
+    if (m_serverLatency && m_serverLatency->latest(report) && report.atMs > m_changedAtMs &&
+        nowMs - report.atMs < 500)
+        return std::max(0.0,
+                        report.queuedMs - (nowMs - report.atMs) + handedMs() - report.handedMs);
+    const int queuedBytes = std::max(0, m_output->bufferSize() - m_output->bytesFree());
+    return static_cast<double>(queuedBytes) / FrameBytes * 1000.0 / m_format.sampleRate;
+}
+
 void QtAudioPlayer::setUpOutput()
 {
     QAudioFormat format;
     format.setSampleRate(m_format.sampleRate);
-    format.setChannelCount(2);
+    format.setChannelCount(Channels);
     format.setSampleSize(32);
     format.setCodec(QStringLiteral("audio/pcm"));
     format.setByteOrder(QAudioFormat::LittleEndian);
@@ -117,67 +229,99 @@ void QtAudioPlayer::setUpOutput()
             m_outputWorks = false;
         }
     });
-    m_device = new QtAudioPlayerDevice(m_ready, m_free);
+    m_device = new QtAudioPlayerDevice(
+        m_ready, m_free, m_clock, m_format.sampleRate, [this] { return queuedMs(); },
+        m_handedBytes);
     // Unbuffered: QIODevice's own read-ahead would keep sound that a flush must drop.
     m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-void QtAudioPlayer::onOwnerThread(std::function<void()> action)
+void QtAudioPlayer::request(const std::function<void(Requests&)>& change)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_requestMutex);
+        change(m_requests);
+    }
     if (QThread::currentThread() == thread())
-        action();
+        applyRequests();
     else
-        QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { applyRequests(); }, Qt::QueuedConnection);
+}
+
+void QtAudioPlayer::applyRequests()
+{
+    Requests wanted;
+    {
+        std::lock_guard<std::mutex> lock(m_requestMutex);
+        wanted = m_requests;
+        m_requests.flush = false;
+        m_requests.restart = false;
+        m_requests.volumeChanged = false;
+    }
+    if (wanted.volumeChanged) {
+        m_volume = wanted.volume;
+        if (m_output)
+            m_output->setVolume(wanted.volume);
+    }
+    if (!m_output)
+        return;
+    const QAudio::State before = m_output->state();
+    if (wanted.restart || wanted.flush)
+        m_changedAtMs = steadyNowMs();
+    if (wanted.restart) {
+        m_output->reset();
+        m_output->stop();
+        setUpOutput();
+        if (!m_output)
+            return;
+    }
+    if (wanted.flush) {
+        m_output->reset();
+        m_device->dropCurrent();
+    }
+    const QAudio::State state = m_output->state();
+    if (wanted.playing) {
+        if (state == QAudio::SuspendedState)
+            m_output->resume();
+        else if (state == QAudio::StoppedState)
+            m_output->start(m_device);
+    } else if (state == QAudio::ActiveState || state == QAudio::IdleState) {
+        m_output->suspend();
+    }
+    if (m_output->state() != before)
+        m_changedAtMs = steadyNowMs();
 }
 
 void QtAudioPlayer::play()
 {
-    onOwnerThread([this] {
-        if (!m_output)
-            return;
-        if (m_output->state() == QAudio::SuspendedState)
-            m_output->resume();
-        else if (m_output->state() == QAudio::StoppedState)
-            m_output->start(m_device);
-    });
+    request([](Requests& requests) { requests.playing = true; });
 }
 
+// A fresh output, stopped until the next play.
 void QtAudioPlayer::restart()
 {
-    onOwnerThread([this] {
-        if (!m_output)
-            return;
-        m_output->reset();
-        m_output->stop();
-        setUpOutput();
+    request([](Requests& requests) {
+        requests.restart = true;
+        requests.playing = false;
     });
 }
 
 void QtAudioPlayer::pause()
 {
-    onOwnerThread([this] {
-        if (m_output)
-            m_output->suspend();
-    });
+    request([](Requests& requests) { requests.playing = false; });
 }
 
 void QtAudioPlayer::flush()
 {
-    onOwnerThread([this] {
-        if (!m_output)
-            return;
-        m_output->reset();
-        m_device->dropCurrent();
-    });
+    request([](Requests& requests) { requests.flush = true; });
 }
 
 void QtAudioPlayer::setVolume(float volume)
 {
-    onOwnerThread([this, volume] {
-        if (!m_output)
-            return;
-        m_volume = volume;
-        m_output->setVolume(volume);
+    request([volume](Requests& requests) {
+        requests.volumeChanged = true;
+        requests.volume = volume;
     });
 }
 
