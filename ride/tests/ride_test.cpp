@@ -297,7 +297,13 @@ TEST_F(RideTest, LongCyrillicPathsFindTheirMotionPathOrAreReportedTooLong)
 
 // The seat never follows a player that is gone. Rivelle stays up in these rides unless a case
 // says otherwise, so each shows what the same Rivelle does next.
-TEST_F(RideTest, VlcKilledMidMovieStopsTheSeatAndTheNextVlcIsFollowed)
+// Players that die, leave records behind or close while Rivelle stays: a ctest case of their own
+// (every case of this fixture runs there, every RideTest case in the other).
+class RideSourcesTest : public RideTest
+{
+};
+
+TEST_F(RideSourcesTest, VlcKilledMidMovieStopsTheSeatAndTheNextVlcIsFollowed)
 {
     setCloseWithPlayer(false);
     startVlc("rc.sock");
@@ -336,7 +342,7 @@ TEST_F(RideTest, VlcKilledMidMovieStopsTheSeatAndTheNextVlcIsFollowed)
     EXPECT_LE(moved->localUs - writtenUs(*played), 1000000u);
 }
 
-TEST_F(RideTest, LeftOverRecordOfAGonePlayerIsIgnoredAndTheNextVlcIsFollowed)
+TEST_F(RideSourcesTest, LeftOverRecordOfAGonePlayerIsIgnoredAndTheNextVlcIsFollowed)
 {
     const struct
     {
@@ -392,7 +398,7 @@ TEST_F(RideTest, LeftOverRecordOfAGonePlayerIsIgnoredAndTheNextVlcIsFollowed)
 // The playback records are the rider's alone: a player of another user that joins the rider's
 // namespace moves nothing, while VLC's user, a member of the group the rider shares the blocks
 // with, is followed.
-TEST_F(RideTest, OnlyTheRidersOwnPlayersAreFollowed)
+TEST_F(RideSourcesTest, OnlyTheRidersOwnPlayersAreFollowed)
 {
     if (getuid() != 0)
         GTEST_SKIP() << "needs root to run players as other users";
@@ -434,7 +440,7 @@ TEST_F(RideTest, OnlyTheRidersOwnPlayersAreFollowed)
     }
 }
 
-TEST_F(RideTest, ClosingRecordStopsTheSeatWhenRivelleStaysOpen)
+TEST_F(RideSourcesTest, ClosingRecordStopsTheSeatWhenRivelleStaysOpen)
 {
     setCloseWithPlayer(false);
     startRivelle();
