@@ -12,6 +12,9 @@ PainterDevice::~PainterDevice()
 
 void PainterDevice::flush()
 {
+    for (const QRect& column : m_columns)
+        m_painter.fillRect(column, m_colour);
+    m_columns.clear();
     if (m_lines.isEmpty())
         return;
     m_painter.drawLines(m_lines);
@@ -21,6 +24,7 @@ void PainterDevice::flush()
 void PainterDevice::setPenColor(const QColor& colour)
 {
     flush();
+    m_colour = colour;
     m_painter.setPen(colour);
 }
 

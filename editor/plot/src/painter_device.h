@@ -5,13 +5,13 @@
 
 #include <QColor>
 #include <QLine>
+#include <QRect>
 #include <QVector>
 
 #include <cstddef>
 #include <optional>
 
 class QPainter;
-class QRect;
 
 class PainterDevice : public SDK::IPainterDevice
 {
@@ -23,6 +23,12 @@ public:
 
     void setPenColor(const QColor& colour);
     void drawLine(int x1, int y1, int x2, int y2) { m_lines.append(QLine(x1, y1, x2, y2)); }
+    // The pixels of column x from top to bottom (inclusive) in the pen's colour: a fill, far
+    // cheaper than an upright line, as envelopes draw one per column.
+    void drawColumn(int x, int top, int bottom)
+    {
+        m_columns.append(QRect(x, top, 1, bottom - top + 1));
+    }
     void fillRect(const QRect& rect, const QColor& colour);
     // Draws what is collected; also done on a colour change and at the end.
     void flush();
@@ -30,6 +36,8 @@ public:
 private:
     QPainter& m_painter;
     QVector<QLine> m_lines;
+    QVector<QRect> m_columns;
+    QColor m_colour;
 };
 
 // How a track painter walks its samples across the view: the device, the visible range, the

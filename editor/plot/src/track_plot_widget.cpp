@@ -2,10 +2,13 @@
 #include "painter_device.h"
 #include "plot_colours.h"
 #include "plot_geometry.h"
+#include "sample_readout.h"
+#include "time_labels.h"
 #include "track_plot_widget_state.h"
 
 #include "sdk/track_storage.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -15,6 +18,30 @@
 namespace {
 
 constexpr int GridSpacing = 1000; // samples between grid lines
+
+// Translucent one-pixel lines at every GridSpacing-th sample from `from` to `last`; many of them
+// (full zoom-out) go on a strip one pixel high stretched over the row in one draw, since a
+// thousand drawn one by one take milliseconds.
+template <typename X>
+void paintGridLines(QPainter& painter, const QRect& area, int from, int last, const X& x)
+{
+    constexpr int ManyLines = 64;
+    if ((last - from) / GridSpacing < ManyLines) {
+        for (int index = from; index <= last; index += GridSpacing)
+            painter.fillRect(QRect(x(index), 0, 1, area.height()), PlotColours::grid());
+        return;
+    }
+    QImage strip(area.width(), 1, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    const QRgb premultiplied = qPremultiply(PlotColours::grid().rgba());
+    auto* pixels = reinterpret_cast<QRgb*>(strip.scanLine(0));
+    for (int index = from; index <= last; index += GridSpacing) {
+        const int column = x(index);
+        if (column >= 0 && column < area.width())
+            pixels[column] = premultiplied;
+    }
+    painter.drawImage(QRect(0, 0, area.width(), area.height()), strip);
+}
 
 } // namespace
 
@@ -39,6 +66,40 @@ int TrackPlotWidget::samplesAcross(int pixels) const
     const std::int64_t right = std::max(rect().right(), 1);
     const std::int64_t span = std::max(m_state.last() - m_state.first(), 0);
     return static_cast<int>(span * pixels / right);
+}
+
+QString TrackPlotWidget::readoutAt(int x) const
+{
+    const int index = positionAt(x);
+    if (index < 0)
+        return QString();
+    const auto* readout =
+        dynamic_cast<const SampleReadout*>(m_source.storage->trackPainter(m_source.trackId));
+    const qint64 intervalMs = m_source.storage->interval();
+    const QString time =
+        formatTime(index * intervalMs, TimePrecision::Hundredths,
+                   static_cast<qint64>(m_state.sampleCount()) * intervalMs >= 3600000);
+    const QString value = readout ? readout->readoutAt(index) : QString();
+    return value.isEmpty() ? time : time + QStringLiteral("   ") + value;
+}
+
+void TrackPlotWidget::paintReadout(QPainter& painter)
+{
+    const QString text = readoutAt(m_hoverX);
+    if (text.isEmpty())
+        return;
+    painter.setOpacity(1.0);
+    painter.setPen(QPen(PlotColours::cursor(), 1, Qt::DotLine));
+    painter.drawLine(m_hoverX, 0, m_hoverX, rect().bottom());
+    const QFontMetrics metrics = fontMetrics();
+    QRect box(0, 2, metrics.horizontalAdvance(text) + 8, metrics.height() + 2);
+    // Beside the mouse, on whichever side has room.
+    const int leftOfMouse = m_hoverX - 8 - box.width();
+    box.moveLeft(m_hoverX + 8 + box.width() <= width() || leftOfMouse < 0 ? m_hoverX + 8
+                                                                          : leftOfMouse);
+    painter.fillRect(box, QColor(20, 20, 20, 220));
+    painter.setPen(QColor(Qt::white));
+    painter.drawText(box, Qt::AlignCenter, text);
 }
 
 void TrackPlotWidget::paintEvent(QPaintEvent*)
@@ -86,15 +147,14 @@ void TrackPlotWidget::paintEvent(QPaintEvent*)
     if (area.width() < (last - first) / GridSpacing) {
         painter.fillRect(area, PlotColours::grid());
     } else {
-        painter.setPen(PlotColours::grid());
-        for (int index = (first / GridSpacing + 1) * GridSpacing; index <= last;
-             index += GridSpacing)
-            painter.drawLine(x(index), 0, x(index), area.bottom());
+        paintGridLines(painter, area, (first / GridSpacing + 1) * GridSpacing, last, x);
     }
 
     painter.setPen(PlotColours::cursor());
     const int cursorX = x(m_state.cursor());
     painter.drawLine(cursorX, 0, cursorX, area.bottom());
+    if (m_hoverX >= 0)
+        paintReadout(painter);
 }
 
 void TrackPlotWidget::mousePressEvent(QMouseEvent* event)
@@ -113,6 +173,8 @@ void TrackPlotWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void TrackPlotWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    m_hoverX = event->pos().x();
+    update();
     const int position = positionAt(event->pos().x());
     if (position >= 0)
         emit moveEvent(position);
@@ -120,5 +182,7 @@ void TrackPlotWidget::mouseMoveEvent(QMouseEvent* event)
 
 void TrackPlotWidget::leaveEvent(QEvent*)
 {
+    m_hoverX = -1;
+    update();
     emit mouseLeaveEvent();
 }

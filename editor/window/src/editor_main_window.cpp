@@ -9,6 +9,7 @@
 #include "editor/selection_controller.h"
 #include "movement_track_painter.h"
 #include "scroll_connector.h"
+#include "time_ruler.h"
 #include "track_rows_controller.h"
 
 #include <QCheckBox>
@@ -128,6 +129,7 @@ void EditorMainWindow::buildLayout(QWidget* video)
     headerLayout->addWidget(m_fileLabel, 1);
     headerLayout->addWidget(m_selectionLabel);
     lowerLayout->addWidget(header);
+    lowerLayout->addWidget(m_rows->ruler());
     auto* scrollArea = new QScrollArea(lower);
     scrollArea->setWidgetResizable(true);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,0 +1,40 @@
+#pragma once
+// The smallest and largest value of each block of a movement track's samples, in two block
+// sizes, so that a pixel column standing for thousands of samples reads a few dozen spans
+// instead of every sample.
+#include <array>
+#include <cstddef>
+#include <vector>
+
+struct ValueSpan
+{
+    int low;
+    int high;
+};
+
+class SampleBlocks
+{
+public:
+    // Samples per block, finest first; each size a multiple of the one before.
+    static constexpr std::array<int, 2> BlockSizes{16, 512};
+
+    // Spans of every block of `samples`.
+    void build(const std::vector<int>& samples);
+    // Spans again for the blocks holding from..to (inclusive), after samples there changed
+    // (recording writes them without announcing a change).
+    void refresh(const std::vector<int>& samples, int from, int to);
+    // Lowest and highest of samples[first, end); end > first, within what was built.
+    ValueSpan span(const std::vector<int>& samples, int first, int end) const;
+    // The samples the spans were built over.
+    std::size_t sampleCount() const { return m_sampleCount; }
+
+private:
+    // Level -1 stands for the samples themselves.
+    ValueSpan spanAt(const std::vector<int>& samples, int level, int first, int end) const;
+
+    std::array<std::vector<ValueSpan>, BlockSizes.size()> m_levels;
+    std::size_t m_sampleCount = 0;
+};
+
+// Lowest and highest of samples[first, end), read one by one; end > first.
+ValueSpan scanSpan(const int* samples, int first, int end);
