@@ -73,6 +73,14 @@ void MovementTrackPainter::rescan()
 void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange range,
                                  const QRect& target)
 {
+    if (auto* query = dynamic_cast<ReadoutQuery*>(&device)) {
+        query->text = readoutAt(range.first);
+        return;
+    }
+    if (dynamic_cast<RecordedSamplesNotice*>(&device)) {
+        samplesRecorded(range.first, range.second);
+        return;
+    }
     const std::optional<SampleWalk> walk = beginSampleWalk(device, range, target, m_samples.size());
     if (!walk)
         return;

@@ -3,7 +3,6 @@
 // the highest sample it stands for, so no zoom shows a wave that is not in the data; zoomed in
 // to fewer samples than columns, the line through the samples.
 #include "sample_blocks.h"
-#include "sample_readout.h"
 
 #include "sdk/painter.h"
 
@@ -36,7 +35,7 @@ private:
     mutable std::vector<MovementTrackPainter*> m_painters;
 };
 
-class MovementTrackPainter : public SDK::IPainter, public SampleReadout
+class MovementTrackPainter : public SDK::IPainter
 {
 public:
     static constexpr int FixedScale = 32767;
@@ -46,6 +45,7 @@ public:
     ~MovementTrackPainter() override;
     MovementTrackPainter(const MovementTrackPainter&) = delete;
     MovementTrackPainter& operator=(const MovementTrackPainter&) = delete;
+    // Draws on a PainterDevice; answers a ReadoutQuery; takes a RecordedSamplesNotice.
     void paint(SDK::IPainterDevice& device, SDK::SampleRange range, const QRect& target) override;
 
     // The larger of FixedScale and the track's largest absolute value (cached per change).
@@ -56,7 +56,8 @@ public:
     // Block spans again over from..to after recording wrote there (GUI thread, while no effect
     // runs).
     void samplesRecorded(int from, int to);
-    QString readoutAt(int index) const override;
+    // The value at index in words; empty outside the track.
+    QString readoutAt(int index) const;
 
 private:
     const std::vector<int>& m_samples;

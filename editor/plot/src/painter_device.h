@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QLine>
 #include <QRect>
+#include <QString>
 #include <QVector>
 
 #include <cstddef>
@@ -38,6 +39,21 @@ private:
     QVector<QLine> m_lines;
     QVector<QRect> m_columns;
     QColor m_colour;
+};
+
+// Not a drawing but a question a track painter answers, handed to it through the track's paint
+// hook (the only way to reach it): what it holds at sample range.first, in words (empty outside
+// the track).
+class ReadoutQuery : public SDK::IPainterDevice
+{
+public:
+    QString text;
+};
+
+// Tells a movement painter, through the same hook, that recording wrote samples range.first to
+// range.second without announcing a change.
+class RecordedSamplesNotice : public SDK::IPainterDevice
+{
 };
 
 // How a track painter walks its samples across the view: the device, the visible range, the

@@ -2,7 +2,6 @@
 #include "painter_device.h"
 #include "plot_colours.h"
 #include "plot_geometry.h"
-#include "sample_readout.h"
 #include "time_labels.h"
 #include "track_plot_widget_state.h"
 
@@ -73,14 +72,14 @@ QString TrackPlotWidget::readoutAt(int x) const
     const int index = positionAt(x);
     if (index < 0)
         return QString();
-    const auto* readout =
-        dynamic_cast<const SampleReadout*>(m_source.storage->trackPainter(m_source.trackId));
+    ReadoutQuery query;
+    if (SDK::IPainter* painter = m_source.storage->trackPainter(m_source.trackId))
+        painter->paint(query, {index, index}, QRect());
     const qint64 intervalMs = m_source.storage->interval();
     const QString time =
         formatTime(index * intervalMs, TimePrecision::Hundredths,
                    static_cast<qint64>(m_state.sampleCount()) * intervalMs >= 3600000);
-    const QString value = readout ? readout->readoutAt(index) : QString();
-    return value.isEmpty() ? time : time + QStringLiteral("   ") + value;
+    return query.text.isEmpty() ? time : time + QStringLiteral("   ") + query.text;
 }
 
 void TrackPlotWidget::paintReadout(QPainter& painter)

@@ -1,6 +1,6 @@
 #include "track_rows_controller.h"
 #include "linear_trajectory_creator_configuration_widget.h"
-#include "movement_track_painter.h"
+#include "painter_device.h"
 #include "time_ruler.h"
 
 #include "plot_geometry.h"
@@ -125,9 +125,11 @@ void TrackRowsController::repaintAll()
 
 void TrackRowsController::refreshRecordedSpans(int from, int to)
 {
+    RecordedSamplesNotice notice;
     for (int trackId : m_storage.trackIds()) {
-        if (auto* painter = dynamic_cast<MovementTrackPainter*>(m_storage.trackPainter(trackId)))
-            painter->samplesRecorded(from - RecordingSlackSamples, to + RecordingSlackSamples);
+        if (SDK::IPainter* painter = m_storage.trackPainter(trackId))
+            painter->paint(notice, {from - RecordingSlackSamples, to + RecordingSlackSamples},
+                           QRect());
     }
 }
 

@@ -49,6 +49,10 @@ unsigned char channelsIn(const unsigned char* samples, int first, int end)
 void TriggerTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange range,
                                 const QRect& target)
 {
+    if (auto* query = dynamic_cast<ReadoutQuery*>(&device)) {
+        query->text = readoutAt(range.first);
+        return;
+    }
     const std::optional<SampleWalk> walk = beginSampleWalk(device, range, target, m_samples.size());
     if (!walk)
         return;
