@@ -12,9 +12,15 @@ PainterDevice::~PainterDevice()
 
 void PainterDevice::flush()
 {
-    for (const QRect& column : m_columns)
-        m_painter.fillRect(column, m_colour);
-    m_columns.clear();
+    if (!m_columns.isEmpty()) {
+        // One call for all of them: a fill each costs more in the painter than in the pixels.
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(m_colour);
+        m_painter.drawRects(m_columns);
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.setPen(m_colour);
+        m_columns.clear();
+    }
     if (m_lines.isEmpty())
         return;
     m_painter.drawLines(m_lines);

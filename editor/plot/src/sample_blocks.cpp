@@ -54,25 +54,59 @@ void SampleBlocks::refresh(const std::vector<int>& samples, int from, int to)
 
 ValueSpan SampleBlocks::span(const std::vector<int>& samples, int first, int end) const
 {
-    return spanAt(samples, static_cast<int>(BlockSizes.size()) - 1, first, end);
+    // From both ends inwards: single samples up to the first whole block of the finest size,
+    // then blocks of each size up to the first whole block of the next, the largest between.
+    ValueSpan result{samples[static_cast<std::size_t>(first)],
+                     samples[static_cast<std::size_t>(first)]};
+    int low = first;
+    int high = end;
+    const auto addSample = [&](int index) {
+        const int value = samples[static_cast<std::size_t>(index)];
+        result.low = std::min(result.low, value);
+        result.high = std::max(result.high, value);
+    };
+    while (low < high && low % BlockSizes[0] != 0)
+        addSample(low++);
+    while (high > low && high % BlockSizes[0] != 0)
+        addSample(--high);
+    for (std::size_t level = 0; level < BlockSizes.size() && low < high; ++level) {
+        const int size = BlockSizes[level];
+        const std::vector<ValueSpan>& blocks = m_levels[level];
+        const bool top = level + 1 == BlockSizes.size();
+        const int next = top ? 0 : BlockSizes[level + 1];
+        // Blocks of this size reach high only when high is a whole number of them; a block that
+        // would pass the built samples is read sample by sample.
+        while (low < high && (top || low % next != 0)) {
+            if (low + size > high) {
+                while (low < high)
+                    addSample(low++);
+                break;
+            }
+            widen(result, blocks[static_cast<std::size_t>(low / size)]);
+            low += size;
+        }
+        while (high > low && !top && high % next != 0) {
+            if (high - size < low) {
+                while (high > low)
+                    addSample(--high);
+                break;
+            }
+            high -= size;
+            widen(result, blocks[static_cast<std::size_t>(high / size)]);
+        }
+    }
+    return result;
 }
 
 ValueSpan SampleBlocks::spanAt(const std::vector<int>& samples, int level, int first, int end) const
 {
+    // first is a whole number of this level's blocks (a block of the level above).
     if (level < 0)
         return scanSpan(samples.data(), first, end);
     const int size = BlockSizes[static_cast<std::size_t>(level)];
-    const int firstWhole = (first + size - 1) / size;
-    const int endWhole = end / size;
-    if (endWhole <= firstWhole)
-        return spanAt(samples, level - 1, first, end);
     const std::vector<ValueSpan>& blocks = m_levels[static_cast<std::size_t>(level)];
-    ValueSpan result = blocks[static_cast<std::size_t>(firstWhole)];
-    for (int block = firstWhole + 1; block < endWhole; ++block)
+    ValueSpan result = blocks[static_cast<std::size_t>(first / size)];
+    for (int block = first / size + 1; block * size < end; ++block)
         widen(result, blocks[static_cast<std::size_t>(block)]);
-    if (first < firstWhole * size)
-        widen(result, spanAt(samples, level - 1, first, firstWhole * size));
-    if (endWhole * size < end)
-        widen(result, spanAt(samples, level - 1, endWhole * size, end));
     return result;
 }

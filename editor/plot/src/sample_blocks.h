@@ -1,5 +1,5 @@
 #pragma once
-// The smallest and largest value of each block of a movement track's samples, in two block
+// The smallest and largest value of each block of a movement track's samples, in four block
 // sizes, so that a pixel column standing for thousands of samples reads a few dozen spans
 // instead of every sample.
 #include <array>
@@ -16,7 +16,7 @@ class SampleBlocks
 {
 public:
     // Samples per block, finest first; each size a multiple of the one before.
-    static constexpr std::array<int, 2> BlockSizes{16, 512};
+    static constexpr std::array<int, 4> BlockSizes{8, 64, 512, 4096};
 
     // Spans of every block of `samples`.
     void build(const std::vector<int>& samples);
@@ -29,7 +29,8 @@ public:
     std::size_t sampleCount() const { return m_sampleCount; }
 
 private:
-    // Level -1 stands for the samples themselves.
+    // The span of first..end from the blocks of `level` (-1: the samples themselves); first is
+    // where a block of the level above begins.
     ValueSpan spanAt(const std::vector<int>& samples, int level, int first, int end) const;
 
     std::array<std::vector<ValueSpan>, BlockSizes.size()> m_levels;

@@ -13,14 +13,16 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <cstring>
+#include <tuple>
 
 namespace {
 
 constexpr int GridSpacing = 1000; // samples between grid lines
 
-// Translucent one-pixel lines at every GridSpacing-th sample from `from` to `last`; many of them
-// (full zoom-out) go on a strip one pixel high stretched over the row in one draw, since a
-// thousand drawn one by one take milliseconds.
+// Translucent one-pixel lines at every GridSpacing-th sample from `from` to `last`. Many of them
+// (a thousand at full zoom-out) go on an image drawn in one call, made once per view and size and
+// shared by the rows, since translucent lines drawn one by one take milliseconds.
 template <typename X>
 void paintGridLines(QPainter& painter, const QRect& area, int from, int last, const X& x)
 {
@@ -30,16 +32,26 @@ void paintGridLines(QPainter& painter, const QRect& area, int from, int last, co
             painter.fillRect(QRect(x(index), 0, 1, area.height()), PlotColours::grid());
         return;
     }
-    QImage strip(area.width(), 1, QImage::Format_ARGB32_Premultiplied);
-    strip.fill(Qt::transparent);
-    const QRgb premultiplied = qPremultiply(PlotColours::grid().rgba());
-    auto* pixels = reinterpret_cast<QRgb*>(strip.scanLine(0));
-    for (int index = from; index <= last; index += GridSpacing) {
-        const int column = x(index);
-        if (column >= 0 && column < area.width())
-            pixels[column] = premultiplied;
+    static QImage lines;
+    static std::tuple<int, int, int, QSize> linesFor;
+    const auto key = std::make_tuple(from, last, x(from), area.size());
+    if (lines.size() != area.size() || linesFor != key) {
+        QImage strip(area.width(), 1, QImage::Format_ARGB32_Premultiplied);
+        strip.fill(Qt::transparent);
+        const QRgb premultiplied = qPremultiply(PlotColours::grid().rgba());
+        auto* pixels = reinterpret_cast<QRgb*>(strip.scanLine(0));
+        for (int index = from; index <= last; index += GridSpacing) {
+            const int column = x(index);
+            if (column >= 0 && column < area.width())
+                pixels[column] = premultiplied;
+        }
+        lines = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < area.height(); ++y)
+            std::memcpy(lines.scanLine(y), strip.constScanLine(0),
+                        static_cast<std::size_t>(area.width()) * sizeof(QRgb));
+        linesFor = key;
     }
-    painter.drawImage(QRect(0, 0, area.width(), area.height()), strip);
+    painter.drawImage(area.topLeft(), lines);
 }
 
 } // namespace
