@@ -8,6 +8,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// Samples from which a column counts as wide (see paint()).
+constexpr int WideColumnSamples = 16 * SampleBlocks::BlockSizes[0];
+
+} // namespace
+
 void SampleChangeCounter::bumpAndRescan()
 {
     bump();
@@ -107,8 +114,17 @@ void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange r
             if (covered.first >= end)
                 break;
             // The last sample of the column before joins the two, as a line through them would.
-            const int from = std::max(column > 0 ? covered.first - 1 : covered.first, 0);
-            const ValueSpan span = blocks->span(m_samples, from, std::min(covered.end, end));
+            int from = std::max(column > 0 ? covered.first - 1 : covered.first, 0);
+            int to = std::min(covered.end, end);
+            // A column of hundreds of samples reaches out to whole finest blocks at both ends
+            // (a few samples of its neighbours, far less than a pixel): no single samples are
+            // read, which on a long path are cache misses all over its memory.
+            if (covered.end - covered.first >= WideColumnSamples) {
+                constexpr int Mask = SampleBlocks::BlockSizes[0] - 1;
+                from &= ~Mask;
+                to = std::min((to + Mask) & ~Mask, end);
+            }
+            const ValueSpan span = blocks->span(m_samples, from, to);
             walk->painter->drawColumn(column, y(span.high), y(span.low));
         }
         return;

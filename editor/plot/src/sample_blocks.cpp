@@ -56,6 +56,8 @@ ValueSpan SampleBlocks::span(const std::vector<int>& samples, int first, int end
 {
     // From both ends inwards: single samples up to the first whole block of the finest size,
     // then blocks of each size up to the first whole block of the next, the largest between.
+    // Both ends stay whole numbers of the present size, so no block passes the other end.
+    // (Sizes are powers of two: masks and shifts, no divisions, in this per-column loop.)
     ValueSpan result{samples[static_cast<std::size_t>(first)],
                      samples[static_cast<std::size_t>(first)]};
     int low = first;
@@ -65,34 +67,24 @@ ValueSpan SampleBlocks::span(const std::vector<int>& samples, int first, int end
         result.low = std::min(result.low, value);
         result.high = std::max(result.high, value);
     };
-    while (low < high && low % BlockSizes[0] != 0)
+    const int finestMask = BlockSizes[0] - 1;
+    while (low < high && (low & finestMask) != 0)
         addSample(low++);
-    while (high > low && high % BlockSizes[0] != 0)
+    while (high > low && (high & finestMask) != 0)
         addSample(--high);
     for (std::size_t level = 0; level < BlockSizes.size() && low < high; ++level) {
         const int size = BlockSizes[level];
-        const std::vector<ValueSpan>& blocks = m_levels[level];
+        const int shift = BlockShifts[level];
+        const ValueSpan* blocks = m_levels[level].data();
         const bool top = level + 1 == BlockSizes.size();
-        const int next = top ? 0 : BlockSizes[level + 1];
-        // Blocks of this size reach high only when high is a whole number of them; a block that
-        // would pass the built samples is read sample by sample.
-        while (low < high && (top || low % next != 0)) {
-            if (low + size > high) {
-                while (low < high)
-                    addSample(low++);
-                break;
-            }
-            widen(result, blocks[static_cast<std::size_t>(low / size)]);
+        const int nextMask = top ? 0 : BlockSizes[level + 1] - 1;
+        while (low < high && (top || (low & nextMask) != 0)) {
+            widen(result, blocks[low >> shift]);
             low += size;
         }
-        while (high > low && !top && high % next != 0) {
-            if (high - size < low) {
-                while (high > low)
-                    addSample(--high);
-                break;
-            }
+        while (high > low && (high & nextMask) != 0) {
             high -= size;
-            widen(result, blocks[static_cast<std::size_t>(high / size)]);
+            widen(result, blocks[high >> shift]);
         }
     }
     return result;

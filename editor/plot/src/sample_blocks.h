@@ -15,8 +15,10 @@ struct ValueSpan
 class SampleBlocks
 {
 public:
-    // Samples per block, finest first; each size a multiple of the one before.
-    static constexpr std::array<int, 4> BlockSizes{8, 64, 512, 4096};
+    // Samples per block, finest first, as powers of two; each size a multiple of the one before.
+    static constexpr std::array<int, 4> BlockShifts{3, 6, 9, 12};
+    static constexpr std::array<int, 4> BlockSizes{1 << BlockShifts[0], 1 << BlockShifts[1],
+                                                   1 << BlockShifts[2], 1 << BlockShifts[3]};
 
     // Spans of every block of `samples`.
     void build(const std::vector<int>& samples);
