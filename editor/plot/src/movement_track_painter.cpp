@@ -108,7 +108,7 @@ void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange r
     const std::shared_ptr<SampleBlocks> blocks = std::atomic_load(&m_blocks);
     if (blocks && walk->last - walk->first > walk->right) {
         const int end = std::min(walk->end, static_cast<int>(blocks->sampleCount()));
-        for (int column = 0; column <= walk->right; ++column) {
+        for (int column = walk->fromColumn; column <= walk->toColumn; ++column) {
             const PlotGeometry::ColumnSamples covered =
                 PlotGeometry::columnSamples(column, walk->right, walk->first, walk->last);
             if (covered.first >= end)

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 
 PainterDevice::~PainterDevice()
 {
@@ -51,11 +52,19 @@ std::optional<SampleWalk> beginSampleWalk(SDK::IPainterDevice& device, SDK::Samp
         return std::nullopt;
     const int end =
         static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(last) + 1, sampleCount));
+    constexpr int Beside = 4;
+    const int right = target.right();
+    const auto widened = [right](int column, int by) {
+        return static_cast<int>(
+            std::clamp<std::int64_t>(static_cast<std::int64_t>(column) + by, 0, right));
+    };
     return SampleWalk{painter,
                       first,
                       last,
                       end,
                       target.right(),
                       target.height(),
-                      PlotGeometry::sampleStep(first, last, target.width())};
+                      PlotGeometry::sampleStep(first, last, target.width()),
+                      widened(painter->exposedLeft(), -Beside),
+                      widened(painter->exposedRight(), Beside)};
 }

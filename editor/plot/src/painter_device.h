@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 class QPainter;
@@ -33,12 +34,23 @@ public:
     void fillRect(const QRect& rect, const QColor& colour);
     // Draws what is collected; also done on a colour change and at the end.
     void flush();
+    // The columns the paint can change (a cursor's band while playing, the readout's place):
+    // painters need not work out the others.
+    void setExposedColumns(int left, int right)
+    {
+        m_exposedLeft = left;
+        m_exposedRight = right;
+    }
+    int exposedLeft() const { return m_exposedLeft; }
+    int exposedRight() const { return m_exposedRight; }
 
 private:
     QPainter& m_painter;
     QVector<QLine> m_lines;
     QVector<QRect> m_columns;
     QColor m_colour;
+    int m_exposedLeft = std::numeric_limits<int>::min();
+    int m_exposedRight = std::numeric_limits<int>::max();
 };
 
 // Not a drawing but a question a track painter answers, handed to it through the track's paint
@@ -57,8 +69,9 @@ class RecordedSamplesNotice : public SDK::IPainterDevice
 };
 
 // How a track painter walks its samples across the view: the device, the visible range, the
-// end of the samples to read (exclusive), the target's right edge and height, and samples
-// per pixel column.
+// end of the samples to read (exclusive), the target's right edge and height, samples per
+// pixel column, and the columns to work out (the exposed ones and a few beside them, so that a
+// mark cut at their edge is drawn as a whole where it shows).
 struct SampleWalk
 {
     PainterDevice* painter;
@@ -68,6 +81,8 @@ struct SampleWalk
     int right;
     int height;
     int step;
+    int fromColumn;
+    int toColumn;
 };
 
 // Nothing when the device is not ours, the track is empty or the range lies outside it.

@@ -113,7 +113,7 @@ void TrackPlotWidget::paintReadout(QPainter& painter)
     painter.drawText(box, Qt::AlignCenter, text);
 }
 
-void TrackPlotWidget::paintEvent(QPaintEvent*)
+void TrackPlotWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     QStyleOption option;
@@ -142,6 +142,7 @@ void TrackPlotWidget::paintEvent(QPaintEvent*)
                          PlotColours::recorded());
     {
         PainterDevice device(painter);
+        device.setExposedColumns(event->rect().left(), event->rect().right());
         if (SDK::IPainter* trackPainter =
                 m_source.storage ? m_source.storage->trackPainter(m_source.trackId) : nullptr)
             trackPainter->paint(device, {first, last}, area);

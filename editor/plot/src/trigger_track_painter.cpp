@@ -58,8 +58,8 @@ void TriggerTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange ra
         return;
     // The channels fired in each pixel column.
     std::vector<unsigned char> columns;
-    columns.reserve(static_cast<std::size_t>(walk->right) + 1);
-    for (int column = 0; column <= walk->right; ++column) {
+    columns.reserve(static_cast<std::size_t>(walk->toColumn - walk->fromColumn) + 1);
+    for (int column = walk->fromColumn; column <= walk->toColumn; ++column) {
         const PlotGeometry::ColumnSamples covered =
             PlotGeometry::columnSamples(column, walk->right, walk->first, walk->last);
         if (covered.first >= walk->end)
@@ -80,9 +80,10 @@ void TriggerTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange ra
             const int from = column;
             while (column < columnCount && (columns[static_cast<std::size_t>(column)] & mask))
                 ++column;
-            walk->painter->drawLine(from, y, column - 1, y);
+            const int x = walk->fromColumn + from;
+            walk->painter->drawLine(x, y, walk->fromColumn + column - 1, y);
             if (column - from < NarrowMarkColumns)
-                walk->painter->drawColumn(from, y - TickHalfHeight, y + TickHalfHeight);
+                walk->painter->drawColumn(x, y - TickHalfHeight, y + TickHalfHeight);
         }
     }
 }

@@ -214,3 +214,29 @@ TEST_F(TrackRows, HoveringARowTellsTimeAndValueUntilTheMouseLeaves)
         EXPECT_EQ(plot->grab().toImage(), before) << "gone with the mouse";
     }
 }
+
+TEST_F(TrackRows, APartialRepaintDrawsWhatAWholeOneDrawsThere)
+{
+    // Single trigger firings and a fast wave, so that marks and bands end inside the band.
+    std::vector<unsigned char> triggers(SampleCount, 0);
+    for (int i = 0; i < SampleCount; i += 97)
+        triggers[static_cast<std::size_t>(i)] = static_cast<unsigned char>(0x80 >> (i % 8));
+    m_test.setTriggers(triggers);
+    std::vector<int> fast(SampleCount);
+    for (int i = 0; i < SampleCount; ++i)
+        fast[static_cast<std::size_t>(i)] = static_cast<int>(30000 * std::sin(i / 3.0));
+    m_test.setMovement(0, fast);
+    for (int row : {0, 6}) {
+        TrackPlotWidget* plot = m_rows.rows()[static_cast<std::size_t>(row)]->plotWidget();
+        QImage whole(plot->size(), QImage::Format_RGB32);
+        plot->render(&whole);
+        for (const QRect band : {QRect(3, 0, 40, plot->height()),
+                                 QRect(plot->width() / 2 + 1, 0, 7, plot->height())}) {
+            QImage part(plot->size(), QImage::Format_RGB32);
+            part.fill(Qt::magenta);
+            plot->render(&part, QPoint(), QRegion(band)); // the band lands at the offset
+            EXPECT_EQ(part.copy(QRect(QPoint(), band.size())), whole.copy(band))
+                << "row " << row << " at " << band.x();
+        }
+    }
+}
