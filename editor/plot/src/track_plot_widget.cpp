@@ -94,6 +94,24 @@ QString TrackPlotWidget::readoutAt(int x) const
     return query.text.isEmpty() ? time : time + QStringLiteral("   ") + query.text;
 }
 
+QRect TrackPlotWidget::readoutBox(int x, const QString& text) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    QRect box(0, 2, metrics.horizontalAdvance(text) + 8, metrics.height() + 2);
+    // Beside the mouse, on whichever side has room.
+    const int leftOfMouse = x - 8 - box.width();
+    box.moveLeft(x + 8 + box.width() <= width() || leftOfMouse < 0 ? x + 8 : leftOfMouse);
+    return box;
+}
+
+QRect TrackPlotWidget::readoutArea(int x) const
+{
+    const QString text = readoutAt(x);
+    if (x < 0 || text.isEmpty())
+        return QRect();
+    return readoutBox(x, text).united(QRect(x, 0, 1, height()));
+}
+
 void TrackPlotWidget::paintReadout(QPainter& painter)
 {
     const QString text = readoutAt(m_hoverX);
@@ -102,12 +120,7 @@ void TrackPlotWidget::paintReadout(QPainter& painter)
     painter.setOpacity(1.0);
     painter.setPen(QPen(PlotColours::cursor(), 1, Qt::DotLine));
     painter.drawLine(m_hoverX, 0, m_hoverX, rect().bottom());
-    const QFontMetrics metrics = fontMetrics();
-    QRect box(0, 2, metrics.horizontalAdvance(text) + 8, metrics.height() + 2);
-    // Beside the mouse, on whichever side has room.
-    const int leftOfMouse = m_hoverX - 8 - box.width();
-    box.moveLeft(m_hoverX + 8 + box.width() <= width() || leftOfMouse < 0 ? m_hoverX + 8
-                                                                          : leftOfMouse);
+    const QRect box = readoutBox(m_hoverX, text);
     painter.fillRect(box, QColor(20, 20, 20, 220));
     painter.setPen(QColor(Qt::white));
     painter.drawText(box, Qt::AlignCenter, text);
@@ -185,8 +198,11 @@ void TrackPlotWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void TrackPlotWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    // Only where the readout was and where it goes: the rest of the row stays as it is.
     m_hoverX = event->pos().x();
-    update();
+    const QRect next = readoutArea(m_hoverX);
+    update(m_readoutArea.united(next));
+    m_readoutArea = next;
     const int position = positionAt(event->pos().x());
     if (position >= 0)
         emit moveEvent(position);
@@ -195,6 +211,7 @@ void TrackPlotWidget::mouseMoveEvent(QMouseEvent* event)
 void TrackPlotWidget::leaveEvent(QEvent*)
 {
     m_hoverX = -1;
-    update();
+    update(m_readoutArea);
+    m_readoutArea = QRect();
     emit mouseLeaveEvent();
 }

@@ -53,7 +53,11 @@ private:
     TrackPlotWidgetState& m_state;
     TrackPlotWidgetSource m_source;
     void paintReadout(QPainter& painter);
+    // Where the readout's box goes for the mouse at x, and all the readout covers there.
+    QRect readoutBox(int x, const QString& text) const;
+    QRect readoutArea(int x) const;
 
     QPoint m_recordedRange;
-    int m_hoverX = -1; // where the mouse is over the plot; -1 when it is not
+    int m_hoverX = -1;   // where the mouse is over the plot; -1 when it is not
+    QRect m_readoutArea; // what the readout last covered
 };

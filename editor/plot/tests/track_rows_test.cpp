@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -191,6 +192,7 @@ TEST_F(TrackRows, HoveringARowTellsTimeAndValueUntilTheMouseLeaves)
     std::vector<unsigned char> triggers(SampleCount, 0);
     triggers[static_cast<std::size_t>(index)] = 0x20;
     m_test.setTriggers(triggers);
+    m_rows.repaintAll(); // as the window does after a change
     const QString time = formatTime(index * 10, TimePrecision::Hundredths, false);
     const struct
     {
@@ -207,8 +209,23 @@ TEST_F(TrackRows, HoveringARowTellsTimeAndValueUntilTheMouseLeaves)
         const QImage hovered = plot->grab().toImage();
         EXPECT_TRUE(hasWhite(hovered)) << "the readout's text is drawn";
         EXPECT_FALSE(hasWhite(before));
-        if (c.row == 0)
+        if (c.row == 0) {
             GuiTest::shoot(&m_window, QStringLiteral("track_rows_hover_readout"));
+            // On to another place: only the readout's old and new places are redrawn, and
+            // the screen shows no trace of the old one.
+            QMouseEvent further(QEvent::MouseMove, QPoint(x + 250, 30), Qt::NoButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(plot, &further);
+            QTest::qWait(50);
+            QApplication::processEvents();
+            const QPoint at = plot->mapTo(&m_window, QPoint(0, 0));
+            const QImage onScreen =
+                plot->screen()
+                    ->grabWindow(m_window.winId(), at.x(), at.y(), plot->width(), plot->height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(onScreen, plot->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        }
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(plot, &leave);
         EXPECT_EQ(plot->grab().toImage(), before) << "gone with the mouse";
