@@ -126,6 +126,7 @@ void EditorMainWindow::buildLayout(QWidget* video)
     headerLayout->setContentsMargins(0, 0, 0, 0);
     m_fileLabel = new QLabel(header);
     m_selectionLabel = new QLabel(header);
+    m_selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
     headerLayout->addWidget(m_fileLabel, 1);
     headerLayout->addWidget(m_selectionLabel);
     lowerLayout->addWidget(header);
