@@ -2,6 +2,9 @@
 // real input events only: keys, mouse clicks and drags on the real window and its dialogs, and
 // an SDL virtual joystick as the recording device. Screenshots of each state to look at.
 #include "editor_window_fixture.h"
+#include "time_labels.h"
+
+#include <QLabel>
 
 using namespace EditorWindowTest;
 
@@ -68,6 +71,20 @@ TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
     const QPoint selection = m_window->rows().state().selection();
     ASSERT_NE(selection, QPoint(0, 0));
     EXPECT_EQ(selection, QPoint(plot->positionAt(0), plot->positionAt(right / 20)));
+    // The header tells where the selection starts and ends, and its length.
+    const QString header = m_window->findChild<QLabel*>(QStringLiteral("selectionLabel"))->text();
+    const auto timeAt = [this](int index) {
+        return formatTime(index * qint64(storage().interval()), TimePrecision::Hundredths, false);
+    };
+    EXPECT_TRUE(header.startsWith(timeAt(std::min(selection.x(), selection.y())) +
+                                  QStringLiteral(" – ") +
+                                  timeAt(std::max(selection.x(), selection.y()))))
+        << qPrintable(header);
+    EXPECT_TRUE(header.contains(QStringLiteral("Selection length: "))) << qPrintable(header);
+    // Hovering a row, as the author looks for a time: the readout in the screenshot below.
+    QMouseEvent hover(QEvent::MouseMove, QPoint(right / 3, 30), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(plot, &hover);
     EXPECT_TRUE(m_window->actions()[Actions::AddEffect]->isEnabled());
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("zoomInButton")),
                       Qt::LeftButton);

@@ -1,6 +1,8 @@
 // Painting all seven rows of a 3-hour motion path (1,080,000 samples) with plot areas 1600 px
-// wide, at zoom 1 and at the deepest zoom, through the rows' own paint code.
+// wide, and the time ruler above them, at zoom 1, at every fourth zoom step and at the deepest
+// zoom, through the rows' own paint code.
 #include "plot_test_storage.h"
+#include "time_ruler.h"
 #include "track_rows_controller.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <memory>
@@ -35,8 +38,16 @@ struct Scene
         storage.setTriggers(pulses);
         rows.setSampleCount(SampleCount);
         rows.rebuildForStorage();
-        for (TrackRowHolder* row : rows.rows())
-            row->plotWidget()->resize(PlotWidth, RowHeight);
+        // Shown (off screen), so that the ruler finds the plots' columns.
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(rows.ruler());
+        layout->addWidget(rows.rowsWidget(), 1);
+        // Legend, input smoothing and spacing take 200 px left of each plot.
+        window.resize(PlotWidth + 200, 7 * (RowHeight + 4) + rows.ruler()->sizeHint().height());
+        if (!qEnvironmentVariableIsSet("NOSHOW"))
+            window.show();
+        QApplication::processEvents();
         rows.setSelection(QPoint(400000, 500000));
     }
 
@@ -44,9 +55,11 @@ struct Scene
     {
         for (TrackRowHolder* row : rows.rows())
             row->plotWidget()->render(&image);
+        rows.ruler()->render(&image);
     }
 
     PlotTestStorage storage{SampleCount};
+    QWidget window; // holds the rows and the ruler past the controller
     TrackRowsForStorageController rows{*storage.storage};
     QImage image{PlotWidth, RowHeight, QImage::Format_RGB32};
 };
@@ -57,27 +70,31 @@ Scene& scene()
     return s;
 }
 
-void BM_PaintSevenRowsZoom1(benchmark::State& state)
+// The argument: zoom-in steps from the whole path (each halves the visible span); -1 the deepest.
+void BM_PaintSevenRowsAndRuler(benchmark::State& state)
 {
     Scene& s = scene();
     s.rows.state().resetZoom();
-    for (auto _ : state)
-        s.paintAll();
-}
-BENCHMARK(BM_PaintSevenRowsZoom1)->Unit(benchmark::kMicrosecond);
-
-void BM_PaintSevenRowsDeepestZoom(benchmark::State& state)
-{
-    Scene& s = scene();
-    s.rows.state().resetZoom();
-    while (s.rows.state().zoomIn()) {
+    for (int step = 0; state.range(0) < 0 || step < state.range(0); ++step) {
+        if (!s.rows.state().zoomIn())
+            break;
     }
-    s.rows.state().scrollTo(SampleCount / 2);
+    s.rows.state().scrollTo(SampleCount / 3);
     state.counters["visible_samples"] = s.rows.state().last() - s.rows.state().first() + 1;
+    state.counters["plot_width"] = s.rows.rows().front()->plotWidget()->width();
+    state.counters["plot_height"] = s.rows.rows().front()->plotWidget()->height();
     for (auto _ : state)
         s.paintAll();
 }
-BENCHMARK(BM_PaintSevenRowsDeepestZoom)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintSevenRowsAndRuler)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(8)
+    ->Arg(10)
+    ->Arg(-1)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

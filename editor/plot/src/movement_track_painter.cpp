@@ -8,6 +8,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// Samples from which a column counts as wide (see paint()).
+constexpr int WideColumnSamples = 16 * SampleBlocks::BlockSizes[0];
+
+} // namespace
+
 void SampleChangeCounter::bumpAndRescan()
 {
     bump();
@@ -55,9 +62,15 @@ std::int64_t MovementTrackPainter::scale()
 void MovementTrackPainter::rescan()
 {
     const std::uint64_t generation = m_changes ? m_changes->generation() : 0;
+    auto blocks = std::make_shared<SampleBlocks>();
+    blocks->build(m_samples);
     std::int64_t largest = FixedScale;
-    for (int value : m_samples)
-        largest = std::max(largest, static_cast<std::int64_t>(std::llabs(value)));
+    if (!m_samples.empty()) {
+        const ValueSpan all = blocks->span(m_samples, 0, static_cast<int>(m_samples.size()));
+        largest = std::max({largest, static_cast<std::int64_t>(std::llabs(all.low)),
+                            static_cast<std::int64_t>(std::llabs(all.high))});
+    }
+    std::atomic_store(&m_blocks, std::shared_ptr<SampleBlocks>(std::move(blocks)));
     // The scale before its generation: whoever sees the generation sees this scale or a later one.
     m_scale.store(largest);
     m_scannedSize.store(m_samples.size());
@@ -67,6 +80,14 @@ void MovementTrackPainter::rescan()
 void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange range,
                                  const QRect& target)
 {
+    if (auto* query = dynamic_cast<ReadoutQuery*>(&device)) {
+        query->text = readoutAt(range.first);
+        return;
+    }
+    if (dynamic_cast<RecordedSamplesNotice*>(&device)) {
+        samplesRecorded(range.first, range.second);
+        return;
+    }
     const std::optional<SampleWalk> walk = beginSampleWalk(device, range, target, m_samples.size());
     if (!walk)
         return;
@@ -84,6 +105,30 @@ void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange r
     };
 
     walk->painter->setPenColor(PlotColours::movement());
+    const std::shared_ptr<SampleBlocks> blocks = std::atomic_load(&m_blocks);
+    if (blocks && walk->last - walk->first > walk->right) {
+        const int end = std::min(walk->end, static_cast<int>(blocks->sampleCount()));
+        for (int column = walk->fromColumn; column <= walk->toColumn; ++column) {
+            const PlotGeometry::ColumnSamples covered =
+                PlotGeometry::columnSamples(column, walk->right, walk->first, walk->last);
+            if (covered.first >= end)
+                break;
+            // The last sample of the column before joins the two, as a line through them would.
+            int from = std::max(column > 0 ? covered.first - 1 : covered.first, 0);
+            int to = std::min(covered.end, end);
+            // A column of hundreds of samples reaches out to whole finest blocks at both ends
+            // (a few samples of its neighbours, far less than a pixel): no single samples are
+            // read, which on a long path are cache misses all over its memory.
+            if (covered.end - covered.first >= WideColumnSamples) {
+                constexpr int Mask = SampleBlocks::BlockSizes[0] - 1;
+                from &= ~Mask;
+                to = std::min((to + Mask) & ~Mask, end);
+            }
+            const ValueSpan span = blocks->span(m_samples, from, to);
+            walk->painter->drawColumn(column, y(span.high), y(span.low));
+        }
+        return;
+    }
     int previousX = x(walk->first);
     int previousY = y(m_samples[static_cast<std::size_t>(walk->first)]);
     for (int i = walk->first + 1; i < walk->end; i += walk->step) {
@@ -95,6 +140,19 @@ void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange r
         previousX = currentX;
         previousY = currentY;
     }
+}
+
+void MovementTrackPainter::samplesRecorded(int from, int to)
+{
+    if (const std::shared_ptr<SampleBlocks> blocks = std::atomic_load(&m_blocks))
+        blocks->refresh(m_samples, from, to);
+}
+
+QString MovementTrackPainter::readoutAt(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_samples.size())
+        return QString();
+    return QString::number(m_samples[static_cast<std::size_t>(index)]);
 }
 
 MovementTrackPainterFactory::MovementTrackPainterFactory(

@@ -1,5 +1,9 @@
 #pragma once
-// Draws a movement track's values over the visible range, one segment per pixel column.
+// Draws a movement track's values over the visible range: each pixel column spans the lowest to
+// the highest sample it stands for, so no zoom shows a wave that is not in the data; zoomed in
+// to fewer samples than columns, the line through the samples.
+#include "sample_blocks.h"
+
 #include "sdk/painter.h"
 
 #include <atomic>
@@ -41,12 +45,19 @@ public:
     ~MovementTrackPainter() override;
     MovementTrackPainter(const MovementTrackPainter&) = delete;
     MovementTrackPainter& operator=(const MovementTrackPainter&) = delete;
+    // Draws on a PainterDevice; answers a ReadoutQuery; takes a RecordedSamplesNotice.
     void paint(SDK::IPainterDevice& device, SDK::SampleRange range, const QRect& target) override;
 
     // The larger of FixedScale and the track's largest absolute value (cached per change).
     std::int64_t scale();
-    // Scans now, for the current change; safe beside a paint on the GUI thread.
+    // Scans now, for the current change (scale and block spans); safe beside a paint on the GUI
+    // thread.
     void rescan();
+    // Block spans again over from..to after recording wrote there (GUI thread, while no effect
+    // runs).
+    void samplesRecorded(int from, int to);
+    // The value at index in words; empty outside the track.
+    QString readoutAt(int index) const;
 
 private:
     const std::vector<int>& m_samples;
@@ -54,6 +65,8 @@ private:
     std::atomic<std::uint64_t> m_scannedGeneration{0};
     std::atomic<std::size_t> m_scannedSize{0};
     std::atomic<std::int64_t> m_scale{FixedScale};
+    // Swapped whole by rescan(), which may run on an effect's worker while the GUI paints.
+    std::shared_ptr<SampleBlocks> m_blocks;
 };
 
 class MovementTrackPainterFactory : public SDK::IMovementTrackPainterFactory

@@ -5,13 +5,15 @@
 
 #include <QColor>
 #include <QLine>
+#include <QRect>
+#include <QString>
 #include <QVector>
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 class QPainter;
-class QRect;
 
 class PainterDevice : public SDK::IPainterDevice
 {
@@ -23,18 +25,53 @@ public:
 
     void setPenColor(const QColor& colour);
     void drawLine(int x1, int y1, int x2, int y2) { m_lines.append(QLine(x1, y1, x2, y2)); }
+    // The pixels of column x from top to bottom (inclusive) in the pen's colour: a fill, far
+    // cheaper than an upright line, as envelopes draw one per column.
+    void drawColumn(int x, int top, int bottom)
+    {
+        m_columns.append(QRect(x, top, 1, bottom - top + 1));
+    }
     void fillRect(const QRect& rect, const QColor& colour);
     // Draws what is collected; also done on a colour change and at the end.
     void flush();
+    // The columns the paint can change (a cursor's band while playing, the readout's place):
+    // painters need not work out the others.
+    void setExposedColumns(int left, int right)
+    {
+        m_exposedLeft = left;
+        m_exposedRight = right;
+    }
+    int exposedLeft() const { return m_exposedLeft; }
+    int exposedRight() const { return m_exposedRight; }
 
 private:
     QPainter& m_painter;
     QVector<QLine> m_lines;
+    QVector<QRect> m_columns;
+    QColor m_colour;
+    int m_exposedLeft = std::numeric_limits<int>::min();
+    int m_exposedRight = std::numeric_limits<int>::max();
+};
+
+// Not a drawing but a question a track painter answers, handed to it through the track's paint
+// hook (the only way to reach it): what it holds at sample range.first, in words (empty outside
+// the track).
+class ReadoutQuery : public SDK::IPainterDevice
+{
+public:
+    QString text;
+};
+
+// Tells a movement painter, through the same hook, that recording wrote samples range.first to
+// range.second without announcing a change.
+class RecordedSamplesNotice : public SDK::IPainterDevice
+{
 };
 
 // How a track painter walks its samples across the view: the device, the visible range, the
-// end of the samples to read (exclusive), the target's right edge and height, and samples
-// per pixel column.
+// end of the samples to read (exclusive), the target's right edge and height, samples per
+// pixel column, and the columns to work out (the exposed ones and a few beside them, so that a
+// mark cut at their edge is drawn as a whole where it shows).
 struct SampleWalk
 {
     PainterDevice* painter;
@@ -44,6 +81,8 @@ struct SampleWalk
     int right;
     int height;
     int step;
+    int fromColumn;
+    int toColumn;
 };
 
 // Nothing when the device is not ours, the track is empty or the range lies outside it.

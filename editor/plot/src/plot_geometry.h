@@ -25,6 +25,28 @@ inline int sampleAt(int x, int right, int first, int last)
     return first + static_cast<int>(static_cast<std::int64_t>(last - first) * clamped / right);
 }
 
+// The samples pixel column `column` stands for, first..end (exclusive), in a rectangle whose
+// right edge is `right`, for the view first..last: those whose x is that column, or, zoomed in
+// so far that no sample lands on the column, the one whose step it lies in. The caller clips
+// the end to the samples it has.
+struct ColumnSamples
+{
+    int first;
+    int end;
+};
+inline ColumnSamples columnSamples(int column, int right, int first, int last)
+{
+    if (right <= 0)
+        return {first, last + 1};
+    const std::int64_t span = last - first;
+    const auto ceilAt = [&](std::int64_t x) {
+        return first + static_cast<int>((x * span + right - 1) / right);
+    };
+    const int end = column >= right ? last + 1 : ceilAt(column + 1);
+    const int start = ceilAt(column);
+    return {start < end ? start : end - 1, end};
+}
+
 // Samples per pixel column.
 inline int sampleStep(int first, int last, int width)
 {

@@ -2,19 +2,57 @@
 #include "painter_device.h"
 #include "plot_colours.h"
 #include "plot_geometry.h"
+#include "time_labels.h"
 #include "track_plot_widget_state.h"
 
 #include "sdk/track_storage.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
 
 #include <algorithm>
+#include <cstring>
+#include <tuple>
 
 namespace {
 
 constexpr int GridSpacing = 1000; // samples between grid lines
+
+// Translucent one-pixel lines at every GridSpacing-th sample from `from` to `last`. Many of them
+// (a thousand at full zoom-out) go on an image drawn in one call, made once per view and size and
+// shared by the rows, since translucent lines drawn one by one take milliseconds.
+template <typename X>
+void paintGridLines(QPainter& painter, const QRect& area, int from, int last, const X& x)
+{
+    constexpr int ManyLines = 64;
+    if ((last - from) / GridSpacing < ManyLines) {
+        for (int index = from; index <= last; index += GridSpacing)
+            painter.fillRect(QRect(x(index), 0, 1, area.height()), PlotColours::grid());
+        return;
+    }
+    static QImage lines;
+    static std::tuple<int, int, int, QSize> linesFor;
+    const auto key = std::make_tuple(from, last, x(from), area.size());
+    if (lines.size() != area.size() || linesFor != key) {
+        QImage strip(area.width(), 1, QImage::Format_ARGB32_Premultiplied);
+        strip.fill(Qt::transparent);
+        const QRgb premultiplied = qPremultiply(PlotColours::grid().rgba());
+        auto* pixels = reinterpret_cast<QRgb*>(strip.scanLine(0));
+        for (int index = from; index <= last; index += GridSpacing) {
+            const int column = x(index);
+            if (column >= 0 && column < area.width())
+                pixels[column] = premultiplied;
+        }
+        lines = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < area.height(); ++y)
+            std::memcpy(lines.scanLine(y), strip.constScanLine(0),
+                        static_cast<std::size_t>(area.width()) * sizeof(QRgb));
+        linesFor = key;
+    }
+    painter.drawImage(area.topLeft(), lines);
+}
 
 } // namespace
 
@@ -41,7 +79,54 @@ int TrackPlotWidget::samplesAcross(int pixels) const
     return static_cast<int>(span * pixels / right);
 }
 
-void TrackPlotWidget::paintEvent(QPaintEvent*)
+QString TrackPlotWidget::readoutAt(int x) const
+{
+    const int index = positionAt(x);
+    if (index < 0)
+        return QString();
+    ReadoutQuery query;
+    if (SDK::IPainter* painter = m_source.storage->trackPainter(m_source.trackId))
+        painter->paint(query, {index, index}, QRect());
+    const qint64 intervalMs = m_source.storage->interval();
+    const QString time =
+        formatTime(index * intervalMs, TimePrecision::Hundredths,
+                   static_cast<qint64>(m_state.sampleCount()) * intervalMs >= 3600000);
+    return query.text.isEmpty() ? time : time + QStringLiteral("   ") + query.text;
+}
+
+QRect TrackPlotWidget::readoutBox(int x, const QString& text) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    QRect box(0, 2, metrics.horizontalAdvance(text) + 8, metrics.height() + 2);
+    // Beside the mouse, on whichever side has room.
+    const int leftOfMouse = x - 8 - box.width();
+    box.moveLeft(x + 8 + box.width() <= width() || leftOfMouse < 0 ? x + 8 : leftOfMouse);
+    return box;
+}
+
+QRect TrackPlotWidget::readoutArea(int x) const
+{
+    const QString text = readoutAt(x);
+    if (x < 0 || text.isEmpty())
+        return QRect();
+    return readoutBox(x, text).united(QRect(x, 0, 1, height()));
+}
+
+void TrackPlotWidget::paintReadout(QPainter& painter)
+{
+    const QString text = readoutAt(m_hoverX);
+    if (text.isEmpty())
+        return;
+    painter.setOpacity(1.0);
+    painter.setPen(QPen(PlotColours::cursor(), 1, Qt::DotLine));
+    painter.drawLine(m_hoverX, 0, m_hoverX, rect().bottom());
+    const QRect box = readoutBox(m_hoverX, text);
+    painter.fillRect(box, QColor(20, 20, 20, 220));
+    painter.setPen(QColor(Qt::white));
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
+void TrackPlotWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     QStyleOption option;
@@ -70,6 +155,7 @@ void TrackPlotWidget::paintEvent(QPaintEvent*)
                          PlotColours::recorded());
     {
         PainterDevice device(painter);
+        device.setExposedColumns(event->rect().left(), event->rect().right());
         if (SDK::IPainter* trackPainter =
                 m_source.storage ? m_source.storage->trackPainter(m_source.trackId) : nullptr)
             trackPainter->paint(device, {first, last}, area);
@@ -86,15 +172,14 @@ void TrackPlotWidget::paintEvent(QPaintEvent*)
     if (area.width() < (last - first) / GridSpacing) {
         painter.fillRect(area, PlotColours::grid());
     } else {
-        painter.setPen(PlotColours::grid());
-        for (int index = (first / GridSpacing + 1) * GridSpacing; index <= last;
-             index += GridSpacing)
-            painter.drawLine(x(index), 0, x(index), area.bottom());
+        paintGridLines(painter, area, (first / GridSpacing + 1) * GridSpacing, last, x);
     }
 
     painter.setPen(PlotColours::cursor());
     const int cursorX = x(m_state.cursor());
     painter.drawLine(cursorX, 0, cursorX, area.bottom());
+    if (m_hoverX >= 0)
+        paintReadout(painter);
 }
 
 void TrackPlotWidget::mousePressEvent(QMouseEvent* event)
@@ -113,6 +198,11 @@ void TrackPlotWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void TrackPlotWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    // Only where the readout was and where it goes: the rest of the row stays as it is.
+    m_hoverX = event->pos().x();
+    const QRect next = readoutArea(m_hoverX);
+    update(m_readoutArea.united(next));
+    m_readoutArea = next;
     const int position = positionAt(event->pos().x());
     if (position >= 0)
         emit moveEvent(position);
@@ -120,5 +210,8 @@ void TrackPlotWidget::mouseMoveEvent(QMouseEvent* event)
 
 void TrackPlotWidget::leaveEvent(QEvent*)
 {
+    m_hoverX = -1;
+    update(m_readoutArea);
+    m_readoutArea = QRect();
     emit mouseLeaveEvent();
 }

@@ -6,6 +6,7 @@
 namespace SDK {
 class ITrackStorage;
 }
+class QPainter;
 class TrackPlotWidgetState;
 
 // What a row draws: one track of a storage.
@@ -31,6 +32,9 @@ public:
     int positionAt(int x) const;
     // Whole samples that this many pixels span at the present zoom.
     int samplesAcross(int pixels) const;
+    // What the readout under the mouse says at x: the time and the track's value there (empty
+    // with no track or motion path).
+    QString readoutAt(int x) const;
 
 signals:
     void pressEvent(int position, Qt::MouseButton button, QPoint cursorGlobalPos);
@@ -48,5 +52,12 @@ protected:
 private:
     TrackPlotWidgetState& m_state;
     TrackPlotWidgetSource m_source;
+    void paintReadout(QPainter& painter);
+    // Where the readout's box goes for the mouse at x, and all the readout covers there.
+    QRect readoutBox(int x, const QString& text) const;
+    QRect readoutArea(int x) const;
+
     QPoint m_recordedRange;
+    int m_hoverX = -1;   // where the mouse is over the plot; -1 when it is not
+    QRect m_readoutArea; // what the readout last covered
 };

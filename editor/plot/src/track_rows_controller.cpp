@@ -1,5 +1,7 @@
 #include "track_rows_controller.h"
 #include "linear_trajectory_creator_configuration_widget.h"
+#include "painter_device.h"
+#include "time_ruler.h"
 
 #include "plot_geometry.h"
 
@@ -9,9 +11,17 @@
 
 #include <algorithm>
 
+namespace {
+
+// Samples around the play position that recording may have written before the position
+// reached the window.
+constexpr int RecordingSlackSamples = 256;
+
+} // namespace
+
 TrackRowsController::TrackRowsController(SDK::ITrackStorage& storage, QObject* parent)
     : QObject(parent), m_storage(storage), m_rowsWidget(new QWidget()),
-      m_layout(new QVBoxLayout(m_rowsWidget))
+      m_layout(new QVBoxLayout(m_rowsWidget)), m_ruler(new TimeRuler(m_state))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(2);
@@ -24,6 +34,8 @@ TrackRowsController::~TrackRowsController()
 {
     if (!m_rowsWidget->parent())
         delete m_rowsWidget;
+    if (!m_ruler->parent())
+        delete m_ruler;
 }
 
 void TrackRowsController::setSampleCount(int sampleCount)
@@ -65,6 +77,7 @@ void TrackRowsController::rebuild(const QVector<int>& trackIds)
         m_layout->addWidget(row);
         m_rows.push_back(row);
     }
+    m_ruler->followPlot(m_rows.empty() ? nullptr : m_rows.front()->plotWidget());
     repaintAll();
 }
 
@@ -87,8 +100,12 @@ void TrackRowsController::setRecordedRange(int from, int to)
 {
     for (TrackRowHolder* row : m_rows)
         row->plotWidget()->setRecordedRange(QPoint(from, to));
-    if (from != m_recordedFrom)
+    if (from != m_recordedFrom) {
         m_dirty = true; // a new recording: the old band goes
+        refreshRecordedSpans(from, to);
+    } else {
+        refreshRecordedSpans(std::min(m_recordedIndex, to), std::max(m_recordedIndex, to));
+    }
     m_recordedFrom = from;
     m_recordedIndex = to;
     m_cursorMoved = true;
@@ -102,6 +119,18 @@ void TrackRowsController::repaintAll()
     m_paintedRecorded = m_recordedIndex;
     for (TrackRowHolder* row : m_rows)
         row->plotWidget()->update();
+    m_ruler->setIntervalMs(m_storage.interval());
+    m_ruler->update();
+}
+
+void TrackRowsController::refreshRecordedSpans(int from, int to)
+{
+    RecordedSamplesNotice notice;
+    for (int trackId : m_storage.trackIds()) {
+        if (SDK::IPainter* painter = m_storage.trackPainter(trackId))
+            painter->paint(notice, {from - RecordingSlackSamples, to + RecordingSlackSamples},
+                           QRect());
+    }
 }
 
 void TrackRowsController::onRefreshTick()
@@ -128,6 +157,7 @@ void TrackRowsController::onRefreshTick()
                                               m_state.last());
         plot->update(QRect(left - 2, 0, end - left + 5, plot->height()));
     }
+    m_ruler->update();
     m_cursorMoved = false;
     m_paintedCursor = m_state.cursor();
     m_paintedRecorded = m_recordedIndex;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QVBoxLayout;
+class TimeRuler;
 
 class ITrackRowsController
 {
@@ -38,6 +39,8 @@ public:
 
     // The widget that holds the rows (for the scroll area); owned by the caller's window.
     QWidget* rowsWidget() const { return m_rowsWidget; }
+    // The time ruler over the rows' plots (for above the scroll area); owned like rowsWidget().
+    TimeRuler* ruler() const { return m_ruler; }
     TrackPlotWidgetState& state() { return m_state; }
     const std::vector<TrackRowHolder*>& rows() const { return m_rows; }
 
@@ -74,12 +77,16 @@ protected:
 
 private:
     void onRefreshTick();
+    // Recording writes samples without announcing it: the movement painters' block spans over
+    // what it may have written since the last call are read again.
+    void refreshRecordedSpans(int from, int to);
 
     SDK::ITrackStorage& m_storage;
     TrackPlotWidgetState m_state;
     TrackRowHolderFactory m_factory;
     QWidget* m_rowsWidget;
     QVBoxLayout* m_layout;
+    TimeRuler* m_ruler;
     std::vector<TrackRowHolder*> m_rows;
     QTimer m_refresh;
     std::function<QVariant(int)> m_processorConfiguration;

@@ -3,9 +3,13 @@
 #include "plot_colours.h"
 #include "plot_geometry.h"
 
+#include <QObject>
 #include <QRect>
+#include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 QColor PlotColours::triggerChannel(int channel)
 {
@@ -16,30 +20,83 @@ QColor PlotColours::triggerChannel(int channel)
     return colours[std::clamp(channel, 0, TriggerTrackPainter::ChannelCount - 1)];
 }
 
+namespace {
+
+// Columns below which a mark also gets its tick, and the tick's half height.
+constexpr int NarrowMarkColumns = 3;
+constexpr int TickHalfHeight = 2;
+
+// Eight samples at a time: a column at full zoom-out stands for hundreds of them.
+unsigned char channelsIn(const unsigned char* samples, int first, int end)
+{
+    std::uint64_t words = 0;
+    int i = first;
+    for (; i + 8 <= end; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, samples + i, sizeof word);
+        words |= word;
+    }
+    unsigned char fired = 0;
+    for (; i < end; ++i)
+        fired |= samples[i];
+    for (int byte = 0; byte < 8; ++byte)
+        fired |= static_cast<unsigned char>(words >> (8 * byte));
+    return fired;
+}
+
+} // namespace
+
 void TriggerTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange range,
                                 const QRect& target)
 {
+    if (auto* query = dynamic_cast<ReadoutQuery*>(&device)) {
+        query->text = readoutAt(range.first);
+        return;
+    }
     const std::optional<SampleWalk> walk = beginSampleWalk(device, range, target, m_samples.size());
     if (!walk)
         return;
-    const auto x = [&](int index) {
-        return PlotGeometry::sampleX(walk->right, index, walk->first, walk->last);
-    };
+    // The channels fired in each pixel column.
+    std::vector<unsigned char> columns;
+    columns.reserve(static_cast<std::size_t>(walk->toColumn - walk->fromColumn) + 1);
+    for (int column = walk->fromColumn; column <= walk->toColumn; ++column) {
+        const PlotGeometry::ColumnSamples covered =
+            PlotGeometry::columnSamples(column, walk->right, walk->first, walk->last);
+        if (covered.first >= walk->end)
+            break;
+        columns.push_back(
+            channelsIn(m_samples.data(), covered.first, std::min(covered.end, walk->end)));
+    }
+    const int columnCount = static_cast<int>(columns.size());
     for (int channel = 0; channel < ChannelCount; ++channel) {
         const int mask = 0x80 >> channel;
         const int y = static_cast<int>(walk->height * (channel + 1) / 9.0);
         walk->painter->setPenColor(PlotColours::triggerChannel(channel));
-        int previousX = x(walk->first);
-        bool previousSet = (m_samples[static_cast<std::size_t>(walk->first)] & mask) != 0;
-        for (int i = walk->first + 1; i < walk->end; i += walk->step) {
-            const int currentX = x(i);
-            if (currentX == previousX)
+        for (int column = 0; column < columnCount;) {
+            if (!(columns[static_cast<std::size_t>(column)] & mask)) {
+                ++column;
                 continue;
-            const bool set = (m_samples[static_cast<std::size_t>(i)] & mask) != 0;
-            if (set && previousSet)
-                walk->painter->drawLine(previousX, y, currentX, y);
-            previousX = currentX;
-            previousSet = set;
+            }
+            const int from = column;
+            while (column < columnCount && (columns[static_cast<std::size_t>(column)] & mask))
+                ++column;
+            const int x = walk->fromColumn + from;
+            walk->painter->drawLine(x, y, walk->fromColumn + column - 1, y);
+            if (column - from < NarrowMarkColumns)
+                walk->painter->drawColumn(x, y - TickHalfHeight, y + TickHalfHeight);
         }
     }
+}
+
+QString TriggerTrackPainter::readoutAt(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_samples.size())
+        return QString();
+    QStringList fired;
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        if (m_samples[static_cast<std::size_t>(index)] & (0x80 >> channel))
+            fired << QString::number(channel + 1);
+    }
+    return fired.isEmpty() ? QObject::tr("no trigger")
+                           : QObject::tr("channels %1").arg(fired.join(QLatin1Char(' ')));
 }

@@ -1,13 +1,20 @@
 // The painters on an image: the movement scale (fixed up to 32767, the whole row rescaled by a
-// larger value) and the trigger channels' heights.
+// larger value), the envelope per pixel column, the trigger channels' heights and marks, and
+// what a painter tells about a sample.
+#include "gui_test_support.h"
 #include "painter_device.h"
 #include "plot_colours.h"
+#include "plot_geometry.h"
 #include "plot_test_storage.h"
+#include "sample_blocks.h"
+#include "track_rows_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <thread>
 
@@ -132,4 +139,169 @@ TEST(TriggerTrackPainter, APulseDrawsOnlyWhereTheChannelStaysSet)
     EXPECT_EQ(image.pixelColor(150, y), PlotColours::triggerChannel(0));
     EXPECT_EQ(image.pixelColor(50, y), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(300, y), QColor(Qt::black));
+}
+
+// Columns 0..Width-1 whose pixels in that colour span at least rows top..bottom.
+static std::vector<int> columnsSpanning(const QImage& image, QColor colour, int top, int bottom)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        bool all = true;
+        for (int y = top; y <= bottom && all; ++y)
+            all = image.pixelColor(x, y) == colour;
+        if (all)
+            columns.push_back(x);
+    }
+    return columns;
+}
+
+TEST(MovementTrackPainter, EachColumnSpansTheLowestToTheHighestSampleItStandsFor)
+{
+    // A 70 ms wave over half an hour: hundreds of periods per column at full zoom-out, where a
+    // sample per column draws slow waves that are not there; zoomed into a few periods, a line.
+    constexpr int Count = 180000;
+    PlotTestStorage test(Count, {0});
+    std::vector<int> fast(Count);
+    for (int i = 0; i < Count; ++i)
+        fast[static_cast<std::size_t>(i)] = static_cast<int>(30000 * std::sin(i * 2 * M_PI / 7));
+    test.setMovement(0, fast);
+    // The range is 39320 (32767 * 1.2): +-29800 (the wave's peaks) lie 34 px either side of 45.
+    const int top = 45 - 33;
+    const int bottom = 45 + 33;
+    const struct
+    {
+        const char* what;
+        int first;
+        int last;
+        int bandColumns; // columns drawn from peak to trough
+    } cases[] = {
+        // The last column stands for the view's last sample alone (it sits at the right edge).
+        {"the whole path", 0, Count - 1, Width - 1},
+        {"a column of about 8 samples", 1000, 1000 + 8 * (Width - 1), Width - 1},
+        {"a sample every 20 columns", 1000, 1000 + (Width - 1) / 20, 0},
+    };
+    for (const auto& c : cases) {
+        const QImage image = paintTrack(*test.storage, 0, c.first, c.last);
+        const auto band = columnsSpanning(image, PlotColours::movement(), top, bottom);
+        EXPECT_EQ(static_cast<int>(band.size()), c.bandColumns) << c.what;
+        EXPECT_FALSE(rowsWithColour(image, PlotColours::movement()).empty()) << c.what;
+    }
+
+    // A slow wave stays a thin line at every zoom: no column spans more than its slope.
+    std::vector<int> slow(Count);
+    for (int i = 0; i < Count; ++i)
+        slow[static_cast<std::size_t>(i)] =
+            static_cast<int>(30000 * std::sin(i * 2 * M_PI / Count));
+    test.setMovement(0, slow);
+    EXPECT_TRUE(columnsSpanning(paintTrack(*test.storage, 0, 0, Count - 1), PlotColours::movement(),
+                                45 - 10, 45 + 10)
+                    .empty());
+}
+
+TEST(SampleBlocks, SpansMatchTheSamplesAndFollowARefreshedWrite)
+{
+    std::vector<int> samples(5000);
+    unsigned state = 7;
+    for (int& value : samples) {
+        state = state * 1103515245u + 12345u;
+        value = static_cast<int>(state >> 8) % 60001 - 30000;
+    }
+    SampleBlocks blocks;
+    blocks.build(samples);
+    const auto check = [&](const char* what) {
+        unsigned pick = 3;
+        for (int round = 0; round < 2000; ++round) {
+            pick = pick * 1103515245u + 12345u;
+            const int first = static_cast<int>(pick >> 4) % 5000;
+            pick = pick * 1103515245u + 12345u;
+            const int end = first + 1 + static_cast<int>(pick >> 4) % (5000 - first);
+            const auto [low, high] =
+                std::minmax_element(samples.begin() + first, samples.begin() + end);
+            const ValueSpan span = blocks.span(samples, first, end);
+            ASSERT_EQ(span.low, *low) << what << " " << first << ".." << end;
+            ASSERT_EQ(span.high, *high) << what << " " << first << ".." << end;
+        }
+    };
+    check("built");
+    // Recording writes unannounced; the blocks over what it wrote are read again.
+    for (int i = 2000; i < 2300; ++i)
+        samples[static_cast<std::size_t>(i)] = i % 2 ? 32767 : -32767;
+    blocks.refresh(samples, 2000, 2299);
+    check("after a refreshed write");
+}
+
+TEST(TriggerTrackPainter, EverySingleFiringMarksItsColumn)
+{
+    // Single samples set over half an hour, hundreds of samples per column; every one of them
+    // marked, each channel at its own height, no mark anywhere else.
+    constexpr int Count = 180000;
+    PlotTestStorage test(Count, {6});
+    std::vector<unsigned char> samples(Count, 0);
+    const struct
+    {
+        int index;
+        int channel;
+    } firings[] = {{0, 0}, {1237, 7}, {90001, 3}, {90002, 4}, {Count - 1, 5}};
+    for (const auto& firing : firings)
+        samples[static_cast<std::size_t>(firing.index)] |=
+            static_cast<unsigned char>(0x80 >> firing.channel);
+    test.setTriggers(samples);
+    const QImage image = paintTrack(*test.storage, 6, 0, Count - 1);
+    for (const auto& firing : firings) {
+        const int x = PlotGeometry::sampleX(Width - 1, firing.index, 0, Count - 1);
+        const int y = Height * (firing.channel + 1) / 9;
+        EXPECT_EQ(image.pixelColor(x, y), PlotColours::triggerChannel(firing.channel))
+            << firing.index;
+        // A tick above and below, so a lone firing is seen.
+        EXPECT_EQ(image.pixelColor(x, y - 2), PlotColours::triggerChannel(firing.channel));
+        EXPECT_EQ(image.pixelColor(x, y + 2), PlotColours::triggerChannel(firing.channel));
+        const std::set<int> rows =
+            rowsWithColour(image, PlotColours::triggerChannel(firing.channel));
+        EXPECT_EQ(rows, (std::set<int>{y - 2, y - 1, y, y + 1, y + 2})) << firing.index;
+    }
+    int marked = 0;
+    for (int x = 0; x < Width; ++x)
+        marked += image.pixelColor(x, Height * 4 / 9) != QColor(Qt::black);
+    EXPECT_EQ(marked, 1) << "channel 3 fires once";
+}
+
+TEST(SampleReadout, TellsTheValueOrTheChannelsUnderTheMouse)
+{
+    PlotTestStorage test(100, {0, 6});
+    std::vector<int> values(100, 0);
+    values[10] = -1234;
+    test.setMovement(0, values);
+    std::vector<unsigned char> triggers(100, 0);
+    triggers[20] = 0x81;
+    test.setTriggers(triggers);
+    // Asked through the storage's paint hook, as the rows ask.
+    const auto readout = [&](int trackId, int index) {
+        ReadoutQuery query;
+        test.storage->trackPainter(trackId)->paint(query, {index, index}, QRect());
+        return query.text;
+    };
+    EXPECT_EQ(readout(0, 10), QStringLiteral("-1234"));
+    EXPECT_EQ(readout(0, 100), QString());
+    EXPECT_EQ(readout(6, 20), QStringLiteral("channels 1 8"));
+    EXPECT_EQ(readout(6, 21), QStringLiteral("no trigger"));
+}
+
+TEST(MovementTrackPainter, SamplesRecordedUnannouncedShowOnceTheRowsHearOfThem)
+{
+    GuiTest::ApplicationFirst application;
+    constexpr int Count = 180000;
+    PlotTestStorage test(Count, {0});
+    test.setMovement(0, std::vector<int>(Count, 0));
+    TrackRowsForStorageController rows(*test.storage);
+    rows.setSampleCount(Count);
+    rows.rebuildForStorage();
+    // Recording writes a peak into the middle; only the recorded range tells of it.
+    std::vector<int> recorded(Count, 0);
+    for (int i = 90000; i < 90100; ++i)
+        recorded[static_cast<std::size_t>(i)] = 32767;
+    test.storage->applyTransformation(SDK::SetTrackDataTransformation(recorded, {}), 0);
+    rows.setRecordedRange(89000, 90050);
+    rows.setRecordedRange(89000, 90120);
+    const int x = PlotGeometry::sampleX(Width - 1, 90050, 0, Count - 1);
+    EXPECT_EQ(paintTrack(*test.storage, 0, 0, Count - 1).pixelColor(x, 7), PlotColours::movement());
 }

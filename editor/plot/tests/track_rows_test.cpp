@@ -1,13 +1,17 @@
 // The rows as real widgets: a row per enabled track, mouse input turned into sample indices of
-// the right track, the scroll bar and the shared view in step, and a screenshot to look at.
+// the right track, the scroll bar and the shared view in step, the ruler over the same columns,
+// the readout under the mouse, and screenshots to look at.
 #include "gui_test_support.h"
+#include "plot_colours.h"
 #include "plot_test_storage.h"
 #include "scroll_connector.h"
+#include "time_ruler.h"
 #include "track_rows_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -35,6 +39,7 @@ protected:
 
         m_window.resize(820, 760);
         auto* layout = new QVBoxLayout(&m_window);
+        layout->addWidget(m_rows.ruler());
         layout->addWidget(m_rows.rowsWidget(), 1);
         layout->addWidget(&m_scrollBar);
         m_scrollBar.setOrientation(Qt::Horizontal);
@@ -124,4 +129,131 @@ TEST_F(TrackRows, ScrollBarAndViewFollowEachOther)
     m_rows.onZoomOut();
     GuiTest::shoot(&m_window, QStringLiteral("track_rows_whole_path"));
     EXPECT_EQ(m_rows.state().zoom(), 1);
+}
+
+namespace {
+
+// Columns of the image drawn in that colour from top to bottom.
+std::vector<int> fullColumns(const QImage& image, QColor colour)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        bool all = true;
+        for (int y = 0; y < image.height() && all; ++y)
+            all = image.pixelColor(x, y) == colour;
+        if (all)
+            columns.push_back(x);
+    }
+    return columns;
+}
+
+bool hasWhite(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(Qt::white))
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(TrackRows, RulerLinesUpWithTheRowsAndRefinesAsTheZoomDeepens)
+{
+    TimeRuler* ruler = m_rows.ruler();
+    TrackPlotWidget* plot = m_rows.rows()[3]->plotWidget();
+    EXPECT_EQ(ruler->scale().precision, TimePrecision::Seconds) << "a minute over the width";
+    const qint64 wholeStep = ruler->scale().stepMs;
+    for (int step = 0; step < 5; ++step)
+        m_rows.onZoomIn();
+    m_rows.moveVieportToIndex(2400);
+    m_rows.setCursor(2450, true);
+    QApplication::processEvents();
+    EXPECT_LT(ruler->scale().stepMs, wholeStep);
+    EXPECT_NE(ruler->scale().precision, TimePrecision::Seconds) << "about 2 s over the width";
+
+    // The play position crosses ruler and row at the same x of the window.
+    const std::vector<int> inRuler = fullColumns(ruler->grab().toImage(), PlotColours::cursor());
+    const std::vector<int> inRow = fullColumns(plot->grab().toImage(), PlotColours::cursor());
+    ASSERT_EQ(inRuler.size(), 1u);
+    ASSERT_EQ(inRow.size(), 1u);
+    EXPECT_EQ(ruler->mapTo(&m_window, QPoint(inRuler[0], 0)).x(),
+              plot->mapTo(&m_window, QPoint(inRow[0], 0)).x());
+    GuiTest::shoot(&m_window, QStringLiteral("track_rows_ruler_zoomed"));
+}
+
+TEST_F(TrackRows, HoveringARowTellsTimeAndValueUntilTheMouseLeaves)
+{
+    const int x = m_rows.rows()[0]->plotWidget()->rect().right() / 5;
+    const int index = m_rows.rows()[0]->plotWidget()->positionAt(x);
+    std::vector<int> values(SampleCount, 0);
+    values[static_cast<std::size_t>(index)] = 4321;
+    m_test.setMovement(0, values);
+    std::vector<unsigned char> triggers(SampleCount, 0);
+    triggers[static_cast<std::size_t>(index)] = 0x20;
+    m_test.setTriggers(triggers);
+    m_rows.repaintAll(); // as the window does after a change
+    const QString time = formatTime(index * 10, TimePrecision::Hundredths, false);
+    const struct
+    {
+        int row;
+        const char* value;
+    } cases[] = {{0, "4321"}, {6, "channels 3"}};
+    for (const auto& c : cases) {
+        TrackPlotWidget* plot = m_rows.rows()[static_cast<std::size_t>(c.row)]->plotWidget();
+        const QImage before = plot->grab().toImage();
+        QMouseEvent move(QEvent::MouseMove, QPoint(x, 30), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+        EXPECT_EQ(plot->readoutAt(x), time + QStringLiteral("   ") + QString::fromUtf8(c.value));
+        const QImage hovered = plot->grab().toImage();
+        EXPECT_TRUE(hasWhite(hovered)) << "the readout's text is drawn";
+        EXPECT_FALSE(hasWhite(before));
+        if (c.row == 0) {
+            GuiTest::shoot(&m_window, QStringLiteral("track_rows_hover_readout"));
+            // On to another place: only the readout's old and new places are redrawn, and
+            // the screen shows no trace of the old one.
+            QMouseEvent further(QEvent::MouseMove, QPoint(x + 250, 30), Qt::NoButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(plot, &further);
+            QTest::qWait(50);
+            QApplication::processEvents();
+            const QPoint at = plot->mapTo(&m_window, QPoint(0, 0));
+            const QImage onScreen =
+                plot->screen()
+                    ->grabWindow(m_window.winId(), at.x(), at.y(), plot->width(), plot->height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(onScreen, plot->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        }
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(plot, &leave);
+        EXPECT_EQ(plot->grab().toImage(), before) << "gone with the mouse";
+    }
+}
+
+TEST_F(TrackRows, APartialRepaintDrawsWhatAWholeOneDrawsThere)
+{
+    // Single trigger firings and a fast wave, so that marks and bands end inside the band.
+    std::vector<unsigned char> triggers(SampleCount, 0);
+    for (int i = 0; i < SampleCount; i += 97)
+        triggers[static_cast<std::size_t>(i)] = static_cast<unsigned char>(0x80 >> (i % 8));
+    m_test.setTriggers(triggers);
+    std::vector<int> fast(SampleCount);
+    for (int i = 0; i < SampleCount; ++i)
+        fast[static_cast<std::size_t>(i)] = static_cast<int>(30000 * std::sin(i / 3.0));
+    m_test.setMovement(0, fast);
+    for (int row : {0, 6}) {
+        TrackPlotWidget* plot = m_rows.rows()[static_cast<std::size_t>(row)]->plotWidget();
+        QImage whole(plot->size(), QImage::Format_RGB32);
+        plot->render(&whole);
+        for (const QRect band : {QRect(3, 0, 40, plot->height()),
+                                 QRect(plot->width() / 2 + 1, 0, 7, plot->height())}) {
+            QImage part(plot->size(), QImage::Format_RGB32);
+            part.fill(Qt::magenta);
+            plot->render(&part, QPoint(), QRegion(band)); // the band lands at the offset
+            EXPECT_EQ(part.copy(QRect(QPoint(), band.size())), whole.copy(band))
+                << "row " << row << " at " << band.x();
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include "editor/selection_controller.h"
 #include "movement_track_painter.h"
 #include "scroll_connector.h"
+#include "time_ruler.h"
 #include "track_rows_controller.h"
 
 #include <QCheckBox>
@@ -125,9 +126,11 @@ void EditorMainWindow::buildLayout(QWidget* video)
     headerLayout->setContentsMargins(0, 0, 0, 0);
     m_fileLabel = new QLabel(header);
     m_selectionLabel = new QLabel(header);
+    m_selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
     headerLayout->addWidget(m_fileLabel, 1);
     headerLayout->addWidget(m_selectionLabel);
     lowerLayout->addWidget(header);
+    lowerLayout->addWidget(m_rows->ruler());
     auto* scrollArea = new QScrollArea(lower);
     scrollArea->setWidgetResizable(true);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -7,6 +7,7 @@
 #include "editor/selection_controller.h"
 #include "movement_track_painter.h"
 #include "sdk/track_ids.h"
+#include "time_labels.h"
 #include "track_rows_controller.h"
 
 #include <QApplication>
@@ -94,9 +95,21 @@ void EditorMainWindow::onLeaveEvent()
 void EditorMainWindow::onSelectionChanged(QPoint selection)
 {
     m_rows->setSelection(selection);
-    const double seconds =
-        std::abs(selection.y() - selection.x()) * double(m_controller.interval()) / 1000.0;
-    m_selectionLabel->setText(tr("Selection length: %1s").arg(seconds, 0, 'g', 6));
+    const qint64 intervalMs = m_controller.interval();
+    const double seconds = std::abs(selection.y() - selection.x()) * double(intervalMs) / 1000.0;
+    const QString length = tr("Selection length: %1s").arg(seconds, 0, 'g', 6);
+    if (selection == QPoint(0, 0)) {
+        m_selectionLabel->setText(length);
+    } else {
+        // Start and end to the hundredth, as the readout under the mouse tells them.
+        const bool hours = qint64(m_controller.sampleCount()) * intervalMs >= 3600000;
+        const auto at = [&](int index) {
+            return formatTime(index * intervalMs, TimePrecision::Hundredths, hours);
+        };
+        m_selectionLabel->setText(tr("%1 – %2   %3")
+                                      .arg(at(std::min(selection.x(), selection.y())),
+                                           at(std::max(selection.x(), selection.y())), length));
+    }
     updateEditActions();
 }
 
