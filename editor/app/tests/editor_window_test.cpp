@@ -3,6 +3,8 @@
 // an SDL virtual joystick as the recording device. Screenshots of each state to look at.
 #include "editor_window_fixture.h"
 
+#include <QLabel>
+
 using namespace EditorWindowTest;
 
 TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
@@ -444,6 +446,10 @@ TEST_F(EditorWindow, ModeDialogPreselectsTheLastChoiceAndTheAboutWindowIsOne)
             auto* engines = dialog->findChild<QComboBox*>();
             ASSERT_NE(engines, nullptr);
             shown = engines->currentData().toInt();
+            EXPECT_EQ(engines->itemText(0), QStringLiteral("Qt Multimedia (GStreamer)"));
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                EXPECT_FALSE(label->text().contains(QStringLiteral("Windows")))
+                    << "nothing recommended here is Windows-only: " << qPrintable(label->text());
             GuiTest::expectTextsFit(dialog, QStringLiteral("mode dialog"));
             GuiTest::shoot(dialog, QStringLiteral("dialog_player_mode"));
             engines->setFocus();
