@@ -20,13 +20,12 @@ AppModeSelectionDialog::AppModeSelectionDialog(int preselectedMode, QWidget* par
     m_engines->setCurrentIndex(index >= 0 ? index : 0);
     layout->addWidget(m_engines);
 
-    auto* explanation = new QLabel(tr("Even if you plan to use VLC to play finished video, you "
-                                      "don't necessary need to select VLC as playback "
-                                      "engine for the Editor. Usually Windows Media Foundation "
-                                      "offers the smoothest experience and you should "
-                                      "use VLC or LibAV only if WMF does not recognize your "
-                                      "video's codec.\nIf you wish to create only motion "
-                                      "path without video, select Motion Only option."),
+    auto* explanation = new QLabel(tr("Even if you plan to use VLC to play the finished video, you "
+                                      "don't need to select VLC as the playback engine for "
+                                      "the Editor. Qt Multimedia usually plays most smoothly; "
+                                      "use VLC or LibAV only if it does not recognize your "
+                                      "video's codec.\nIf you wish to create only a motion "
+                                      "path without video, select the Motion Only option."),
                                    this);
     explanation->setWordWrap(true);
     explanation->setFixedWidth(420);

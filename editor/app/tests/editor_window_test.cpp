@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+#include <QLabel>
+
 using namespace EditorWindowTest;
 
 TEST_F(EditorWindow, MotionOnlyPathRecordedEditedSavedAndReopened)
@@ -461,6 +463,10 @@ TEST_F(EditorWindow, ModeDialogPreselectsTheLastChoiceAndTheAboutWindowIsOne)
             auto* engines = dialog->findChild<QComboBox*>();
             ASSERT_NE(engines, nullptr);
             shown = engines->currentData().toInt();
+            EXPECT_EQ(engines->itemText(0), QStringLiteral("Qt Multimedia (GStreamer)"));
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                EXPECT_FALSE(label->text().contains(QStringLiteral("Windows")))
+                    << "nothing recommended here is Windows-only: " << qPrintable(label->text());
             GuiTest::expectTextsFit(dialog, QStringLiteral("mode dialog"));
             GuiTest::shoot(dialog, QStringLiteral("dialog_player_mode"));
             engines->setFocus();

@@ -52,6 +52,7 @@ TEST(PlayerModes, ModulesExportsAndOfferedEngines)
     EXPECT_EQ(playerModeInfo(8), nullptr);
 
     EXPECT_EQ(offeredPlayerModes(), (QVector<int>{0, 6, 1, 2, 3, 7}));
+    EXPECT_EQ(playerModeCaption(0), QStringLiteral("Qt Multimedia (GStreamer)"));
     EXPECT_EQ(playerModeCaption(6), QStringLiteral("VLC 3"));
     EXPECT_TRUE(playerModeCaption(4).isEmpty());
     EXPECT_EQ(listedPlayerModeNames(),

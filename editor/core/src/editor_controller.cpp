@@ -291,6 +291,7 @@ bool EditorController::loadMotionPath(const QString& path)
         m_processorProvider->reset();
         success = SDK::loadMotionPathFile(path, *m_storage);
         m_motionPathFile = success ? path : QString();
+        m_importedFrom.clear();
     }
     onTrackStorageLoaded(success);
     return success;
@@ -339,6 +340,7 @@ bool EditorController::importFunscripts(const QString& path)
                           " is left out";
         // Not saved yet: the user saves it as a motion path of its own.
         m_motionPathFile.clear();
+        m_importedFrom = path;
         m_effectManager->releaseForgotten();
     }
     onTrackStorageLoaded(success);
@@ -354,6 +356,7 @@ bool EditorController::saveMotionPath(const QString& path)
     if (success) {
         m_storage->clearModified();
         m_motionPathFile = path;
+        m_importedFrom.clear();
     }
     onTrackStorageWritten(success);
     return success;
@@ -362,12 +365,14 @@ bool EditorController::saveMotionPath(const QString& path)
 void EditorController::adoptRecoveredPath(const QString& originalFile)
 {
     m_motionPathFile = originalFile;
+    m_importedFrom.clear();
     m_storage->markModified();
 }
 
 void EditorController::newMotionPath(const std::vector<int>& trackTypes, std::uint32_t sampleCount)
 {
     m_motionPathFile.clear();
+    m_importedFrom.clear();
     m_effectManager->clear();
     m_processorProvider->reset();
     const std::vector<int> previous = m_storage->trackIds();

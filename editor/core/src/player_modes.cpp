@@ -8,8 +8,7 @@ namespace {
 
 const PlayerModeInfo Modes[] = {
     {QtMultimediaPlayerMode, "video_wmf",
-     QT_TRANSLATE_NOOP("AppModeSelectionDialog", "Windows Media Foundation (Qt)"), "Loom64",
-     "Create"},
+     QT_TRANSLATE_NOOP("AppModeSelectionDialog", "Qt Multimedia (GStreamer)"), "Loom64", "Create"},
     {PlexaSoftwarePlayerMode, "video_libav_sw",
      QT_TRANSLATE_NOOP("AppModeSelectionDialog", "LibAV (Software Decoding)"), "Plexa64",
      "CreateSw"},

@@ -110,8 +110,12 @@ TEST_F(Dialogs, TracksDialogKeepsOneTrackChecked)
 TEST_F(Dialogs, RecorderListAndEffectDialogsShowTheirChoices)
 {
     RecorderListDialog devices(
-        {{QStringLiteral("{0300a1b2-0000-0000-0000-000000000000}"), QStringLiteral("Flight Stick")},
-         {QStringLiteral("XI:0"), QStringLiteral("XInput Controller #1")}},
+        [] {
+            return QVector<Ostra::JoystickDeviceInfo>{
+                {QStringLiteral("{0300a1b2-0000-0000-0000-000000000000}"),
+                 QStringLiteral("Flight Stick")},
+                {QStringLiteral("XI:0"), QStringLiteral("XInput Controller #1")}};
+        },
         QStringLiteral("XI:0"));
     devices.show();
     EXPECT_EQ(devices.selectedIdentifier(), QStringLiteral("XI:0"));
@@ -126,6 +130,39 @@ TEST_F(Dialogs, RecorderListAndEffectDialogsShowTheirChoices)
         << "the clicked row's track, never the triggers";
     GuiTest::expectTextsFit(&effects, QStringLiteral("effect dialog"));
     GuiTest::shoot(&effects, QStringLiteral("effect_dialog"));
+}
+
+TEST_F(Dialogs, RecorderListSaysWhenNoJoystickIsFoundAndRefreshFindsOnePluggedInLater)
+{
+    QVector<Ostra::JoystickDeviceInfo> attached;
+    RecorderListDialog dialog([&attached] { return attached; }, QString());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QListWidget*>();
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    QPushButton* refresh = nullptr;
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (button->text() == QStringLiteral("Refresh"))
+            refresh = qobject_cast<QPushButton*>(button);
+    }
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("No joysticks found"));
+    // The note is no device: clicking it chooses nothing and OK stays off.
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualItemRect(list->item(0)).center());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.selectedIdentifier().isEmpty());
+    EXPECT_FALSE(buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    GuiTest::expectTextsFit(&dialog, QStringLiteral("empty recorder list"));
+    GuiTest::shoot(&dialog, QStringLiteral("recorder_list_dialog_empty"));
+
+    attached = {{QStringLiteral("XI:1"), QStringLiteral("XInput Controller #2")}};
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("XInput Controller #2"));
+    EXPECT_EQ(dialog.selectedIdentifier(), QStringLiteral("XI:1"));
+    EXPECT_TRUE(buttons->button(QDialogButtonBox::Ok)->isEnabled());
 }
 
 TEST_F(Dialogs, RecorderConfigurationStoresWhatTheUserSetAndCapturesAButton)
@@ -162,6 +199,9 @@ TEST_F(Dialogs, RecorderConfigurationStoresWhatTheUserSetAndCapturesAButton)
     typeInto(deadZones[1], 100);
     inputs[1]->setFocus();
     QTest::keyClick(inputs[1], Qt::Key_Down); // Y -> Z
+    EXPECT_EQ(inputs[1]->currentText(), QStringLiteral("Z axis"));
+    EXPECT_EQ(inputs[3]->currentText(), QStringLiteral("None")) << "no input chosen";
+    EXPECT_EQ(inputs[3]->itemText(3), QStringLiteral("X rotation"));
     // Track 2 from X as well: one axis may drive two tracks, track 0 keeps it.
     inputs[2]->setFocus();
     QTest::keyClick(inputs[2], Qt::Key_Home);

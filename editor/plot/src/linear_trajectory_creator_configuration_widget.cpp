@@ -12,7 +12,7 @@ LinearTrajectoryCreatorConfigurationWidget::LinearTrajectoryCreatorConfiguration
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    auto* label = new QLabel(tr("Input\nsmoothnes"), this);
+    auto* label = new QLabel(tr("Input\nsmoothness"), this);
     QFont small = label->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     label->setFont(small);

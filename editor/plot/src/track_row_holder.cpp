@@ -11,7 +11,7 @@ namespace {
 constexpr int LegendWidth = 120;
 // The column beside the legend (input smoothing on movement rows): the same on every row, so
 // that a sample sits at the same x in all of them.
-constexpr int ExtraColumnWidth = 72;
+constexpr int ExtraColumnWidth = 80; // room for "Input smoothness" in the small font
 
 QWidget* fixedWidth(QWidget* widget)
 {

@@ -264,9 +264,14 @@ void EditorMainWindow::updateActions()
 void EditorMainWindow::updateFileLabel()
 {
     const QString file = m_controller.motionPathFile();
-    m_fileLabel->setText(file.isEmpty()
-                             ? tr("Motion path file: None")
-                             : tr("Motion path file: %1").arg(QDir::toNativeSeparators(file)));
+    const QString imported = m_controller.importedFrom();
+    if (!file.isEmpty())
+        m_fileLabel->setText(tr("Motion path file: %1").arg(QDir::toNativeSeparators(file)));
+    else if (!imported.isEmpty())
+        m_fileLabel->setText(tr("Motion path file: not saved, imported from %1")
+                                 .arg(QDir::toNativeSeparators(imported)));
+    else
+        m_fileLabel->setText(tr("Motion path file: None"));
     updateTitle();
 }
 

@@ -5,6 +5,7 @@
 
 #include "editor/autosaver.h"
 #include "editor/editor_settings.h"
+#include "ostra/dialog_folder.h"
 #include "sdk/funscript.h"
 #include "sdk/motion_path_file.h"
 
@@ -78,9 +79,9 @@ void EditorMainWindow::onVideoOpen()
     }
     if (offerToSave([this] { onVideoOpen(); }) != UnsavedChoice::Continue)
         return;
-    const QString file =
-        QFileDialog::getOpenFileName(this, tr("Open movie file"), m_lastDirectory,
-                                     tr("Movie file (*.avi *.mkv *.wmv *.mp4 *.mov)"));
+    const QString file = QFileDialog::getOpenFileName(
+        this, tr("Open movie file"), Ostra::dialogFolder(m_lastDirectory),
+        tr("Movie file (*.avi *.mkv *.wmv *.mp4 *.mov)"));
     if (!file.isEmpty())
         openVideoSource(file, tr("Loading video"));
 }
@@ -132,8 +133,8 @@ void EditorMainWindow::onLoadMotionPath()
     const QString filter = tr("Motion path *.%1 *.%2 *.%3")
                                .arg(QLatin1String(LegacySuffix), QLatin1String(NativeSuffix),
                                     QLatin1String(SDK::FunscriptExtension));
-    const QString file =
-        QFileDialog::getOpenFileName(this, tr("Load motion path"), m_lastDirectory, filter);
+    const QString file = QFileDialog::getOpenFileName(this, tr("Load motion path"),
+                                                      Ostra::dialogFolder(m_lastDirectory), filter);
     if (!file.isEmpty())
         loadMotionPathFile(file);
 }
@@ -176,7 +177,7 @@ void EditorMainWindow::checkMotionPathLength()
     if (!m_controller.motionPathMatchesVideo())
         QMessageBox::warning(
             this, tr("Motion path mismatch"),
-            tr("Loaded motion path's length does not match lenght of the current movie."));
+            tr("Loaded motion path's length does not match the length of the current movie."));
 }
 
 void EditorMainWindow::onSaveMotionPath(bool quitAfter)
@@ -194,7 +195,7 @@ QString EditorMainWindow::suggestedFileBase() const
     const QString video = m_controller.videoFile();
     const QString base = motionOnly() || video.isEmpty() ? QStringLiteral("Motion")
                                                          : QFileInfo(video).completeBaseName();
-    return QDir(m_lastDirectory).filePath(base);
+    return QDir(Ostra::dialogFolder(m_lastDirectory)).filePath(base);
 }
 
 void EditorMainWindow::onSaveMotionPathAs(bool quitAfter)

@@ -26,7 +26,7 @@ void EditorMainWindow::onShowRecordingDeviceDialog()
     }
     const QString current =
         EditorSettings::open()->value(EditorSettings::RecordingDeviceInfo).toString();
-    RecorderListDialog dialog(Ostra::Joystick::devices(), current, this);
+    RecorderListDialog dialog(&Ostra::Joystick::devices, current, this);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedIdentifier().isEmpty())
         return;
     EditorSettings::open()->setValue(EditorSettings::RecordingDeviceInfo,

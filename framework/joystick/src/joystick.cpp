@@ -15,12 +15,13 @@ int registerJoystickMetaType()
 QString joystickAxisName(int index)
 {
     static const char* const names[] = {
-        QT_TRANSLATE_NOOP("Joystick", "X"),        QT_TRANSLATE_NOOP("Joystick", "Y"),
-        QT_TRANSLATE_NOOP("Joystick", "Z"),        QT_TRANSLATE_NOOP("Joystick", "RX"),
-        QT_TRANSLATE_NOOP("Joystick", "RY"),       QT_TRANSLATE_NOOP("Joystick", "RZ"),
-        QT_TRANSLATE_NOOP("Joystick", "Slider 1"), QT_TRANSLATE_NOOP("Joystick", "Slider 2")};
+        QT_TRANSLATE_NOOP("Joystick", "X axis"),     QT_TRANSLATE_NOOP("Joystick", "Y axis"),
+        QT_TRANSLATE_NOOP("Joystick", "Z axis"),     QT_TRANSLATE_NOOP("Joystick", "X rotation"),
+        QT_TRANSLATE_NOOP("Joystick", "Y rotation"), QT_TRANSLATE_NOOP("Joystick", "Z rotation"),
+        QT_TRANSLATE_NOOP("Joystick", "Slider 1"),   QT_TRANSLATE_NOOP("Joystick", "Slider 2")};
+    // Index 8 and anything else: the track is not recorded from any input.
     if (index < 0 || index >= JoystickData::AxisCount)
-        return QCoreApplication::translate("Joystick", "Unknown");
+        return QCoreApplication::translate("Joystick", "None");
     return QCoreApplication::translate("Joystick", names[index]);
 }
 

@@ -9,6 +9,7 @@
 #include "vlc_configuration_dialog.h"
 
 #include "ostra/application_ex.h"
+#include "ostra/dialog_folder.h"
 #include "ostra/log.h"
 #include "ostra/simple_about_box.h"
 #include "ostra/widget_placement.h"
@@ -89,7 +90,7 @@ void AppContext::buildTray()
             &AppContext::enableClosureWithPlayer);
     m_trayMenu->addAction(tr("Load motion path"), this, &AppContext::onLoadMotionPath);
     m_trayMenu->addSeparator();
-    m_notificationsAction = m_trayMenu->addAction(tr("Notifiactions enabled"));
+    m_notificationsAction = m_trayMenu->addAction(tr("Notifications enabled"));
     m_notificationsAction->setCheckable(true);
     m_notificationsAction->setChecked(RivelleSettings::flag(RivelleSettings::NotificationsEnabled));
     connect(m_notificationsAction, &QAction::triggered, this, &AppContext::enableNotifications);
@@ -250,8 +251,8 @@ void AppContext::enableNotifications(bool enabled)
 
 void AppContext::onLoadMotionPath()
 {
-    const QString lastFolder =
-        RivelleSettings::open().value(QLatin1String(RivelleSettings::LastFolderPath)).toString();
+    const QString lastFolder = Ostra::dialogFolder(
+        RivelleSettings::open().value(QLatin1String(RivelleSettings::LastFolderPath)).toString());
     const QString file = QFileDialog::getOpenFileName(
         nullptr, tr("Load motion path"), lastFolder,
         tr("Motion path *.%1 *.%2 *.%3")

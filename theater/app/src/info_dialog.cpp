@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,7 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     m_motionPath->setObjectName(QStringLiteral("motionPathValue"));
     m_motionPath->setMinimumWidth(50);
     m_motionPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_motionPath->installEventFilter(this);
     form->addRow(tr("Motion path file:"), m_motionPath);
     m_motionStatus = new QLabel(this);
     m_motionStatus->setObjectName(QStringLiteral("motionStatusValue"));
@@ -54,7 +56,7 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     m_install->setVisible(integrationState == IntegrationState::PluginNotInstalled);
     statusRow->addWidget(m_status, 1);
     statusRow->addWidget(m_install);
-    form->addRow(tr("Status:"), statusRow);
+    form->addRow(tr("VLC:"), statusRow);
 
     auto* mpvRow = new QHBoxLayout;
     m_mpvStatus = new QLabel(QStringLiteral("---"), this);
@@ -139,6 +141,7 @@ void InfoDialog::onMotionFilePathLoaded(MotionAsyncLoader::FinishResult result, 
 void InfoDialog::onMediaPlayerConnected(QString playerName)
 {
     m_status->setText(playerName.toHtmlEscaped());
+    m_install->setVisible(false); // a connected player runs the plug-in: it is installed
 }
 
 void InfoDialog::onMediaPlayerDisconnected()
@@ -146,10 +149,13 @@ void InfoDialog::onMediaPlayerDisconnected()
     m_status->setText(tr("Not connected"));
 }
 
-void InfoDialog::resizeEvent(QResizeEvent* event)
+bool InfoDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    showMotionPath();
+    // Elided for the label's own width once the layout has given it one: the dialog's resize
+    // comes before its layout has sized the label, and eliding then cut even "Not loaded".
+    if (watched == m_motionPath && event->type() == QEvent::Resize)
+        showMotionPath();
+    return QDialog::eventFilter(watched, event);
 }
 
 void InfoDialog::showMotionPath()

@@ -42,7 +42,7 @@ public slots:
     void onMediaPlayerDisconnected();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showMotionPath();

@@ -44,9 +44,9 @@ VlcConfigurationDialog::VlcConfigurationDialog(QWidget* parent) : QDialog(parent
                                 "is correctly integrated with VLC. </p></body></html>")},
                             m_pages));
     m_pages->insertWidget(InfoPage, textPage({tr("The wizard will perform following steps:"),
-                                              tr("1. Plugin will be copied to VLC installation "
-                                                 "direction. Please notice that UAC prompt will "
-                                                 "be displayed here."),
+                                              tr("1. The plug-in will be copied to the VLC "
+                                                 "installation directory. You will be asked for "
+                                                 "an administrator password here."),
                                               tr("2. VLC configuration will be changed so Rivelle "
                                                  "plug-in is started when VLC starts. You can "
                                                  "always change this in VLC global settings."),
@@ -79,7 +79,7 @@ VlcConfigurationDialog::VlcConfigurationDialog(QWidget* parent) : QDialog(parent
     unsupportedLayout->insertWidget(2, wrappedLabel(tr("Supported versions:"), unsupported));
     unsupportedLayout->insertWidget(3, m_supportedVersions);
     unsupportedLayout->insertWidget(
-        4, wrappedLabel(tr("Please unintall VLC and install supported version."), unsupported));
+        4, wrappedLabel(tr("Please uninstall VLC and install a supported version."), unsupported));
     m_pages->insertWidget(UnsupportedVersionPage, unsupported);
 
     m_buttons = new QDialogButtonBox(this);

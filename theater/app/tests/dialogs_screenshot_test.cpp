@@ -58,12 +58,29 @@ QApplication& application()
     return *g_app;
 }
 
+// The motion path is elided to its label's width on purpose: only a path too long for the label
+// may be shortened, and what it shows fits.
+void expectElidedOnlyWhenLong(QLabel* label, const QString& what)
+{
+    const QString full = label->toolTip();
+    const QFontMetrics metrics = label->fontMetrics();
+    if (metrics.horizontalAdvance(full) <= label->width())
+        EXPECT_EQ(label->text().toStdString(), full.toStdString())
+            << qPrintable(what + ": cut although it fits");
+    else
+        EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width()) << qPrintable(what);
+}
+
 // Every visible label and button shows its whole text.
 void expectNothingClipped(QWidget* window, const QString& what)
 {
     for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->objectName() == QLatin1String("motionPathValue"))
-            continue; // the path is elided on purpose
+        if (!label->isVisible())
+            continue;
+        if (label->objectName() == QLatin1String("motionPathValue")) {
+            expectElidedOnlyWhenLong(label, what);
+            continue;
+        }
         const QSize needed = label->wordWrap()
                                  ? QSize(label->width(), label->heightForWidth(label->width()))
                                  : label->sizeHint();
@@ -100,6 +117,56 @@ TEST(RivelleDialogs, InfoDialogInEveryIntegrationState)
         shoot(&dialog, QStringLiteral("info_dialog_state_%1").arg(number));
         EXPECT_EQ(dialog.findChild<QPushButton*>() != nullptr, true);
     }
+}
+
+// The VLC row: named so, "Install..." only while the plug-in is missing, and gone once a player
+// connects through it; a long motion path is elided, a short one and "Not loaded" are not.
+TEST(RivelleDialogs, InfoDialogVlcRowAndMotionPath)
+{
+    application();
+    InfoDialog dialog(QString(), 0.0, QString(), MotionAsyncLoader::NotFound,
+                      IntegrationState::PluginNotInstalled,
+                      integrationStateText(IntegrationState::PluginNotInstalled, {}), true);
+    dialog.show();
+    QApplication::processEvents();
+    QPushButton* install = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Install...") && button->objectName().isEmpty())
+            install = button;
+    ASSERT_NE(install, nullptr);
+    EXPECT_TRUE(install->isVisible());
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("statusValue"));
+    ASSERT_NE(status, nullptr);
+    QStringList rowNames;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text().endsWith(QLatin1Char(':')))
+            rowNames << label->text();
+    EXPECT_TRUE(rowNames.contains(QStringLiteral("VLC:"))) << qPrintable(rowNames.join(' '));
+    EXPECT_FALSE(rowNames.contains(QStringLiteral("Status:")));
+    auto* path = dialog.findChild<QLabel*>(QStringLiteral("motionPathValue"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->text(), QStringLiteral("Not loaded"));
+
+    dialog.onMediaPlayerConnected(QStringLiteral("VLC"));
+    QApplication::processEvents();
+    EXPECT_FALSE(install->isVisible()) << "the plug-in is installed once a player connects";
+    EXPECT_EQ(status->text(), QStringLiteral("VLC"));
+
+    const struct
+    {
+        const char* file;
+        bool elided;
+    } cases[] = {{"/films/Clip.sph", false},
+                 {"/home/user/Videos/A folder with a name much longer than the label is wide/"
+                  "and another one/Clip.sph",
+                  true}};
+    for (const auto& c : cases) {
+        const QString file = QString::fromLatin1(c.file);
+        dialog.onMotionFilePathLoaded(MotionAsyncLoader::Loaded, file);
+        EXPECT_EQ(path->text() != file, c.elided) << c.file;
+        EXPECT_EQ(path->toolTip(), file);
+    }
+    shoot(&dialog, QStringLiteral("info_dialog_vlc_connected"));
 }
 
 // The mpv row in each of its states; its button asks for the installation.
@@ -277,6 +344,65 @@ TEST(RivelleDialogs, LoadMotionPathOffersEveryKindOfMotionPath)
     for (const auto& [file, offered] : expected)
         EXPECT_EQ(pickable.count(file) && pickable.at(file), offered) << qPrintable(file);
     EXPECT_EQ(requested, folder + QStringLiteral("/film.pitch.funscript"));
+}
+
+// The load dialog opens in the folder used last while it exists, otherwise in the user's video
+// folder: never in the working folder, which is the program's when started from a menu.
+TEST(RivelleDialogs, LoadMotionPathStartsInTheLastFolderOrTheVideoFolder)
+{
+    application();
+    QTemporaryDir home;
+    QTemporaryDir program;
+    ASSERT_TRUE(home.isValid() && program.isValid());
+    const QString videos = home.filePath(QStringLiteral("Videos"));
+    const QString last = home.filePath(QStringLiteral("films"));
+    ASSERT_TRUE(QDir().mkpath(videos) && QDir().mkpath(last) &&
+                QDir().mkpath(program.filePath(QStringLiteral("films"))));
+    const QByteArray savedHome = qgetenv("HOME");
+    const QString savedFolder = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QDir::setCurrent(program.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
+
+    const struct
+    {
+        QVariant stored;
+        QString opened;
+    } cases[] = {
+        {last, last},
+        {QVariant(), videos},
+        {home.filePath(QStringLiteral("gone")), videos},
+        {QStringLiteral("films"), videos}, // relative: would be the program's folder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.stored.toString()));
+        if (c.stored.isValid())
+            RivelleSettings::open().setValue(QLatin1String(RivelleSettings::LastFolderPath),
+                                             c.stored);
+        else
+            RivelleSettings::open().remove(QLatin1String(RivelleSettings::LastFolderPath));
+        AppContext context(nullptr, true);
+        QString opened;
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog) {
+                opened = dialog->directory().absolutePath();
+                dialog->reject();
+            } else if (waited.elapsed() > 10000) {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (auto* other = qobject_cast<QDialog*>(window))
+                        other->reject();
+            }
+        });
+        poll.start(50);
+        context.onLoadMotionPath();
+        EXPECT_EQ(opened, c.opened);
+    }
+    QDir::setCurrent(savedFolder);
+    qputenv("HOME", savedHome);
 }
 
 } // namespace

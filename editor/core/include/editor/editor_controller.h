@@ -104,6 +104,8 @@ public:
     std::vector<int> trackIds() const { return m_storage->trackIds(); }
     bool isModified() const { return m_storage->isModified(); }
     QString motionPathFile() const { return m_motionPathFile; }
+    // The funscript the open, not yet saved, motion path was imported from; empty otherwise.
+    QString importedFrom() const { return m_importedFrom; }
     bool motionPathMatchesVideo() const;
     int playerMode() const { return m_playerMode; }
 
@@ -174,6 +176,7 @@ private:
     static constexpr qint64 kMaxForwardStepMs = 100;
     bool m_recordingUnderWay = false;
     QString m_motionPathFile;
+    QString m_importedFrom;
     QString m_lastSaveError;
     QString m_lastEffectError;
     std::atomic<int> m_queuedEvents{0};

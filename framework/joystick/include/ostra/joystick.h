@@ -22,7 +22,8 @@ int registerJoystickMetaType();
 // (identifier, display name)
 using JoystickDeviceInfo = QPair<QString, QString>;
 
-// Names shown for inputs: the eight axes, "Unknown" for index 8 (and anything else).
+// Names shown for inputs: the eight axes ("X axis", "X rotation", "Slider 1", ...), "None" for
+// index 8 (and anything else), which records from no input.
 QString joystickAxisName(int index);
 QString joystickButtonName(int index);
 
