@@ -9,12 +9,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
+#include <QWheelEvent>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int GridSpacing = 1000; // samples between grid lines
+constexpr int GridSpacing = 1000;    // samples between grid lines
+constexpr int EighthsPerNotch = 120; // a wheel's angle delta per notch (15 degrees)
 
 } // namespace
 
@@ -121,4 +123,20 @@ void TrackPlotWidget::mouseMoveEvent(QMouseEvent* event)
 void TrackPlotWidget::leaveEvent(QEvent*)
 {
     emit mouseLeaveEvent();
+}
+
+void TrackPlotWidget::wheelEvent(QWheelEvent* event)
+{
+    const int position = positionAt(static_cast<int>(event->position().x()));
+    if (position < 0 || (event->modifiers() & Qt::ShiftModifier)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QPoint delta = event->angleDelta();
+    m_wheelEighths += delta.y() != 0 ? delta.y() : -delta.x(); // a sideways turn scrolls too
+    const int notches = m_wheelEighths / EighthsPerNotch;
+    m_wheelEighths -= notches * EighthsPerNotch;
+    if (notches != 0)
+        emit wheelTurned(position, notches, event->modifiers());
 }

@@ -37,6 +37,9 @@ signals:
     void releaseEvent(int position, Qt::MouseButton button, QPoint cursorGlobalPos);
     void moveEvent(int position);
     void mouseLeaveEvent();
+    // Whole wheel notches (positive away from the user) over the sample at `position`. Shift
+    // turns are left to the scroll area around the rows, which scrolls the rows.
+    void wheelTurned(int position, int notches, Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,9 +47,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     TrackPlotWidgetState& m_state;
     TrackPlotWidgetSource m_source;
     QPoint m_recordedRange;
+    int m_wheelEighths = 0; // a fine-grained wheel's turn not yet a whole notch
 };
