@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace GuiTest {
@@ -93,6 +94,17 @@ void activate(QWidget* window)
         return;
     QApplication::setActiveWindow(window);
     (void)QTest::qWaitForWindowActive(window, 2000);
+}
+
+bool turnWheel(QWidget* widget, QPoint at, int eighths, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent wheel(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, eighths),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    // Only the window system's events travel up to the parents; QTest delivers its own key and
+    // mouse events the same way (sendEvent would clear the mark).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(widget, &wheel);
+    return wheel.isAccepted();
 }
 
 void typeFileName(QFileDialog* dialog, const QString& name)

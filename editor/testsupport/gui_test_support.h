@@ -41,6 +41,11 @@ void typeFileName(QFileDialog* dialog, const QString& name);
 // X server a busy moment can leave the focus with the window below, which then takes the keys.
 void activate(QWidget* window);
 
+// Turns the wheel over `widget` at `at` by `eighths` of a degree (120 a notch, positive away from
+// the user) as the window system delivers it: an event the widget ignores goes on to its parents.
+// Answers whether some widget took it.
+bool turnWheel(QWidget* widget, QPoint at, int eighths, Qt::KeyboardModifiers modifiers = {});
+
 // Runs `act` on the next modal window of type T once it is up (polling, as a user would wait).
 template <typename T> void whenModal(std::function<void(T*)> act, int timeoutMs = 10000)
 {

@@ -58,7 +58,7 @@ inline void chooseFromMenu(QMainWindow* window, const QString& menuTitle, const 
     QMenuBar* bar = window->menuBar();
     QMenu* menu = nullptr;
     for (QAction* action : bar->actions()) {
-        if (action->text() == menuTitle)
+        if (QString(action->text()).remove(QLatin1Char('&')) == menuTitle) // without mnemonics
             menu = action->menu();
     }
     ASSERT_NE(menu, nullptr) << qPrintable(menuTitle);

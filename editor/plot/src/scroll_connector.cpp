@@ -23,6 +23,8 @@ void ScrollConnector::onVieportChanged(QPoint viewport)
     disconnect(m_scrollBarConnection);
     const int maximum = m_rows.state().scrollMaximum();
     m_scrollBar.setRange(0, maximum);
+    // An arrow or a wheel notch moves a tenth of the view, a page the whole view.
+    m_scrollBar.setSingleStep(m_rows.state().scrollStep());
     m_scrollBar.setPageStep(qMax(1, viewport.y() - viewport.x()));
     if (maximum > 0)
         m_scrollBar.setValue(viewport.x());

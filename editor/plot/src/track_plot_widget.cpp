@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +19,8 @@
 
 namespace {
 
-constexpr int GridSpacing = 1000; // samples between grid lines
+constexpr int GridSpacing = 1000;    // samples between grid lines
+constexpr int EighthsPerNotch = 120; // a wheel's angle delta per notch (15 degrees)
 
 // Translucent one-pixel lines at every GridSpacing-th sample from `from` to `last`. Many of them
 // (a thousand at full zoom-out) go on an image drawn in one call, made once per view and size and
@@ -214,4 +216,20 @@ void TrackPlotWidget::leaveEvent(QEvent*)
     update(m_readoutArea);
     m_readoutArea = QRect();
     emit mouseLeaveEvent();
+}
+
+void TrackPlotWidget::wheelEvent(QWheelEvent* event)
+{
+    const int position = positionAt(static_cast<int>(event->position().x()));
+    if (position < 0 || (event->modifiers() & Qt::ShiftModifier)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QPoint delta = event->angleDelta();
+    m_wheelEighths += delta.y() != 0 ? delta.y() : -delta.x(); // a sideways turn scrolls too
+    const int notches = m_wheelEighths / EighthsPerNotch;
+    m_wheelEighths -= notches * EighthsPerNotch;
+    if (notches != 0)
+        emit wheelTurned(position, notches, event->modifiers());
 }

@@ -41,6 +41,9 @@ signals:
     void releaseEvent(int position, Qt::MouseButton button, QPoint cursorGlobalPos);
     void moveEvent(int position);
     void mouseLeaveEvent();
+    // Whole wheel notches (positive away from the user) over the sample at `position`. Shift
+    // turns are left to the scroll area around the rows, which scrolls the rows.
+    void wheelTurned(int position, int notches, Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +51,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     TrackPlotWidgetState& m_state;
@@ -60,4 +64,5 @@ private:
     QPoint m_recordedRange;
     int m_hoverX = -1;   // where the mouse is over the plot; -1 when it is not
     QRect m_readoutArea; // what the readout last covered
+    int m_wheelEighths = 0; // a fine-grained wheel's turn not yet a whole notch
 };

@@ -1,6 +1,7 @@
 #include "track_plot_widget_state.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 int TrackPlotWidgetState::clampFirst(int first, int width) const
@@ -74,6 +75,38 @@ void TrackPlotWidgetState::zoomToSelection()
     const int first =
         clampFirst(std::min(m_selection.x(), m_selection.y()) + span / 2 - width / 2, width);
     setViewport(first, first + width);
+}
+
+bool TrackPlotWidgetState::zoomAround(int index, int steps)
+{
+    const int oldFirst = m_first;
+    const int oldWidth = m_last - m_first;
+    const int oldZoom = m_zoom;
+    for (; steps > 0 && zoomIn(); --steps) {
+    }
+    for (; steps < 0 && zoomOut(); ++steps) {
+    }
+    if (m_zoom == oldZoom || oldWidth <= 0)
+        return m_zoom != oldZoom;
+    // The same share of the width lies left of `index` before and after.
+    const int width = m_last - m_first;
+    const std::int64_t left = static_cast<std::int64_t>(index - oldFirst) * width / oldWidth;
+    const int first = clampFirst(index - static_cast<int>(left), width);
+    if (first != m_first)
+        setViewport(first, first + width);
+    return true;
+}
+
+void TrackPlotWidgetState::reveal(int index)
+{
+    const int width = m_last - m_first;
+    const int margin = width / 10;
+    if (m_sampleCount < 1 || width <= 0)
+        return;
+    if (index < m_first + margin)
+        scrollTo(index - margin);
+    else if (index > m_last - margin)
+        scrollTo(index + margin - width);
 }
 
 void TrackPlotWidgetState::scrollTo(int first)

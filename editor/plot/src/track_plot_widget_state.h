@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPoint>
 
+#include <algorithm>
+
 class TrackPlotWidgetState : public QObject
 {
     Q_OBJECT
@@ -31,7 +33,14 @@ public:
     bool zoomOut();
     void resetZoom();
     void zoomToSelection();
+    // Zooms in (steps > 0) or out (steps < 0) by a power of two per step, keeping `index` where it
+    // is on screen, as far as the ends of the path allow; false when the zoom stayed.
+    bool zoomAround(int index, int steps);
     void scrollTo(int first);
+    // Scrolls the least that brings `index` into view with a tenth of the width beside it.
+    void reveal(int index);
+    // What one wheel notch or scroll-bar step moves the view by: a tenth of the visible span.
+    int scrollStep() const { return std::max(1, (m_last - m_first) / 10); }
     // The largest first index the view can scroll to.
     int scrollMaximum() const;
 

@@ -71,6 +71,8 @@ void TrackRowsController::rebuild(const QVector<int>& trackIds)
         if (auto* motion = qobject_cast<MotionTrackRowHolder*>(row);
             motion && m_processorConfiguration)
             motion->smoothingWidget()->setConfiguration(m_processorConfiguration(trackId));
+        connect(row->plotWidget(), &TrackPlotWidget::wheelTurned, this,
+                &TrackRowsController::onWheelTurned);
         connect(row, &TrackRowHolder::plotWidgetMoveEvent, this, &TrackRowsController::moveEvent);
         connect(row, &TrackRowHolder::plotWidgetMouseLeaveEvent, this,
                 &TrackRowsController::mouseLeaveEvent);
@@ -185,6 +187,24 @@ void TrackRowsController::moveVieportToIndex(int index)
 {
     m_state.scrollTo(index);
     repaintAll();
+}
+
+void TrackRowsController::onWheelTurned(int position, int notches, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::ControlModifier) {
+        if (m_state.zoomAround(position, notches))
+            repaintAll();
+        return;
+    }
+    moveVieportToIndex(m_state.first() - notches * m_state.scrollStep());
+}
+
+void TrackRowsController::reveal(int index)
+{
+    const int first = m_state.first();
+    m_state.reveal(index);
+    if (m_state.first() != first)
+        repaintAll();
 }
 
 void TrackRowsController::onMediaPlaying(bool playing)

@@ -64,6 +64,11 @@ public slots:
     void onZoomToSelection();
     void moveVieportToIndex(int index);
     void onMediaPlaying(bool playing);
+    // Ctrl: zoom around the sample under the mouse; otherwise scroll in time, a tenth of the
+    // view per notch (turning away from the user goes back in time).
+    void onWheelTurned(int position, int notches, Qt::KeyboardModifiers modifiers);
+    // Keeps `index` in view (a cursor moved by the keyboard).
+    void reveal(int index);
 
 signals:
     void pressEvent(int position, Qt::MouseButton button, QPoint cursorGlobalPos, int trackId);

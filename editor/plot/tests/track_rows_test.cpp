@@ -12,8 +12,11 @@
 
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -255,5 +258,111 @@ TEST_F(TrackRows, APartialRepaintDrawsWhatAWholeOneDrawsThere)
             EXPECT_EQ(part.copy(QRect(QPoint(), band.size())), whole.copy(band))
                 << "row " << row << " at " << band.x();
         }
+// Ctrl+wheel zooms with the sample under the mouse staying under it, as far as the path's ends
+// allow; it stops at the zoom limits like the buttons.
+TEST_F(TrackRows, CtrlWheelZoomsAroundTheSampleUnderTheMouse)
+{
+    TrackPlotWidget* plot = m_rows.rows()[0]->plotWidget();
+    const int right = plot->rect().right();
+    const struct
+    {
+        int x;
+        int notches;
+        int zoom;
+        bool keepsSample; // false where the whole path comes into view
+    } turns[] = {
+        {right / 4, 1, 2, true},    {right / 4, 2, 8, true}, {right * 3 / 4, -1, 4, true},
+        {right, -2, 1, false},      {right, 3, 8, true},     {0, 10, 64, true},
+        {right / 2, -10, 1, false},
+    };
+    for (const auto& t : turns) {
+        const int under = plot->positionAt(t.x);
+        GuiTest::turnWheel(plot, QPoint(t.x, 10), 120 * t.notches, Qt::ControlModifier);
+        EXPECT_EQ(m_rows.state().zoom(), t.zoom) << t.x << " " << t.notches;
+        const int samplesPerPixel = (m_rows.state().last() - m_rows.state().first()) / right + 1;
+        if (t.keepsSample) {
+            EXPECT_NEAR(plot->positionAt(t.x), under, samplesPerPixel) << t.x << " " << t.notches;
+        }
+        EXPECT_EQ(m_scrollBar.value(), m_rows.state().first());
+    }
+    // Zoomed in at the right edge, the view ends at the path's end.
+    GuiTest::turnWheel(plot, QPoint(right, 10), 120 * 2, Qt::ControlModifier);
+    EXPECT_EQ(m_rows.state().last(), SampleCount - 1);
+}
+
+// The plain wheel scrolls in time by a tenth of the view per notch (a fine wheel adds up its
+// small turns); Shift is left to the scroll area around the rows, which scrolls them.
+TEST_F(TrackRows, WheelScrollsInTimeAndShiftWheelScrollsTheRows)
+{
+    m_rows.onZoomIn();
+    m_rows.onZoomIn(); // 1500 samples wide
+    m_scrollBar.setValue(3000);
+    TrackPlotWidget* plot = m_rows.rows()[3]->plotWidget();
+    const QPoint at(100, 10);
+    const struct
+    {
+        int eighths;
+        int first;
+    } turns[] = {{-120, 3150}, {-240, 3450}, {120, 3300},
+                 {60, 3300},   {60, 3150},   {-1200, SampleCount - 1500 - 1},
+                 {12000, 0}};
+    for (const auto& t : turns) {
+        GuiTest::turnWheel(plot, at, t.eighths);
+        EXPECT_EQ(m_rows.state().first(), t.first) << t.eighths;
+        EXPECT_EQ(m_scrollBar.value(), t.first);
+    }
+
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    TrackRowsForStorageController rows{*m_test.storage};
+    rows.setSampleCount(SampleCount);
+    rows.rebuildForStorage();
+    area.setWidget(rows.rowsWidget());
+    area.resize(600, 250);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QScrollBar* vertical = area.verticalScrollBar();
+    ASSERT_GT(vertical->maximum(), 0);
+    GuiTest::turnWheel(rows.rows()[1]->plotWidget(), at, -120, Qt::ShiftModifier);
+    EXPECT_GT(vertical->value(), 0) << "the rows scrolled";
+    EXPECT_EQ(rows.state().first(), 0) << "time stays";
+}
+
+// A click on the scroll bar's arrow moves a tenth of the view, a click beside the handle a view.
+TEST_F(TrackRows, ScrollBarArrowStepsATenthAndAPageAView)
+{
+    m_rows.onZoomIn();
+    m_rows.onZoomIn(); // 1500 samples wide
+    m_scrollBar.setValue(0);
+    EXPECT_EQ(m_scrollBar.singleStep(), 150);
+    EXPECT_EQ(m_scrollBar.pageStep(), 1500);
+    const auto rectOf = [this](QStyle::SubControl part) {
+        QStyleOptionSlider option;
+        option.initFrom(&m_scrollBar);
+        option.orientation = Qt::Horizontal;
+        option.minimum = m_scrollBar.minimum();
+        option.maximum = m_scrollBar.maximum();
+        option.sliderPosition = m_scrollBar.sliderPosition();
+        option.sliderValue = m_scrollBar.value();
+        option.singleStep = m_scrollBar.singleStep();
+        option.pageStep = m_scrollBar.pageStep();
+        option.subControls = QStyle::SC_All;
+        return m_scrollBar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part,
+                                                   &m_scrollBar);
+    };
+    const struct
+    {
+        QStyle::SubControl part;
+        int first;
+    } clicks[] = {{QStyle::SC_ScrollBarAddLine, 150},
+                  {QStyle::SC_ScrollBarAddLine, 300},
+                  {QStyle::SC_ScrollBarAddPage, 1800},
+                  {QStyle::SC_ScrollBarSubLine, 1650},
+                  {QStyle::SC_ScrollBarSubPage, 150}};
+    for (const auto& c : clicks) {
+        const QRect part = rectOf(c.part);
+        ASSERT_TRUE(part.isValid()) << c.part;
+        QTest::mouseClick(&m_scrollBar, Qt::LeftButton, {}, part.center());
+        EXPECT_EQ(m_rows.state().first(), c.first) << c.part;
     }
 }

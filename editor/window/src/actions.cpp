@@ -41,4 +41,6 @@ Actions::Actions(bool motionOnly, QObject* parent) : QObject(parent)
         action->setCheckable(row.checkable);
         m_actions.insert(row.index, action);
     }
+    // Redo answers the other common key as well.
+    m_actions[Redo]->setShortcuts({QKeySequence(tr("Ctrl+Y")), QKeySequence(tr("Ctrl+Shift+Z"))});
 }

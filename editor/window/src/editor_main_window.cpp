@@ -47,6 +47,7 @@ EditorMainWindow::EditorMainWindow(EditorController& controller, SelectionContro
     setMenuBar(m_menu);
     buildLayout(video);
     connectActions();
+    setUpTransportKeys();
     restoreSettings();
     setUpRecovery();
     m_controller.addListener(this);
@@ -138,6 +139,7 @@ void EditorMainWindow::buildLayout(QWidget* video)
     lowerLayout->addWidget(scrollArea, 1);
     auto* scrollRow = new QHBoxLayout();
     m_scrollBar = new QScrollBar(Qt::Horizontal, lower);
+    m_scrollBar->setObjectName(QStringLiteral("timeScrollBar"));
     auto* zoomIn = new QPushButton(tr("Zoom in"), lower);
     auto* zoomOut = new QPushButton(tr("Zoom out"), lower);
     zoomIn->setObjectName(QStringLiteral("zoomInButton"));

@@ -170,6 +170,13 @@ private:
     void followStorageShape();
     int grabToleranceSamples() const;
 
+    // Transport keys (main_window_keys.cpp).
+    void setUpTransportKeys();
+    // Gives a key to the window's focused slider (volume); false when no slider has the focus.
+    bool forwardToFocusedSlider(int keys);
+    // Seeks to `index` (clamped to the path) where a seek is allowed, keeping it in view.
+    void moveCursorByKey(int index);
+
     // Editing.
     void seekToIndex(int index);
     void addEffectTo(const std::vector<int>& tracks, const std::vector<int>& preselected);

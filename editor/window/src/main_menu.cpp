@@ -5,7 +5,7 @@
 
 MainMenu::MainMenu(const Actions& actions, bool motionOnly, QWidget* parent) : QMenuBar(parent)
 {
-    QMenu* file = addMenu(tr("File"));
+    QMenu* file = addMenu(tr("&File"));
     file->addAction(actions[Actions::OpenVideo]);
     file->addSeparator();
     if (!motionOnly) {
@@ -25,7 +25,7 @@ MainMenu::MainMenu(const Actions& actions, bool motionOnly, QWidget* parent) : Q
     file->addSeparator();
     file->addAction(actions[Actions::Exit]);
 
-    m_edit = addMenu(tr("Edit"));
+    m_edit = addMenu(tr("&Edit"));
     m_edit->addAction(actions[Actions::Undo]);
     m_edit->addAction(actions[Actions::Redo]);
     m_edit->addSeparator();
@@ -40,7 +40,7 @@ MainMenu::MainMenu(const Actions& actions, bool motionOnly, QWidget* parent) : Q
     m_edit->addAction(actions[Actions::RecorderConfiguration]);
     m_edit->addAction(actions[Actions::Tracks]);
 
-    m_video = addMenu(tr("Video"));
+    m_video = addMenu(tr("&Video"));
     QMenu* display = m_video->addMenu(tr("Display mode"));
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
@@ -52,6 +52,6 @@ MainMenu::MainMenu(const Actions& actions, bool motionOnly, QWidget* parent) : Q
         m_video->addAction(actions[Actions::ShowFps]);
     m_video->setEnabled(!motionOnly);
 
-    addMenu(tr("VLC"))->addAction(actions[Actions::IntegrateRivelle]);
-    addMenu(tr("Help"))->addAction(actions[Actions::About]);
+    addMenu(tr("V&LC"))->addAction(actions[Actions::IntegrateRivelle]);
+    addMenu(tr("&Help"))->addAction(actions[Actions::About]);
 }

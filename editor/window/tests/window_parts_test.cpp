@@ -196,6 +196,54 @@ TEST_F(WindowParts, MotionOnlyMenusOfferNewAndResizeAndNoVideo)
     }
 }
 
+// The keys of the actions stay as they were, Redo answers Ctrl+Shift+Z as well, no key belongs to
+// two actions or to the window's transport keys (Qt would then fire neither), and each menu opens
+// with Alt and a letter of its own.
+TEST_F(WindowParts, ShortcutsStayUniqueAndMenusHaveMnemonics)
+{
+    for (bool motionOnly : {true, false}) {
+        Actions actions(motionOnly);
+        MainMenu menu(actions, motionOnly);
+        const struct
+        {
+            int index;
+            QList<QKeySequence> keys;
+        } expected[] = {
+            {Actions::OpenVideo, {QKeySequence(motionOnly ? "Ctrl+N" : "Ctrl+O")}},
+            {Actions::SaveMotionPath, {QKeySequence("Ctrl+S")}},
+            {Actions::OpenMotionPath, {QKeySequence("Ctrl+P")}},
+            {Actions::Undo, {QKeySequence("Ctrl+Z")}},
+            {Actions::Redo, {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}},
+            {Actions::SelectEntirePath, {QKeySequence("Ctrl+A")}},
+        };
+        for (const auto& e : expected)
+            EXPECT_EQ(actions[e.index]->shortcuts(), e.keys) << e.index;
+
+        QList<QKeySequence> taken{QKeySequence("Space"),       QKeySequence("Left"),
+                                  QKeySequence("Right"),       QKeySequence("Shift+Left"),
+                                  QKeySequence("Shift+Right"), QKeySequence("Home"),
+                                  QKeySequence("End")};
+        for (int index = Actions::OpenVideo; index <= Actions::ExportFunscripts; ++index) {
+            for (const QKeySequence& keys : actions[index]->shortcuts()) {
+                EXPECT_FALSE(taken.contains(keys)) << qPrintable(keys.toString()) << " " << index;
+                taken << keys;
+            }
+        }
+
+        QStringList titles;
+        QList<QChar> letters;
+        for (QAction* title : menu.actions()) {
+            titles << QString(title->text()).remove(QLatin1Char('&'));
+            const int mark = title->text().indexOf(QLatin1Char('&'));
+            ASSERT_GE(mark, 0) << qPrintable(title->text());
+            const QChar letter = title->text().at(mark + 1).toLower();
+            EXPECT_FALSE(letters.contains(letter)) << qPrintable(title->text());
+            letters << letter;
+        }
+        EXPECT_EQ(titles, (QStringList{"File", "Edit", "Video", "VLC", "Help"}));
+    }
+}
+
 // Export funscripts offers both forms: the first writes a file per axis, the second one file with
 // the other axes in its list; either way the files read back to the tracks, and the message lists
 // what was written.
