@@ -62,7 +62,7 @@ private:
     QRect readoutArea(int x) const;
 
     QPoint m_recordedRange;
-    int m_hoverX = -1;   // where the mouse is over the plot; -1 when it is not
-    QRect m_readoutArea; // what the readout last covered
+    int m_hoverX = -1;      // where the mouse is over the plot; -1 when it is not
+    QRect m_readoutArea;    // what the readout last covered
     int m_wheelEighths = 0; // a fine-grained wheel's turn not yet a whole notch
 };

@@ -258,6 +258,9 @@ TEST_F(TrackRows, APartialRepaintDrawsWhatAWholeOneDrawsThere)
             EXPECT_EQ(part.copy(QRect(QPoint(), band.size())), whole.copy(band))
                 << "row " << row << " at " << band.x();
         }
+    }
+}
+
 // Ctrl+wheel zooms with the sample under the mouse staying under it, as far as the path's ends
 // allow; it stops at the zoom limits like the buttons.
 TEST_F(TrackRows, CtrlWheelZoomsAroundTheSampleUnderTheMouse)
