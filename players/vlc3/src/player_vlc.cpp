@@ -51,9 +51,15 @@ void PlayerVLC::onTick()
         m_lastTimeMs = vlcTime;
         m_interpolationMs = 0;
     }
+    // The kept pause goes to libvlc once it has started, and counts as done once libvlc has
+    // stopped playing (it pauses on its own thread), so the host never sees playing between.
     if (m_pending == Pending::Pause && !m_widget->isStarting()) {
-        m_pending = Pending::Nothing;
-        m_widget->pause();
+        if (!m_pauseSent.isValid()) {
+            m_pauseSent.start();
+            m_widget->pause();
+        } else if (!m_widget->isPlaying() || m_pauseSent.elapsed() > PauseTakeLimitMs) {
+            m_pending = Pending::Nothing;
+        }
     }
     m_widget->applyRequestedVolume();
     if (playing)
@@ -121,6 +127,7 @@ void PlayerVLC::pause()
     }
     if (m_widget->isStarting()) {
         m_pending = Pending::Pause;
+        m_pauseSent.invalidate();
         return;
     }
     m_widget->pause();

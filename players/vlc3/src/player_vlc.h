@@ -59,6 +59,7 @@ private:
 
     static constexpr int TickIntervalMs = 10;
     static constexpr qint64 RearmWaitLimitMs = 5000;
+    static constexpr qint64 PauseTakeLimitMs = 2000; // a kept pause libvlc ignores is given up
 
     QtVlcWidget* m_widget;
     QTimer* m_timer;
@@ -73,5 +74,6 @@ private:
     // Running from the end of the media until the player stands paused at its start again.
     QElapsedTimer m_rearmClock;
     Pending m_pending = Pending::Nothing;
+    QElapsedTimer m_pauseSent;         // when a kept pause went to libvlc; invalid before
     std::int64_t m_pendingSeekMs = -1; // -1: none
 };
