@@ -182,7 +182,9 @@ TEST_F(RecordingTest, TheSecondOfTwinSticksUnpluggedAndPluggedBackIsRecordedOnwa
     second.reset(); // unplugged
     TestSupport::spin(200);
     EXPECT_TRUE(controller().isRecording()) << "the recording goes on without the stick";
-    const std::int64_t away = controller().recorder().currentIndex();
+    // A sample wholly inside the time away: the current one is written until the position moves
+    // on, and may still take the stick plugged back below.
+    const std::int64_t away = controller().recorder().currentIndex() - 1;
     second = twin(); // plugged back
     second->setAxis(1, 20000);
     ASSERT_TRUE(TestSupport::waitFor([&] {
