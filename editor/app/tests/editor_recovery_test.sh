@@ -23,8 +23,20 @@ start_editor() {
     "$home/app/Editor" -m motion_only >/dev/null 2>&1 &
     pid=$!
 }
-# The first visible window whose title matches (as X's plain WM_NAME, without the program's name).
-window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+# The first visible window whose title (as X's plain WM_NAME, without the program's name) or, with
+# --class, whose class matches. Asked again until found: a window that closes while xdotool walks
+# the tree ends that search with BadWindow.
+window() {
+    local by=--name
+    [[ "$1" == --class ]] && { by=--class; shift; }
+    local found
+    for _ in $(seq 60); do
+        found="$(xdotool search --onlyvisible "$by" "$1" 2>/dev/null | head -n 1 || true)"
+        [[ -n "$found" ]] && { echo "$found"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
 keys() {
     local target="$1"
     shift
@@ -38,7 +50,7 @@ copies() { ls "$recovery"/*.sph 2>/dev/null | wc -l; }
 
 # Open the motion path by its file dialog, select all and clear one track from a row's menu.
 start_editor
-main="$(timeout 30 xdotool search --sync --onlyvisible --class Editor | head -n 1)" || fail "no window"
+main="$(window --class Editor)" || fail "no window"
 keys "$main" ctrl+p
 dialog="$(window '^Load motion path')" || fail "no file dialog"
 sleep 1 # the dialog reads its folder before the name field takes keys
