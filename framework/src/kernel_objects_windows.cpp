@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
 #include <sddl.h>
 
 namespace __Ostra_Private {
@@ -106,6 +107,85 @@ void report(Ostra::RepeatedFailureLog& problems, const std::string& problem)
 {
     if (!problem.empty())
         problems.failed("SharedMemory: " + problem);
+}
+
+// Whether a SID is this process's user or the owner it gives the objects it creates (an
+// administrator's token may name its group as owner).
+bool isOurs(PSID sid)
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    bool ours = false;
+    for (const TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
+        DWORD length = 0;
+        GetTokenInformation(token, kind, nullptr, 0, &length);
+        std::vector<BYTE> buffer(length);
+        if (length == 0 || !GetTokenInformation(token, kind, buffer.data(), length, &length))
+            continue;
+        const PSID candidate = kind == TokenUser
+                                   ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
+                                   : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+        ours = ours || EqualSid(sid, candidate);
+    }
+    CloseHandle(token);
+    return ours;
+}
+
+HANDLE openToChangeAccess(ObjectKind kind, const std::wstring& wide)
+{
+    const DWORD access = READ_CONTROL | WRITE_DAC;
+    switch (kind) {
+    case ObjectKind::Mapping:
+        return OpenFileMappingW(access, FALSE, wide.c_str());
+    case ObjectKind::Mutex:
+        return OpenMutexW(access, FALSE, wide.c_str());
+    case ObjectKind::Event:
+        break;
+    }
+    return OpenEventW(access, FALSE, wide.c_str());
+}
+
+// An object that already existed is used only when somebody controls who may use it. Older builds
+// made every object with a null DACL, which lets anybody write it: the owner narrows such an
+// object to what a new one gets (handles opened before keep their access, as on Linux), anybody
+// else refuses it. Returns the problem, empty when the object may be used.
+std::string checkExisting(ObjectKind kind, const std::wstring& wide, const std::string& name,
+                          Audience audience)
+{
+    HANDLE object = openToChangeAccess(kind, wide);
+    if (!object)
+        return std::string(); // it grants us neither right, so it does have access control
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::string problem;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT,
+                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                        &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+        problem = "cannot read who may use " + name + "; refused";
+    } else if (!dacl) {
+        PACL wanted = nullptr;
+        BOOL present = FALSE, defaulted = FALSE;
+        const PSECURITY_DESCRIPTOR ours = securityFor(audience, kind)->lpSecurityDescriptor;
+        if (!owner || !isOurs(owner))
+            problem = name + " lets everybody in and belongs to another user; refused";
+        else if (!ours || !GetSecurityDescriptorDacl(ours, &present, &wanted, &defaulted) ||
+                 !present || !wanted)
+            problem = name + " lets everybody in and the user's access cannot be built; refused";
+        else if (const DWORD error = SetSecurityInfo(object, SE_KERNEL_OBJECT,
+                                                     DACL_SECURITY_INFORMATION |
+                                                         PROTECTED_DACL_SECURITY_INFORMATION,
+                                                     nullptr, nullptr, wanted, nullptr);
+                 error != ERROR_SUCCESS)
+            problem = failure("cannot narrow", name, error) + "; refused";
+        else
+            Ostra::logWarning("SharedMemory: %s let everybody in; narrowed to the user's",
+                              name.c_str());
+    }
+    LocalFree(descriptor);
+    CloseHandle(object);
+    return problem;
 }
 
 std::uint64_t counterFrequency()
@@ -276,7 +356,11 @@ bool NamedMapping::open(const std::string& name, Mode mode, std::size_t size, Au
         if (!mapping && error != ERROR_FILE_NOT_FOUND) // a missing peer is no problem
             problem = failure("cannot open", name, error);
     }
-    if (mapping) {
+    if (mapping && !created)
+        problem = checkExisting(ObjectKind::Mapping, wide, name, audience);
+    if (mapping && !problem.empty()) {
+        CloseHandle(mapping);
+    } else if (mapping) {
         std::uint64_t actual = 0;
         if (!created && sectionSize(mapping, actual) && actual < size) {
             // Mapping past the end would crash on first access.
@@ -317,11 +401,22 @@ bool NamedGuard::open(const std::string& name, Audience audience)
     const std::wstring wide = objectName(name);
     // Created not owned; an existing one (made by a peer under another account) is opened.
     HANDLE mutex = CreateMutexW(securityFor(audience, ObjectKind::Mutex), FALSE, wide.c_str());
-    if (!mutex && GetLastError() == ERROR_ACCESS_DENIED)
+    bool existed = mutex && GetLastError() == ERROR_ALREADY_EXISTS;
+    if (!mutex && GetLastError() == ERROR_ACCESS_DENIED) {
         mutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, wide.c_str());
+        existed = true;
+    }
     if (!mutex) {
         report(m_problems, failure("cannot create or open the guard", name, GetLastError()));
         return false;
+    }
+    if (existed) {
+        const std::string problem = checkExisting(ObjectKind::Mutex, wide, name, audience);
+        if (!problem.empty()) {
+            CloseHandle(mutex);
+            report(m_problems, problem);
+            return false;
+        }
     }
     m_shared = mutex;
     m_name = name;
@@ -394,11 +489,22 @@ bool NamedEvent::open(const std::string& name, Audience audience)
     const std::wstring wide = objectName(name);
     HANDLE event = CreateEventW(securityFor(audience, ObjectKind::Event), TRUE, FALSE,
                                 wide.c_str()); // manual reset, lowered
-    if (!event && GetLastError() == ERROR_ACCESS_DENIED)
+    bool existed = event && GetLastError() == ERROR_ALREADY_EXISTS;
+    if (!event && GetLastError() == ERROR_ACCESS_DENIED) {
         event = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, wide.c_str());
+        existed = true;
+    }
     if (!event) {
         report(m_problems, failure("cannot create or open the signal", name, GetLastError()));
         return false;
+    }
+    if (existed) {
+        const std::string problem = checkExisting(ObjectKind::Event, wide, name, audience);
+        if (!problem.empty()) {
+            CloseHandle(event);
+            report(m_problems, problem);
+            return false;
+        }
     }
     m_shared = event;
     m_problems.succeeded();

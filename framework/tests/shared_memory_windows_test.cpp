@@ -63,6 +63,37 @@ Grants grantsOf(HANDLE object)
     return grants;
 }
 
+struct Objects
+{
+    std::wstring block, guard, signal;
+    explicit Objects(const std::string& full)
+        : block(full.begin(), full.end()), guard(block + L"_Guard"), signal(block + L"_Signal")
+    {
+    }
+};
+
+void expectGrants(const Objects& names, const std::string& what, DWORD block, DWORD guard,
+                  DWORD signal)
+{
+    const struct
+    {
+        HANDLE handle;
+        DWORD everyone;
+    } objects[] = {
+        {OpenFileMappingW(READ_CONTROL, FALSE, names.block.c_str()), block},
+        {OpenMutexW(READ_CONTROL, FALSE, names.guard.c_str()), guard},
+        {OpenEventW(READ_CONTROL, FALSE, names.signal.c_str()), signal},
+    };
+    for (const auto& object : objects) {
+        ASSERT_NE(object.handle, nullptr) << what;
+        const Grants grants = grantsOf(object.handle);
+        EXPECT_TRUE(grants.user) << what;
+        EXPECT_EQ(grants.everyone, object.everyone) << what;
+        EXPECT_TRUE(grants.onlyThese) << what;
+        CloseHandle(object.handle);
+    }
+}
+
 TEST_F(SharedMemoryTest, OnlyTheUserMayUseTheObjectsAndEveryoneReadsThePositions)
 {
     // A namespace of the test's own, so that the real position block name can be used.
@@ -81,29 +112,58 @@ TEST_F(SharedMemoryTest, OnlyTheUserMayUseTheObjectsAndEveryoneReadsThePositions
         PeerProcess server(SHM_PEER_PATH, {"serve", c.name, "5"});
         _putenv_s(Ostra::kSharedMemoryNamespaceVariable, "");
         ASSERT_EQ(server.readLine(), "written") << c.name;
-        const std::string full = prefix + c.name;
-        const std::wstring block(full.begin(), full.end());
-        const std::wstring guard = block + L"_Guard";
-        const std::wstring signal = block + L"_Signal";
-        const struct
-        {
-            HANDLE handle;
-            DWORD everyone;
-        } objects[] = {
-            {OpenFileMappingW(READ_CONTROL, FALSE, block.c_str()), c.block},
-            {OpenMutexW(READ_CONTROL, FALSE, guard.c_str()), c.guard},
-            {OpenEventW(READ_CONTROL, FALSE, signal.c_str()), c.signal},
-        };
-        for (const auto& object : objects) {
-            ASSERT_NE(object.handle, nullptr) << c.name;
-            const Grants grants = grantsOf(object.handle);
-            EXPECT_TRUE(grants.user) << c.name;
-            EXPECT_EQ(grants.everyone, object.everyone) << c.name;
-            EXPECT_TRUE(grants.onlyThese) << c.name;
-            CloseHandle(object.handle);
-        }
+        expectGrants(Objects(prefix + c.name), c.name, c.block, c.guard, c.signal);
         server.closeInput();
         EXPECT_EQ(server.wait(), 0);
+    }
+}
+
+// Older builds made every object with a null DACL, which lets anybody write it. Such objects of
+// the user's own are narrowed when opened, so another account can no longer drive the seat
+// through them.
+TEST_F(SharedMemoryTest, ObjectsAnOlderBuildLeftOpenToEverybodyAreNarrowed)
+{
+    const std::string prefix = m_name + ".";
+    SECURITY_DESCRIPTOR open;
+    InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE);
+    SECURITY_ATTRIBUTES everybody{sizeof everybody, &open, FALSE};
+    const struct
+    {
+        std::string name;
+        DWORD block, guard, signal; // what Everyone may do afterwards
+    } cases[] = {
+        {m_name, 0, 0, 0},
+        {Ostra::kBlockReadableByOthers, 0x00020005, 0x00100001, 0x00100002},
+    };
+    for (const auto& c : cases) {
+        const Objects names(prefix + c.name);
+        // What the older program holds while it runs.
+        const HANDLE older[] = {
+            CreateFileMappingW(INVALID_HANDLE_VALUE, &everybody, PAGE_READWRITE, 0, 4096,
+                               names.block.c_str()),
+            CreateMutexW(&everybody, FALSE, names.guard.c_str()),
+            CreateEventW(&everybody, TRUE, FALSE, names.signal.c_str()),
+        };
+        for (const HANDLE handle : older) {
+            ASSERT_NE(handle, nullptr) << c.name;
+            PACL dacl = nullptr;
+            PSECURITY_DESCRIPTOR descriptor = nullptr;
+            ASSERT_EQ(GetSecurityInfo(handle, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                      nullptr, &dacl, nullptr, &descriptor),
+                      DWORD(ERROR_SUCCESS));
+            EXPECT_EQ(dacl, nullptr) << "the fixture should start from a null DACL";
+            LocalFree(descriptor);
+        }
+        _putenv_s(Ostra::kSharedMemoryNamespaceVariable, prefix.c_str());
+        PeerProcess server(SHM_PEER_PATH, {"serve", c.name, "5"});
+        _putenv_s(Ostra::kSharedMemoryNamespaceVariable, "");
+        ASSERT_EQ(server.readLine(), "written") << c.name;
+        expectGrants(names, c.name, c.block, c.guard, c.signal);
+        server.closeInput();
+        EXPECT_EQ(server.wait(), 0);
+        for (const HANDLE handle : older)
+            CloseHandle(handle);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include <unistd.h>
@@ -438,6 +439,45 @@ TEST_F(RideSourcesTest, OnlyTheRidersOwnPlayersAreFollowed)
         EXPECT_EQ(!stillIn(seen), c.followed) << describe(seen, startUs);
         std::this_thread::sleep_for(500ms); // the seat back at rest
     }
+}
+
+// The platform manager may run under another account: it reads the rider's seat (and may use
+// the guard and signal as a reader does) through the same program a rider's machine runs.
+TEST_F(RideSourcesTest, APlatformManagerOfAnotherUserReadsTheSeat)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to run the platform manager as another user";
+    setCloseWithPlayer(false);
+    startRivelle();
+    const fs::path monitor = m_sandbox->root() / "install" / "platform_monitor";
+    fs::copy_file(PLATFORM_MONITOR_PATH, monitor);
+    fs::permissions(monitor, fs::perms::all);
+    TestSupport::PeerProcess reader(
+        "/usr/bin/setpriv",
+        {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "/usr/bin/env",
+         std::string(Ostra::kSharedMemoryNamespaceVariable) + "=" + Ostra::sharedMemoryNamespace(),
+         monitor.string(), "--seconds", "5"});
+    ASSERT_TRUE(reader.started());
+    auto player = startPlayerSim({"open", rideUri(), "15000", "play", "wait", "3000"});
+    ASSERT_TRUE(player->started());
+    EXPECT_EQ(player->wait(), 0);
+    // One CSV line per record: time, flag, six tracks, triggers.
+    int records = 0, moving = 0;
+    std::istringstream lines(reader.readAll(10000));
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<double> fields;
+        std::istringstream values(line);
+        for (std::string field; std::getline(values, field, ',');)
+            fields.push_back(std::strtod(field.c_str(), nullptr));
+        if (fields.size() != 9)
+            continue;
+        ++records;
+        moving += std::any_of(fields.begin() + 2, fields.begin() + 8,
+                              [](double value) { return value != 0; });
+    }
+    EXPECT_EQ(reader.wait(), 0);
+    EXPECT_GT(records, 50) << "the other user's platform manager read too little";
+    EXPECT_GT(moving, 0) << "the other user's platform manager never saw the seat move";
 }
 
 TEST_F(RideSourcesTest, ClosingRecordStopsTheSeatWhenRivelleStaysOpen)
