@@ -1,6 +1,7 @@
 // The waveform lane in the real window: a movie whose sound begins at 1.5 s is opened as a
 // user does; the lane fills with its sound, and where the sound begins stays at 1.5 s on the
-// rows' time axis as the rows are zoomed and scrolled with the wheel.
+// rows' time axis as the rows are zoomed and scrolled with the wheel. A movie without sound
+// opened next leaves the lane empty with a note.
 #include "editor_window_fixture.h"
 #include "plot_geometry.h"
 #include "waveform_builder.h"
@@ -11,6 +12,20 @@ using namespace EditorWindowTest;
 class EditorWindowWaveform : public EditorWindow
 {
 protected:
+    // Opens a movie through the file dialog, as a user does, and waits for its waveform.
+    void openMovie(WaveformLane* lane, const QString& path)
+    {
+        GuiTest::whenModal<QFileDialog>(
+            [path](QFileDialog* dialog) { GuiTest::typeFileName(dialog, path); });
+        key(Qt::Key_O);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return m_window->uiState() != NoMedia && !m_window->isOperationRunning(); },
+            20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [lane] { return lane->builder().state() != WaveformBuilder::State::Building; }, 20000));
+        QTest::qWait(100); // the lane's repaint
+    }
+
     // The lane's first column with sound well above its middle line (the tone is at 0.8).
     int soundStartX(WaveformLane* lane)
     {
@@ -42,20 +57,11 @@ TEST_F(EditorWindowWaveform, TheLaneShowsTheSoundOnTheRowsTimeAxisAsTheyZoomAndS
     auto* lane = m_window->findChild<WaveformLane*>(QStringLiteral("waveformLane"));
     ASSERT_NE(lane, nullptr);
     EXPECT_EQ(lane->builder().state(), WaveformBuilder::State::None);
-    GuiTest::whenModal<QFileDialog>([](QFileDialog* dialog) {
-        GuiTest::typeFileName(dialog, QStringLiteral(EDITOR_HALF_TONE_CLIP));
-    });
-    key(Qt::Key_O);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return m_window->uiState() != NoMedia && !m_window->isOperationRunning(); },
-        20000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [lane] { return lane->builder().state() != WaveformBuilder::State::Building; }, 20000));
+    openMovie(lane, QStringLiteral(EDITOR_HALF_TONE_CLIP));
     ASSERT_EQ(lane->builder().state(), WaveformBuilder::State::Sound)
         << qPrintable(lane->builder().error());
     EXPECT_TRUE(lane->note().isEmpty());
     ASSERT_GT(storage().sampleCount(), 250u);
-    QTest::qWait(100); // the lane's repaint
     const QString shot = GuiTest::shoot(m_window, QStringLiteral("window_waveform"));
 
     const int startX = soundStartX(lane);
@@ -84,5 +90,12 @@ TEST_F(EditorWindowWaveform, TheLaneShowsTheSoundOnTheRowsTimeAxisAsTheyZoomAndS
     EXPECT_LT(scrolledX, zoomedX - 20) << "scrolled later in time, the start moved left";
     EXPECT_NEAR(timeAtLaneX(lane, scrolledX), 1500, 8);
     GuiTest::shoot(m_window, QStringLiteral("window_waveform_zoomed"));
+
+    // Another movie, without sound: the lane is empty and says so.
+    openMovie(lane, QStringLiteral(EDITOR_SILENT_CLIP));
+    EXPECT_EQ(lane->builder().state(), WaveformBuilder::State::NoSound);
+    EXPECT_EQ(lane->note(), QStringLiteral("No sound"));
+    const QString silentShot = GuiTest::shoot(m_window, QStringLiteral("window_waveform_no_sound"));
+    EXPECT_EQ(soundStartX(lane), -1) << qPrintable(silentShot);
     m_window->close();
 }

@@ -62,21 +62,28 @@ void WaveformLane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    const QString text = note();
-    if (!text.isEmpty()) {
-        painter.setPen(QColor(Qt::lightGray));
-        painter.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text, Qt::ElideRight, width() - 12));
-    }
     int rulerLeft = 0;
     int rulerRight = 0;
     const int first = m_state.first();
     const int last = m_state.last();
-    if (m_state.sampleCount() < 1 || last <= first || !m_ruler.plotColumns(rulerLeft, rulerRight))
+    const bool haveView =
+        m_state.sampleCount() > 0 && last > first && m_ruler.plotColumns(rulerLeft, rulerRight);
+    // The ruler's plot columns in the lane's coordinates (the whole lane without rows).
+    const int left = haveView ? mapFromGlobal(m_ruler.mapToGlobal(QPoint(rulerLeft, 0))).x() : 0;
+    const int right = haveView ? rulerRight - rulerLeft : width() - 1;
+    const auto drawText = [&](int from, int to, const QString& text) {
+        painter.setPen(QColor(Qt::lightGray));
+        painter.drawText(QRect(from + 6, 0, to - from - 12, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text, Qt::ElideRight, to - from - 12));
+    };
+    if (left > 24)
+        drawText(0, left, tr("Sound")); // beside the rows' legends
+    const QString text = note();
+    if (!text.isEmpty())
+        drawText(left, left + right, text);
+    if (!haveView)
         return;
-    // The ruler's plot columns in the lane's coordinates.
-    const int left = mapFromGlobal(m_ruler.mapToGlobal(QPoint(rulerLeft, 0))).x();
-    const int right = rulerRight - rulerLeft;
     const qint64 intervalMs = m_ruler.intervalMs();
     const int middle = height() / 2;
     const double halfHeight = (height() - 4) / 2.0;
@@ -85,7 +92,7 @@ void WaveformLane::paintEvent(QPaintEvent*)
         painter.setPen(PlotColours::grid());
         painter.drawLine(left, middle, left + right, middle);
         const Waveform::Envelope& envelope = m_builder->envelope();
-        // Column c stands for the samples first + (last - first) * c / right onwards, as the
+        // Column c stands for the samples from first + (last - first) * c / right on, as the
         // rows' columns do, so the lane's columns are the rows' columns.
         const auto bucketAt = [&](int column) {
             const qint64 index = qint64(first) * right + qint64(last - first) * column;

@@ -17,6 +17,8 @@ namespace {
 
 using Status = SoundtrackResult::Status;
 
+constexpr AVRational Microseconds{1, 1000000};
+
 struct FormatCloser
 {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
@@ -181,7 +183,7 @@ SoundtrackResult readSoundtrack(const std::string& path, const std::function<voi
             if (first && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
                 // Sound that starts after the picture starts there in the envelope too.
                 const std::int64_t atUs =
-                    av_rescale_q(frame->best_effort_timestamp, stream->time_base, AV_TIME_BASE_Q) -
+                    av_rescale_q(frame->best_effort_timestamp, stream->time_base, Microseconds) -
                     startUs;
                 if (atUs > 0)
                     reader.envelope().skipTo(atUs * decoder->sample_rate / 1000000);
@@ -209,7 +211,7 @@ SoundtrackResult readSoundtrack(const std::string& path, const std::function<voi
             drain();
             if (progress && durationUs > 0 && packet->pts != AV_NOPTS_VALUE) {
                 const std::int64_t atUs =
-                    av_rescale_q(packet->pts, stream->time_base, AV_TIME_BASE_Q) - startUs;
+                    av_rescale_q(packet->pts, stream->time_base, Microseconds) - startUs;
                 const int percent =
                     static_cast<int>(std::clamp<std::int64_t>(atUs * 100 / durationUs, 0, 100));
                 if (percent != lastPercent) {
