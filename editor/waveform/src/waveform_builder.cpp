@@ -50,8 +50,14 @@ bool readCache(const QString& file, const Waveform::CacheKey& key, Waveform::Cac
     const QByteArray bytes = in.readAll();
     std::string why;
     if (Waveform::decodeCache(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                              static_cast<std::size_t>(bytes.size()), key, entry, why))
+                              static_cast<std::size_t>(bytes.size()), key, entry, why)) {
+        in.close();
+        // Its modification time is when it was last used: the trimming keeps it longest.
+        QFile touched(file);
+        if (touched.open(QIODevice::ReadWrite))
+            touched.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
         return true;
+    }
     Ostra::logWarning("Waveform: the cache file %s is not used (%s); rebuilding", qPrintable(file),
                       why.c_str());
     return false;
@@ -69,10 +75,26 @@ void writeCache(const QString& folder, const QString& file, const Waveform::Cach
         Ostra::logWarning("Waveform: cannot write the cache file %s", qPrintable(file));
 }
 
+// Removes the cache files used longest ago until the folder holds at most `limitBytes`; the
+// newest (the one just written) always stays.
+void trimCache(const QString& folder, qint64 limitBytes)
+{
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.wave")}, QDir::Files, QDir::Time);
+    qint64 total = files.isEmpty() ? 0 : files.front().size();
+    for (int i = 1; i < files.size(); ++i) { // newest first
+        const QFileInfo& file = files[i];
+        total += file.size();
+        if (total > limitBytes && !QFile::remove(file.absoluteFilePath()))
+            Ostra::logWarning("Waveform: cannot remove the cache file %s",
+                              qPrintable(file.absoluteFilePath()));
+    }
+}
+
 } // namespace
 
-WaveformBuilder::WaveformBuilder(QString cacheFolder, QObject* parent)
-    : QObject(parent), m_cacheFolder(std::move(cacheFolder))
+WaveformBuilder::WaveformBuilder(QString cacheFolder, QObject* parent, qint64 cacheLimitBytes)
+    : QObject(parent), m_cacheFolder(std::move(cacheFolder)), m_cacheLimitBytes(cacheLimitBytes)
 {
 }
 
@@ -107,7 +129,8 @@ void WaveformBuilder::open(const QString& moviePath)
     m_state = State::Building;
     m_job = std::make_shared<Job>();
     m_job->moviePath = moviePath;
-    m_threads.emplace_back(m_job, std::thread(&WaveformBuilder::run, m_job, m_cacheFolder, this));
+    m_threads.emplace_back(
+        m_job, std::thread(&WaveformBuilder::run, m_job, m_cacheFolder, m_cacheLimitBytes, this));
     emit changed();
 }
 
@@ -126,7 +149,8 @@ void WaveformBuilder::reapThreads()
 // The worker: the cache when it holds this very movie, otherwise the decoder (and then the
 // cache is written). Reaches the builder only through queued calls, which the builder's
 // destructor outlives by joining first.
-void WaveformBuilder::run(std::shared_ptr<Job> job, QString cacheFolder, WaveformBuilder* self)
+void WaveformBuilder::run(std::shared_ptr<Job> job, QString cacheFolder, qint64 cacheLimitBytes,
+                          WaveformBuilder* self)
 {
     QElapsedTimer timer;
     timer.start();
@@ -169,6 +193,7 @@ void WaveformBuilder::run(std::shared_ptr<Job> job, QString cacheFolder, Wavefor
                                                         : Waveform::CacheKind::NoSound;
             entry.envelope = std::move(result.envelope);
             writeCache(cacheFolder, cacheFile, key, entry);
+            trimCache(cacheFolder, cacheLimitBytes);
             outcome->state = result.status == Status::Sound ? State::Sound : State::NoSound;
             outcome->envelope = std::make_shared<Waveform::Envelope>(std::move(entry.envelope));
         }

@@ -26,8 +26,13 @@ public:
         Error, // error() says why
     };
 
-    // Envelopes are kept in `cacheFolder` (made when first needed).
-    explicit WaveformBuilder(QString cacheFolder, QObject* parent = nullptr);
+    // What the cache folder may hold: about 70 two-hour movies.
+    static constexpr qint64 DefaultCacheLimitBytes = 256ll * 1024 * 1024;
+
+    // Envelopes are kept in `cacheFolder` (made when first needed); past `cacheLimitBytes` the
+    // files used longest ago go.
+    explicit WaveformBuilder(QString cacheFolder, QObject* parent = nullptr,
+                             qint64 cacheLimitBytes = DefaultCacheLimitBytes);
     ~WaveformBuilder() override;
 
     // The user's cache folder for waveforms.
@@ -51,11 +56,13 @@ signals:
 private:
     struct Job;
     struct Outcome;
-    static void run(std::shared_ptr<Job> job, QString cacheFolder, WaveformBuilder* self);
+    static void run(std::shared_ptr<Job> job, QString cacheFolder, qint64 cacheLimitBytes,
+                    WaveformBuilder* self);
     void finish(const std::shared_ptr<Job>& job, const std::shared_ptr<Outcome>& outcome);
     void reapThreads();
 
     QString m_cacheFolder;
+    qint64 m_cacheLimitBytes;
     std::shared_ptr<Job> m_job;
     std::vector<std::pair<std::shared_ptr<Job>, std::thread>> m_threads;
     State m_state = State::None;

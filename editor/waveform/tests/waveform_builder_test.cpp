@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +89,37 @@ TEST_F(WaveformBuilderTest, AMovieWithoutSoundIsCachedAsSuchAndAMissingFileIsAnE
     EXPECT_FALSE(builder.error().isEmpty());
     builder.open(QString());
     EXPECT_EQ(builder.state(), State::None);
+}
+
+TEST_F(WaveformBuilderTest, TheCacheFolderKeepsTheFilesUsedLastWithinItsLimit)
+{
+    const QString silent = m_dir.filePath(QStringLiteral("silent.mp4"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WAVE_FIXTURES "/silent.mp4"), silent));
+    qint64 toneBytes = 0;
+    {
+        WaveformBuilder measure(m_dir.filePath(QStringLiteral("measure")));
+        measure.open(m_movie);
+        ASSERT_TRUE(waitReady(measure));
+        const QFileInfoList files =
+            QDir(m_dir.filePath(QStringLiteral("measure"))).entryInfoList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        toneBytes = files.front().size();
+    }
+    // Room for the tone's file and a little: the silent movie's file beside it is too much.
+    WaveformBuilder builder(cacheFolder(), nullptr, toneBytes + 8);
+    builder.open(m_movie);
+    ASSERT_TRUE(waitReady(builder));
+    const QString toneFile = cacheFile();
+    ASSERT_FALSE(toneFile.isEmpty());
+    QTest::qWait(50); // a later modification time
+    builder.open(silent);
+    ASSERT_TRUE(waitReady(builder));
+    EXPECT_FALSE(QFileInfo::exists(toneFile)) << "used longest ago";
+    EXPECT_EQ(QDir(cacheFolder()).entryList(QDir::Files).size(), 1);
+    builder.open(m_movie);
+    ASSERT_TRUE(waitReady(builder));
+    EXPECT_FALSE(builder.fromCache());
+    EXPECT_EQ(builder.state(), State::Sound);
 }
 
 TEST_F(WaveformBuilderTest, ANewMovieReplacesTheBuildUnderWay)
