@@ -55,74 +55,79 @@ SoundtrackResult failed(std::string why)
     return result;
 }
 
-// Turns decoded frames into envelope samples: float formats are read as they are, any other
-// goes through the resampler to packed float at the same rate and channels.
+// Turns decoded frames into envelope samples at the stream's sample rate: float frames at that
+// rate are read as they are; any other format, or a frame at another rate (a stream that
+// changes its rate), goes through the resampler to packed float at the stream's rate.
 class FrameReader
 {
 public:
-    explicit FrameReader(int sampleRate) : m_envelope(sampleRate) {}
+    explicit FrameReader(int sampleRate) : m_rate(sampleRate), m_envelope(sampleRate) {}
 
     bool add(const AVFrame& frame)
     {
         const int channels = frame.ch_layout.nb_channels;
-        if (channels <= 0 || frame.nb_samples <= 0)
+        if (channels <= 0 || frame.nb_samples <= 0 || frame.sample_rate <= 0)
             return true;
         m_pointers.resize(static_cast<std::size_t>(channels));
         const auto format = static_cast<AVSampleFormat>(frame.format);
-        if (format == AV_SAMPLE_FMT_FLTP) {
+        const bool sameRate = frame.sample_rate == m_rate;
+        if (sameRate && format == AV_SAMPLE_FMT_FLTP) {
             for (int c = 0; c < channels; ++c)
                 m_pointers[static_cast<std::size_t>(c)] =
                     reinterpret_cast<const float*>(frame.extended_data[c]);
             return m_envelope.add(m_pointers.data(), channels, frame.nb_samples, 1);
         }
-        const float* packed = nullptr;
-        if (format == AV_SAMPLE_FMT_FLT) {
-            packed = reinterpret_cast<const float*>(frame.extended_data[0]);
-        } else {
-            if (!convert(frame))
+        const float* packed = reinterpret_cast<const float*>(frame.extended_data[0]);
+        int frames = frame.nb_samples;
+        if (!sameRate || format != AV_SAMPLE_FMT_FLT) {
+            frames = convert(frame);
+            if (frames <= 0)
                 return true; // an unreadable frame stays silent
             packed = m_converted.data();
         }
         for (int c = 0; c < channels; ++c)
             m_pointers[static_cast<std::size_t>(c)] = packed + c;
-        return m_envelope.add(m_pointers.data(), channels, frame.nb_samples, channels);
+        return m_envelope.add(m_pointers.data(), channels, frames, channels);
     }
 
     EnvelopeAccumulator& envelope() { return m_envelope; }
+    int sampleRate() const { return m_rate; }
 
 private:
-    bool convert(const AVFrame& frame)
+    // The frame as packed float at the stream's rate; the samples per channel it gave.
+    int convert(const AVFrame& frame)
     {
         const int channels = frame.ch_layout.nb_channels;
         if (!m_resampler || frame.format != m_inputFormat || channels != m_inputChannels ||
             frame.sample_rate != m_inputRate) {
             m_resampler.reset();
             SwrContext* context = nullptr;
-            // Only the sample format changes: the same count of channels in and out.
+            // The same count of channels in and out: no mixing.
             AVChannelLayout layout;
             av_channel_layout_default(&layout, channels);
-            const int made = swr_alloc_set_opts2(
-                &context, &layout, AV_SAMPLE_FMT_FLT, frame.sample_rate, &layout,
-                static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
+            const int made = swr_alloc_set_opts2(&context, &layout, AV_SAMPLE_FMT_FLT, m_rate,
+                                                 &layout, static_cast<AVSampleFormat>(frame.format),
+                                                 frame.sample_rate, 0, nullptr);
             av_channel_layout_uninit(&layout);
             if (made < 0 || swr_init(context) < 0) {
                 swr_free(&context);
-                return false;
+                return 0;
             }
             m_resampler.reset(context);
             m_inputFormat = frame.format;
             m_inputChannels = channels;
             m_inputRate = frame.sample_rate;
         }
-        m_converted.resize(static_cast<std::size_t>(frame.nb_samples) *
-                           static_cast<std::size_t>(channels));
+        const int room = swr_get_out_samples(m_resampler.get(), frame.nb_samples);
+        if (room <= 0)
+            return 0;
+        m_converted.resize(static_cast<std::size_t>(room) * static_cast<std::size_t>(channels));
         auto* out = reinterpret_cast<std::uint8_t*>(m_converted.data());
-        const int converted =
-            swr_convert(m_resampler.get(), &out, frame.nb_samples,
-                        const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
-        return converted == frame.nb_samples;
+        return swr_convert(m_resampler.get(), &out, room,
+                           const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
     }
 
+    int m_rate;
     EnvelopeAccumulator m_envelope;
     std::vector<const float*> m_pointers;
     std::unique_ptr<SwrContext, ResamplerFree> m_resampler;
@@ -186,7 +191,7 @@ SoundtrackResult readSoundtrack(const std::string& path, const std::function<voi
                     av_rescale_q(frame->best_effort_timestamp, stream->time_base, Microseconds) -
                     startUs;
                 if (atUs > 0)
-                    reader.envelope().skipTo(atUs * decoder->sample_rate / 1000000);
+                    reader.envelope().skipTo(atUs * reader.sampleRate() / 1000000);
             }
             first = false;
             ++framesRead;
