@@ -66,8 +66,8 @@ void WaveformLane::paintEvent(QPaintEvent*)
     int rulerRight = 0;
     const int first = m_state.first();
     const int last = m_state.last();
-    const bool haveView =
-        m_state.sampleCount() > 0 && last > first && m_ruler.plotColumns(rulerLeft, rulerRight);
+    const bool haveView = m_state.sampleCount() > 0 && last > first &&
+                          m_ruler.plotColumns(rulerLeft, rulerRight) && rulerRight > rulerLeft;
     // The ruler's plot columns in the lane's coordinates (the whole lane without rows).
     const int left = haveView ? mapFromGlobal(m_ruler.mapToGlobal(QPoint(rulerLeft, 0))).x() : 0;
     const int right = haveView ? rulerRight - rulerLeft : width() - 1;
