@@ -105,21 +105,31 @@ TEST_F(WaveformBuilderTest, TheCacheFolderKeepsTheFilesUsedLastWithinItsLimit)
         ASSERT_EQ(files.size(), 1);
         toneBytes = files.front().size();
     }
-    // Room for the tone's file and a little: the silent movie's file beside it is too much.
-    WaveformBuilder builder(cacheFolder(), nullptr, toneBytes + 8);
-    builder.open(m_movie);
-    ASSERT_TRUE(waitReady(builder));
+    // Room for two tones' files and a little: a silent movie's file beside them is too much.
+    WaveformBuilder builder(cacheFolder(), nullptr, 2 * toneBytes + 8);
+    const QString files = QStringLiteral("*.wave");
+    const auto openAndWait = [&](const QString& movie) {
+        QTest::qWait(50); // a later modification time than the file before
+        builder.open(movie);
+        return waitReady(builder);
+    };
+    ASSERT_TRUE(openAndWait(m_movie));
     const QString toneFile = cacheFile();
     ASSERT_FALSE(toneFile.isEmpty());
-    QTest::qWait(50); // a later modification time
+    ASSERT_TRUE(openAndWait(silent));
+    ASSERT_EQ(QDir(cacheFolder()).entryList(QDir::Files).size(), 2);
+    ASSERT_TRUE(openAndWait(m_movie)); // a hit: the tone's file is now the one used last
+    ASSERT_TRUE(builder.fromCache());
+    const QString otherTone = m_dir.filePath(QStringLiteral("other tone.mp4"));
+    ASSERT_TRUE(QFile::copy(m_movie, otherTone));
+    ASSERT_TRUE(openAndWait(otherTone));
+    const QStringList left = QDir(cacheFolder()).entryList({files}, QDir::Files);
+    EXPECT_EQ(left.size(), 2) << qPrintable(left.join(QLatin1Char(' ')));
+    EXPECT_TRUE(QFileInfo::exists(toneFile)) << "used last but one";
     builder.open(silent);
     ASSERT_TRUE(waitReady(builder));
-    EXPECT_FALSE(QFileInfo::exists(toneFile)) << "used longest ago";
-    EXPECT_EQ(QDir(cacheFolder()).entryList(QDir::Files).size(), 1);
-    builder.open(m_movie);
-    ASSERT_TRUE(waitReady(builder));
-    EXPECT_FALSE(builder.fromCache());
-    EXPECT_EQ(builder.state(), State::Sound);
+    EXPECT_FALSE(builder.fromCache()) << "the silent movie's file, used longest ago, went";
+    EXPECT_EQ(builder.state(), State::NoSound);
 }
 
 TEST_F(WaveformBuilderTest, ANewMovieReplacesTheBuildUnderWay)
