@@ -82,6 +82,8 @@ void WaveformLane::paintEvent(QPaintEvent*)
     const QString text = note();
     if (!text.isEmpty())
         drawText(left, left + right, text);
+    if (m_builder->state() == WaveformBuilder::State::Building) // a bar along the bottom
+        painter.fillRect(left, height() - 3, right * m_builder->percent() / 100, 3, waveColour());
     if (!haveView)
         return;
     const qint64 intervalMs = m_ruler.intervalMs();
