@@ -49,6 +49,7 @@ QApplication& application()
         // Settings, logs and SDL of the tests stay away from the user's own.
         qputenv("XDG_CONFIG_HOME", (privateFolder() + QStringLiteral("/config")).toUtf8());
         qputenv("XDG_DATA_HOME", (privateFolder() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", (privateFolder() + QStringLiteral("/cache")).toUtf8());
         qputenv("SDL_VIDEODRIVER", "dummy");
     }
     static int argc = 1;

@@ -20,6 +20,7 @@ public:
     // The plot whose columns the ruler's ticks line up with (null: none, nothing drawn).
     void followPlot(QWidget* plot);
     void setIntervalMs(qint64 intervalMs) { m_intervalMs = intervalMs > 0 ? intervalMs : 10; }
+    qint64 intervalMs() const { return m_intervalMs; }
     // Where the followed plot's columns 0 and right lie in the ruler; false without a plot.
     bool plotColumns(int& left, int& right) const;
     // The spacing the ruler draws at its present width and zoom.

@@ -11,6 +11,8 @@
 #include "scroll_connector.h"
 #include "time_ruler.h"
 #include "track_rows_controller.h"
+#include "waveform_builder.h"
+#include "waveform_lane.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -131,6 +133,12 @@ void EditorMainWindow::buildLayout(QWidget* video)
     headerLayout->addWidget(m_fileLabel, 1);
     headerLayout->addWidget(m_selectionLabel);
     lowerLayout->addWidget(header);
+    if (video) {
+        // The movie's sound over the ruler, on the rows' time axis.
+        m_waveform = new WaveformLane(m_rows->state(), *m_rows->ruler(),
+                                      WaveformBuilder::defaultCacheFolder(), lower);
+        lowerLayout->addWidget(m_waveform);
+    }
     lowerLayout->addWidget(m_rows->ruler());
     auto* scrollArea = new QScrollArea(lower);
     scrollArea->setWidgetResizable(true);

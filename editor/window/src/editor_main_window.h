@@ -34,6 +34,7 @@ class SampleChangeCounter;
 class ScrollConnector;
 class SelectionController;
 class TrackRowsForStorageController;
+class WaveformLane;
 
 class EditorMainWindow : public QMainWindow, public IEditorControllerListener
 {
@@ -219,4 +220,5 @@ private:
     QLabel* m_selectionLabel = nullptr;
     QLabel* m_syncValue = nullptr;
     QCheckBox* m_forward = nullptr;
+    WaveformLane* m_waveform = nullptr; // with a video only
 };

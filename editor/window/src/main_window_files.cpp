@@ -2,6 +2,7 @@
 // resize a motion path, each behind the busy dialog, with the unsaved-work question first.
 #include "duration_dialog.h"
 #include "editor_main_window.h"
+#include "waveform_lane.h"
 
 #include "editor/autosaver.h"
 #include "editor/editor_settings.h"
@@ -97,6 +98,8 @@ void EditorMainWindow::finishVideoLoading(bool success)
         setUiState(NoMedia);
         QMessageBox::warning(this, tr("Loading video"), tr("Failed to load video"));
     }
+    if (m_waveform)
+        m_waveform->setMovie(success && !motionOnly() ? m_controller.videoFile() : QString());
     refreshAfterOperation();
 }
 
