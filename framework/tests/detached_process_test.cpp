@@ -1,8 +1,9 @@
 // The started program runs in the folder it is given, with its arguments intact (blanks, quotes
 // and backslashes included), and a start that cannot happen is reported.
 #include "ostra/detached_process.h"
-#include "ostra/process_info.h"
 #include "started_report.h"
+
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,8 @@ namespace fs = std::filesystem;
 class DetachedProcessTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_folder = fs::temp_directory_path() /
-                   ("detached_process_" + std::to_string(Ostra::currentProcessId()));
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    fs::path m_folder;
+    TestSupport::TemporaryFolder m_temporary{"detached_process"};
+    const fs::path m_folder = m_temporary.path();
 };
 
 TEST_F(DetachedProcessTest, StartsTheProgramInItsFolderWithItsArguments)

@@ -1,7 +1,8 @@
 // The file operations every system must do alike: a save replaces the old file whole or leaves
 // it untouched, copies never overwrite, and only regular files are opened for reading.
 #include "ostra/file_ops.h"
-#include "ostra/process_info.h"
+
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@ namespace fs = std::filesystem;
 class FileOpsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_folder =
-            fs::temp_directory_path() / ("file_ops_" + std::to_string(Ostra::currentProcessId()));
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
     std::string path(const char* name) const { return (m_folder / name).string(); }
     static std::string contents(const std::string& file)
     {
@@ -49,7 +41,8 @@ protected:
             error);
     }
 
-    fs::path m_folder;
+    TestSupport::TemporaryFolder m_temporary{"file_ops"};
+    const fs::path m_folder = m_temporary.path();
 };
 
 TEST_F(FileOpsTest, SaveReplacesTheFileWholeOrLeavesItUntouched)

@@ -1,10 +1,10 @@
 // Rivelle is started from the folder the machine's registry names, in that folder; without that
 // value, or without the program there, the failure is reported.
 #include "ostra/detached_process.h"
-#include "ostra/process_info.h"
 #include "ostra/registry.h"
 #include "rivelle_launcher.h"
 #include "started_report.h"
+#include "temporary_folder.h"
 #include "test_environment.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +19,6 @@ class RivelleLauncherTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_folder = fs::temp_directory_path() /
-                   ("vlc_plugin_launch_" + std::to_string(Ostra::currentProcessId()));
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
         TestSupport::setEnvironment("ARVENKO_REGISTRY_DIR", m_folder.string());
         TestSupport::removeMachineKey(Ostra::RivelleInstallationKey);
     }
@@ -30,7 +26,6 @@ protected:
     {
         TestSupport::removeMachineKey(Ostra::RivelleInstallationKey);
         TestSupport::unsetEnvironment("ARVENKO_REGISTRY_DIR");
-        fs::remove_all(m_folder);
     }
     void setInstallationPath(const std::string& path)
     {
@@ -38,7 +33,8 @@ protected:
                                     Ostra::RivelleInstallationPathValue, path);
     }
 
-    fs::path m_folder;
+    TestSupport::TemporaryFolder m_temporary{"vlc_plugin_launch"};
+    const fs::path m_folder = m_temporary.path();
 };
 
 TEST_F(RivelleLauncherTest, StartsRivelleInItsFolder)
