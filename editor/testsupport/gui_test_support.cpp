@@ -1,12 +1,11 @@
 #include "gui_test_support.h"
 
+#include "qt_gui_support.h"
+
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QDir>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -14,28 +13,6 @@
 #include <QtTest>
 
 namespace GuiTest {
-
-namespace {
-
-QApplication* g_app = nullptr;
-
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        delete g_app;
-        g_app = nullptr;
-    }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
-bool fits(const QSize& needed, const QSize& has)
-{
-    return needed.width() <= has.width() && needed.height() <= has.height();
-}
-
-} // namespace
 
 QString privateFolder()
 {
@@ -45,48 +22,24 @@ QString privateFolder()
 
 QApplication& application()
 {
-    if (!g_app) {
+    if (!QApplication::instance()) {
         // Settings, logs and SDL of the tests stay away from the user's own.
         qputenv("XDG_CONFIG_HOME", (privateFolder() + QStringLiteral("/config")).toUtf8());
         qputenv("XDG_DATA_HOME", (privateFolder() + QStringLiteral("/data")).toUtf8());
         qputenv("XDG_CACHE_HOME", (privateFolder() + QStringLiteral("/cache")).toUtf8());
         qputenv("SDL_VIDEODRIVER", "dummy");
     }
-    static int argc = 1;
-    static char name[] = "editor_gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!g_app)
-        g_app = new QApplication(argc, argv);
-    return *g_app;
+    return TestSupport::guiApplication("editor_gui_tests");
 }
 
 QString shoot(QWidget* window, const QString& name)
 {
-    QApplication::processEvents();
-    const QString path =
-        QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(window->grab().save(path)) << qPrintable(path);
-    return path;
+    return TestSupport::shoot(window, QStringLiteral(SCREENSHOT_DIR), name);
 }
 
 void expectTextsFit(QWidget* window, const QString& what)
 {
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().isEmpty() ||
-            !label->pixmap(Qt::ReturnByValue).isNull())
-            continue;
-        const QSize needed = label->wordWrap()
-                                 ? QSize(label->width(), label->heightForWidth(label->width()))
-                                 : label->minimumSizeHint();
-        EXPECT_TRUE(fits(needed, label->size()))
-            << qPrintable(what + ": label \"" + label->text() + "\"");
-    }
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if (button->isVisible() && !button->text().isEmpty()) {
-            EXPECT_LE(button->sizeHint().width(), button->width())
-                << qPrintable(what + ": " + button->text());
-        }
-    }
+    TestSupport::expectTextsFit(window, what);
 }
 
 void activate(QWidget* window)

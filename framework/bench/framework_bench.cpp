@@ -77,7 +77,7 @@ int period(double seconds, long spinUs)
     if (spinUs >= 0)
         stopwatch.setSpinMarginUs(std::uint32_t(spinUs));
     std::vector<double> deviations;
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = TestSupport::cpuSeconds();
     const std::uint64_t startUs = Ostra::now(true);
     std::uint64_t previousUs = startUs;
     while (Ostra::now(true) - startUs < std::uint64_t(seconds * 1e6)) {
@@ -91,7 +91,8 @@ int period(double seconds, long spinUs)
     printPercentiles("10 ms period deviation", deviations);
     std::printf("spin margin %u us; CPU time %.3f s over %.1f s = %.2f %% of one core\n",
                 spinUs >= 0 ? unsigned(spinUs) : Ostra::Stopwatch::defaultSpinMarginUs(),
-                cpuSeconds() - cpuStart, wall, 100.0 * (cpuSeconds() - cpuStart) / wall);
+                TestSupport::cpuSeconds() - cpuStart, wall,
+                100.0 * (TestSupport::cpuSeconds() - cpuStart) / wall);
     return 0;
 }
 

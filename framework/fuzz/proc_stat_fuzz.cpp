@@ -6,9 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    char state = 0;
-    unsigned long long startTicks = 0;
+    __Ostra_Private::ProcStat stat;
     __Ostra_Private::parseProcStat(std::string_view(reinterpret_cast<const char*>(data), size),
-                                   state, startTicks);
+                                   stat);
     return 0;
 }

@@ -4,8 +4,15 @@
 
 namespace __Ostra_Private {
 
-// The state letter (field 3) and the start time in clock ticks since boot (field 22). The
-// command name (field 2) may hold any character, ')' and spaces included.
-bool parseProcStat(std::string_view text, char& state, unsigned long long& startTicks);
+struct ProcStat
+{
+    char state = 0;                    // field 3
+    unsigned long long cpuTicks = 0;   // user and system time, fields 14 and 15
+    unsigned long long startTicks = 0; // since boot, field 22
+};
+
+// The command name (field 2) may hold any character, ')' and spaces included. Times are in clock
+// ticks.
+bool parseProcStat(std::string_view text, ProcStat& stat);
 
 } // namespace __Ostra_Private

@@ -13,8 +13,8 @@ namespace Ostra {
 
 namespace {
 
-// The process's state letter and start time (clock ticks since boot) from /proc/<pid>/stat.
-bool readStat(std::uint32_t processId, char& state, unsigned long long& startTicks)
+// The process's state letter, processor time and start time (clock ticks) from /proc/<pid>/stat.
+bool readStat(std::uint32_t processId, __Ostra_Private::ProcStat& stat)
 {
     if (processId == 0)
         return false;
@@ -25,7 +25,7 @@ bool readStat(std::uint32_t processId, char& state, unsigned long long& startTic
     char text[1024];
     const std::size_t length = std::fread(text, 1, sizeof(text), file);
     std::fclose(file);
-    return __Ostra_Private::parseProcStat(std::string_view(text, length), state, startTicks);
+    return __Ostra_Private::parseProcStat(std::string_view(text, length), stat);
 }
 
 bool running(char state)
@@ -49,20 +49,19 @@ std::uint32_t currentProcessId()
 
 bool processAlive(std::uint32_t processId)
 {
-    char state = 0;
-    unsigned long long ticks = 0;
-    return readStat(processId, state, ticks) && running(state);
+    __Ostra_Private::ProcStat stat;
+    return readStat(processId, stat) && running(stat.state);
 }
 
 bool processStartMs(std::uint32_t processId, std::uint64_t& startMs)
 {
-    char state = 0;
-    unsigned long long ticks = 0;
-    if (!readStat(processId, state, ticks) || !running(state))
+    __Ostra_Private::ProcStat stat;
+    if (!readStat(processId, stat) || !running(stat.state))
         return false;
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     if (ticksPerSecond <= 0)
         return false;
+    const unsigned long long ticks = stat.startTicks;
     // The kernel counts the start from boot including suspended time; now() leaves suspended
     // time out. Moving by today's difference can only place the start earlier than it was,
     // which errs towards believing a writer.
@@ -74,35 +73,62 @@ bool processStartMs(std::uint32_t processId, std::uint64_t& startMs)
     return true;
 }
 
+bool processCpuMs(std::uint32_t processId, std::uint64_t& cpuMs)
+{
+    __Ostra_Private::ProcStat stat;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    if (!readStat(processId, stat) || ticksPerSecond <= 0)
+        return false;
+    cpuMs = stat.cpuTicks * 1000u / std::uint64_t(ticksPerSecond);
+    return true;
+}
+
 } // namespace Ostra
 
 namespace __Ostra_Private {
 
-bool parseProcStat(std::string_view text, char& state, unsigned long long& startTicks)
+namespace {
+
+// The decimal number at the start of text; false when there is none or it exceeds 64 bits.
+bool parseCount(std::string_view text, unsigned long long& value)
+{
+    value = 0;
+    std::size_t digits = 0;
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+        const unsigned long long digit = static_cast<unsigned long long>(text[digits] - '0');
+        if (value > (~0ull - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    return digits > 0;
+}
+
+} // namespace
+
+bool parseProcStat(std::string_view text, ProcStat& stat)
 {
     // The fields after the command name begin behind the last ')'.
     const std::size_t close = text.rfind(')');
     if (close == std::string_view::npos || close + 2 >= text.size() || text[close + 1] != ' ')
         return false;
     std::string_view rest = text.substr(close + 2);
-    state = rest[0];
-    for (int field = 3; field < 22; ++field) { // skip fields 3..21
+    ProcStat parsed;
+    parsed.state = rest[0];
+    unsigned long long userTicks = 0;
+    unsigned long long systemTicks = 0;
+    for (int field = 3; field < 22; ++field) { // skip fields 3..21, reading 14 and 15 on the way
         const std::size_t space = rest.find(' ');
         if (space == std::string_view::npos)
             return false;
         rest.remove_prefix(space + 1);
+        if ((field == 13 && !parseCount(rest, userTicks)) ||
+            (field == 14 && !parseCount(rest, systemTicks)))
+            return false;
     }
-    unsigned long long value = 0;
-    std::size_t digits = 0;
-    for (; digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9'; ++digits) {
-        const unsigned long long digit = static_cast<unsigned long long>(rest[digits] - '0');
-        if (value > (~0ull - digit) / 10)
-            return false; // no process started that late
-        value = value * 10 + digit;
-    }
-    if (digits == 0)
-        return false;
-    startTicks = value;
+    if (!parseCount(rest, parsed.startTicks))
+        return false; // none, or no process started that late
+    parsed.cpuTicks = userTicks + systemTicks;
+    stat = parsed;
     return true;
 }
 

@@ -26,6 +26,20 @@ HANDLE openRunning(std::uint32_t processId)
     return process;
 }
 
+// The times the system keeps of a process (100 ns units): its start on the wall clock and the
+// processor time it has used. Closes the handle; false for a null one.
+bool processTimes(HANDLE process, std::uint64_t& createdTicks, std::uint64_t& cpuTicks)
+{
+    if (!process)
+        return false;
+    FILETIME created, exited, kernel, user;
+    const bool known = GetProcessTimes(process, &created, &exited, &kernel, &user);
+    CloseHandle(process);
+    createdTicks = fileTimeTicks(created);
+    cpuTicks = fileTimeTicks(kernel) + fileTimeTicks(user);
+    return known;
+}
+
 } // namespace
 
 std::uint32_t currentProcessId()
@@ -43,24 +57,31 @@ bool processAlive(std::uint32_t processId)
 
 bool processStartMs(std::uint32_t processId, std::uint64_t& startMs)
 {
-    HANDLE process = openRunning(processId);
-    if (!process)
-        return false;
-    FILETIME created, exited, kernel, user;
-    const bool known = GetProcessTimes(process, &created, &exited, &kernel, &user);
-    CloseHandle(process);
-    if (!known)
+    std::uint64_t createdTicks = 0;
+    std::uint64_t cpuTicks = 0;
+    if (!processTimes(openRunning(processId), createdTicks, cpuTicks))
         return false;
     // The system gives the start on the wall clock: its age, taken from the monotonic clock's
     // present, places it on that clock; rounded up, which errs towards believing a writer.
     FILETIME nowTime;
     GetSystemTimeAsFileTime(&nowTime);
     const std::uint64_t nowTicks = fileTimeTicks(nowTime);
-    const std::uint64_t createdTicks = fileTimeTicks(created);
     const std::uint64_t ageMs =
         nowTicks > createdTicks ? (nowTicks - createdTicks + 9999u) / 10000u : 0;
     const std::uint64_t nowMs = Ostra::now();
     startMs = nowMs > ageMs ? nowMs - ageMs : 0;
+    return true;
+}
+
+bool processCpuMs(std::uint32_t processId, std::uint64_t& cpuMs)
+{
+    std::uint64_t createdTicks = 0;
+    std::uint64_t cpuTicks = 0;
+    if (processId == 0 ||
+        !processTimes(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId),
+                      createdTicks, cpuTicks))
+        return false;
+    cpuMs = cpuTicks / 10000u;
     return true;
 }
 

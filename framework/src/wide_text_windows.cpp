@@ -45,4 +45,24 @@ std::string windowsErrorText(unsigned long code)
            std::to_string(code) + ")";
 }
 
+std::wstring commandLineArgument(const std::string& argument)
+{
+    const std::wstring text = wideFromUtf8(argument);
+    if (!text.empty() && text.find_first_of(L" \t\"") == std::wstring::npos)
+        return text;
+    std::wstring result = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : text) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        result += c;
+    }
+    result.append(backslashes * 2, L'\\');
+    return result + L"\"";
+}
+
 } // namespace Ostra

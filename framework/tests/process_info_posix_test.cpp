@@ -68,22 +68,28 @@ TEST(ProcessInfo, StatLinesWithAnyCommandName)
         std::string line;
         bool parsed;
         char state;
+        unsigned long long cpuTicks;
     } cases[] = {
-        {"plain", "7 (vlc) S" + tail, true, 'S'},
-        {"name with spaces and parentheses", "7 (a) b) R c) Z" + tail, true, 'Z'},
-        {"cut before the start time", "7 (vlc) S 1 7 7 0", false, 0},
-        {"no command name", "7 vlc S" + tail, false, 0},
-        {"ends at the name", "7 (vlc)", false, 0},
+        {"plain", "7 (vlc) S" + tail, true, 'S', 3},
+        {"name with spaces and parentheses", "7 (a) b) R c) Z" + tail, true, 'Z', 3},
+        {"large processor times",
+         "7 (vlc) R 1 7 7 0 -1 1 1 0 0 0 4000000000 5000000000 0 0 20 0 1 0 123456", true, 'R',
+         9000000000},
+        {"cut before the start time", "7 (vlc) S 1 7 7 0", false, 0, 0},
+        {"no command name", "7 vlc S" + tail, false, 0, 0},
+        {"ends at the name", "7 (vlc)", false, 0, 0},
         {"start time beyond 64 bits",
-         "7 (vlc) S 1 7 7 0 -1 1 1 0 0 0 1 2 0 0 20 0 1 0 99999999999999999999999", false, 0},
+         "7 (vlc) S 1 7 7 0 -1 1 1 0 0 0 1 2 0 0 20 0 1 0 99999999999999999999999", false, 0, 0},
+        {"processor time no number", "7 (vlc) S 1 7 7 0 -1 1 1 0 0 0 x 2 0 0 20 0 1 0 123456",
+         false, 0, 0},
     };
     for (const auto& c : cases) {
-        char state = 0;
-        unsigned long long ticks = 0;
-        EXPECT_EQ(__Ostra_Private::parseProcStat(c.line, state, ticks), c.parsed) << c.name;
+        __Ostra_Private::ProcStat stat;
+        EXPECT_EQ(__Ostra_Private::parseProcStat(c.line, stat), c.parsed) << c.name;
         if (c.parsed) {
-            EXPECT_EQ(state, c.state) << c.name;
-            EXPECT_EQ(ticks, 123456u) << c.name;
+            EXPECT_EQ(stat.state, c.state) << c.name;
+            EXPECT_EQ(stat.cpuTicks, c.cpuTicks) << c.name;
+            EXPECT_EQ(stat.startTicks, 123456u) << c.name;
         }
     }
 }

@@ -57,3 +57,25 @@ TEST(ProcessInfo, WritersThatRunAndWritersThatAreGone)
 }
 
 } // namespace
+
+// The processor time of a process grows while it computes (here: this one), and there is none
+// of a process that is not there.
+TEST(ProcessInfo, ProcessorTimeOfAProcess)
+{
+    const std::uint32_t self = Ostra::currentProcessId();
+    std::uint64_t beforeMs = 0;
+    ASSERT_TRUE(Ostra::processCpuMs(self, beforeMs));
+    std::uint64_t afterMs = beforeMs;
+    volatile std::uint64_t sink = 0;
+    const std::uint64_t deadlineMs = Ostra::now() + 20000;
+    while (afterMs < beforeMs + 100 && Ostra::now() < deadlineMs) {
+        for (int i = 0; i < 1000000; ++i)
+            sink = sink + std::uint64_t(i);
+        ASSERT_TRUE(Ostra::processCpuMs(self, afterMs));
+    }
+    EXPECT_GE(afterMs, beforeMs + 100) << "no processor time counted while computing";
+
+    std::uint64_t noneMs = 0;
+    EXPECT_FALSE(Ostra::processCpuMs(0, noneMs));
+    EXPECT_FALSE(Ostra::processCpuMs(0xFFFFFFF0u, noneMs));
+}

@@ -1,33 +1,11 @@
 // Windows: the peer is started with CreateProcessW, pipes on its standard input and output.
 #include "peer_process.h"
 
+#include "ostra/wide_text.h"
+
 #include <windows.h>
 
 namespace TestSupport {
-namespace {
-
-// One argument as the C run time's command-line parser reads it back.
-std::wstring quoted(const std::string& argument)
-{
-    const std::wstring text(argument.begin(), argument.end()); // test arguments are ASCII
-    if (!text.empty() && text.find_first_of(L" \t\"") == std::wstring::npos)
-        return text;
-    std::wstring result = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : text) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        result += c;
-    }
-    result.append(backslashes * 2, L'\\');
-    return result + L"\"";
-}
-
-} // namespace
 
 PeerProcess::PeerProcess(const std::string& program, const std::vector<std::string>& arguments)
 {
@@ -43,9 +21,9 @@ PeerProcess::PeerProcess(const std::string& program, const std::vector<std::stri
     SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
 
-    std::wstring commandLine = quoted(program);
+    std::wstring commandLine = Ostra::commandLineArgument(program);
     for (const std::string& argument : arguments)
-        commandLine += L" " + quoted(argument);
+        commandLine += L" " + Ostra::commandLineArgument(argument);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -17,5 +17,10 @@ const char* dataHomeVariable();
 void setUserDWord(const std::string& folder, const std::string& keyPath, const std::string& name,
                   unsigned long value);
 void removeUserKey(const std::string& keyPath);
+// A text value for the whole machine, the same way (Linux: the same registry.ini, which holds
+// both scopes when ARVENKO_REGISTRY_DIR is set); removeMachineKey deletes it again.
+void setMachineText(const std::string& folder, const std::string& keyPath, const std::string& name,
+                    const std::string& value);
+void removeMachineKey(const std::string& keyPath);
 
 } // namespace TestSupport

@@ -29,4 +29,13 @@ void setUserDWord(const std::string& folder, const std::string& keyPath, const s
 
 void removeUserKey(const std::string&) {}
 
+void setMachineText(const std::string& folder, const std::string& keyPath, const std::string& name,
+                    const std::string& value)
+{
+    std::ofstream(folder + "/registry.ini", std::ios::app) << "[" << keyPath << "]\n"
+                                                           << name << "=" << value << "\n";
+}
+
+void removeMachineKey(const std::string&) {}
+
 } // namespace TestSupport

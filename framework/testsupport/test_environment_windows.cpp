@@ -48,4 +48,22 @@ void removeUserKey(const std::string& keyPath)
     RegDeleteKeyExW(HKEY_CURRENT_USER, wide(keyPath).c_str(), KEY_WOW64_64KEY, 0);
 }
 
+void setMachineText(const std::string&, const std::string& keyPath, const std::string& name,
+                    const std::string& value)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, wide(keyPath).c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    const std::wstring text = wide(value);
+    RegSetValueExW(key, wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   DWORD((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+void removeMachineKey(const std::string& keyPath)
+{
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, wide(keyPath).c_str(), KEY_WOW64_64KEY, 0);
+}
+
 } // namespace TestSupport

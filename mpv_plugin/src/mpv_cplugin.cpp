@@ -3,11 +3,11 @@
 // handle once it returns; no exception may unwind into mpv.
 #include "media_publisher.h"
 #include "mpv_follower.h"
-#include "process_launch.h"
 #include "rivelle_launcher.h"
 
 #include "arvenko_version.h"
 #include "ostra/log.h"
+#include "ostra/process_info.h"
 
 #include <memory>
 #include <string>
@@ -121,7 +121,7 @@ bool dispatch(MpvFollower& follower, const mpv_event& event)
 int follow(mpv_handle* handle)
 {
     Ostra::logDebug("Open (version %s)", ARVENKO_VERSION_TEXT);
-    MediaPublisher publisher(kMediaDataBlockName, currentProcessId(), kPlayerName);
+    MediaPublisher publisher(kMediaDataBlockName, Ostra::currentProcessId(), kPlayerName);
     publisher.announce();
     MpvFollower follower(publisher, workingDirectory(handle));
     observe(handle);

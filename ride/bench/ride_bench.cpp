@@ -6,6 +6,7 @@
 // Usage: ride_bench [SECONDS]   (default 60)
 #include "ride_support.h"
 
+#include "cpu_time.h"
 #include "ostra/clock.h"
 #include "peer_process.h"
 
@@ -102,14 +103,14 @@ int main(int argc, char** argv)
                 observer, vlcPid, index,
                 [](const MediaData& r) { return r.state == PlayerPlaying; }, 10s))
             return fail("no playing record");
-        const double cpuStart = Ride::processCpuSeconds(int(vlcPid));
+        const double cpuStart = TestSupport::processCpuSeconds(unsigned(vlcPid));
         const std::uint64_t startUs = Ostra::now(true);
         const bool ended = waitFor(
             observer, vlcPid, index, [](const MediaData& r) { return r.state == PlayerEnd; },
             std::chrono::seconds(seconds + 30));
         with.playedSeconds = double(Ostra::now(true) - startUs) / 1e6;
-        with.cpuPercent =
-            100.0 * (Ride::processCpuSeconds(int(vlcPid)) - cpuStart) / with.playedSeconds;
+        with.cpuPercent = 100.0 * (TestSupport::processCpuSeconds(unsigned(vlcPid)) - cpuStart) /
+                          with.playedSeconds;
         if (!ended)
             return fail("the movie did not end");
         control.send("quit");
@@ -132,13 +133,14 @@ int main(int argc, char** argv)
         std::printf("playing without the plug-in...\n");
         control.send("add file://" + clip.string());
         std::this_thread::sleep_for(500ms); // opening, as the playing record marks it above
-        const double cpuStart = Ride::processCpuSeconds(vlc.pid());
+        const double cpuStart = TestSupport::processCpuSeconds(unsigned(vlc.pid()));
         const std::uint64_t startUs = Ostra::now(true);
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uint64_t(with.playedSeconds * 1e6)));
         without.playedSeconds = double(Ostra::now(true) - startUs) / 1e6;
-        without.cpuPercent =
-            100.0 * (Ride::processCpuSeconds(vlc.pid()) - cpuStart) / without.playedSeconds;
+        without.cpuPercent = 100.0 *
+                             (TestSupport::processCpuSeconds(unsigned(vlc.pid())) - cpuStart) /
+                             without.playedSeconds;
         control.send("quit");
         vlc.wait();
     }

@@ -366,24 +366,4 @@ bool makeClip(const std::filesystem::path& path, int seconds, const std::string&
     return false;
 }
 
-double processCpuSeconds(int pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text))
-        return -1;
-    // Fields after the command name (which may hold blanks) start at field 3; utime and stime
-    // are fields 14 and 15, in clock ticks.
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int index = 3; index <= 15 && fields >> field; ++index)
-        if (index >= 14)
-            ticks += std::strtod(field.c_str(), nullptr);
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
 } // namespace Ride

@@ -146,7 +146,4 @@ int runCommand(const std::string& command);
 // Text in single quotes for the shell.
 std::string shellQuoted(const std::string& text);
 
-// User and system CPU seconds a process has used so far (-1 when it is gone).
-double processCpuSeconds(int pid);
-
 } // namespace Ride

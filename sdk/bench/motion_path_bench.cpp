@@ -2,7 +2,7 @@
 // bytes in the same run (the floor that file I/O sets).
 #include "three_hour_path.h"
 
-#include "sdk/file_ops.h"
+#include "ostra/file_ops.h"
 #include "sdk/motion_path_file.h"
 
 #include <benchmark/benchmark.h>
@@ -102,9 +102,9 @@ void BM_PlainWriteDurable(benchmark::State& state)
     for (auto _ : state) {
         std::FILE* file = std::fopen((path + ".tmp").c_str(), "wb");
         std::fwrite(buffer.data(), 1, buffer.size(), file);
-        SDK::syncFileToDisk(file);
+        Ostra::syncFileToDisk(file);
         std::fclose(file);
-        SDK::replaceFile(path + ".tmp", path);
+        Ostra::replaceFile(path + ".tmp", path);
     }
     state.SetBytesProcessed(state.iterations() * f.bytes);
 }

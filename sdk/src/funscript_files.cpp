@@ -1,6 +1,6 @@
 // Funscript files: the multi-axis naming and ids, reading a set of files and writing a motion
 // path's movement tracks as one file per axis or as one multi-axis file.
-#include "sdk/file_ops.h"
+#include "ostra/file_ops.h"
 #include "sdk/funscript.h"
 #include "sdk/set_track_data_transformation.h"
 #include "sdk/track_ids.h"
@@ -43,10 +43,10 @@ std::string fileNameOf(const std::string& path)
 // Reads the whole file, refusing one larger than FunscriptMaxFileBytes before reading it.
 bool readText(const std::string& path, std::string& text, std::string& error)
 {
-    std::FILE* file = openRegularFile(path, error);
+    std::FILE* file = Ostra::openRegularFile(path, error);
     if (!file)
         return false;
-    const std::int64_t size = openFileSize(file);
+    const std::int64_t size = Ostra::openFileSize(file);
     bool ok = size >= 0;
     if (!ok)
         error = "cannot tell the file's size";
@@ -311,7 +311,7 @@ bool writeFunscriptSet(const std::vector<SetMember>& members, std::vector<std::s
             std::remove(staged[i].first.c_str());
     };
     for (const SetMember& member : members) {
-        const std::string target = linkTarget(member.path);
+        const std::string target = Ostra::linkTarget(member.path);
         const QFileInfo existing(QFile::decodeName(QByteArray::fromStdString(target)));
         if (existing.exists() && !existing.isFile()) {
             error = member.path + ": not a regular file";
@@ -322,7 +322,7 @@ bool writeFunscriptSet(const std::vector<SetMember>& members, std::vector<std::s
         // Left over from an interrupted export, or planted: a link there is removed, not followed.
         std::remove(staging.c_str());
         std::string reason;
-        const bool saved = saveFileSafely(
+        const bool saved = Ostra::saveFileSafely(
             staging,
             [&member](std::FILE* file) {
                 return std::fwrite(member.text.data(), 1, member.text.size(), file) ==
@@ -337,7 +337,7 @@ bool writeFunscriptSet(const std::vector<SetMember>& members, std::vector<std::s
         staged.emplace_back(staging, target);
     }
     for (std::size_t i = 0; i < staged.size(); ++i) {
-        if (!replaceFile(staged[i].first, staged[i].second)) {
+        if (!Ostra::replaceFile(staged[i].first, staged[i].second)) {
             error = members[i].path + ": it could not be replaced";
             discard(i);
             return false;
@@ -357,7 +357,7 @@ void removeOtherAxisFiles(const std::string& stem, const std::vector<std::string
         if (std::find(written.begin(), written.end(), name) != written.end())
             continue;
         std::string reason;
-        std::FILE* file = openRegularFile(name, reason);
+        std::FILE* file = Ostra::openRegularFile(name, reason);
         if (!file)
             continue; // none there, or no file of a set (a folder, a FIFO): left alone
         std::fclose(file);

@@ -1,7 +1,7 @@
 #include "sdk/motion_path_file.h"
 
 #include "legacy_motion_path_reader.h"
-#include "sdk/file_ops.h"
+#include "ostra/file_ops.h"
 #include "sdk/native_device.h"
 
 #include <QDebug>
@@ -65,9 +65,9 @@ void makeBackup(const QString& path, BackupKind kind)
     const std::string from = localPath(path);
     const std::string to = localPath(backupNameFor(path));
     // Neither overwrites: a name that is still taken means no backup.
-    if (kind == BackupKind::LinkIfPossible && linkFileNoOverwrite(from, to))
+    if (kind == BackupKind::LinkIfPossible && Ostra::linkFileNoOverwrite(from, to))
         return;
-    copyFileNoOverwrite(from, to);
+    Ostra::copyFileNoOverwrite(from, to);
 }
 
 } // namespace
@@ -88,7 +88,7 @@ bool loadMotionPathFile(const QString& path, ITrackStorage& storage, QString* er
     if (!native && suffix != QLatin1String(LegacyMotionPathExtension))
         return fail(QStringLiteral("not a .sph or .mph file"));
     std::string reason;
-    std::FILE* file = openRegularFile(localPath(path), reason);
+    std::FILE* file = Ostra::openRegularFile(localPath(path), reason);
     if (!file)
         return fail(QString::fromLocal8Bit(reason.c_str()));
     try {
@@ -153,12 +153,12 @@ bool saveMotionPathFile(const QString& path, ITrackStorage& storage, QString* er
     }
     // Through a link, the file it names is saved (and backed up); the link stays.
     const QString target =
-        QFile::decodeName(QByteArray::fromStdString(linkTarget(localPath(path))));
+        QFile::decodeName(QByteArray::fromStdString(Ostra::linkTarget(localPath(path))));
     // The old file is only ever replaced by a rename, never rewritten, so a second name for it
     // is as good a backup as a copy, and costs nothing.
     makeBackup(target, BackupKind::LinkIfPossible);
     std::string reason;
-    const bool saved = saveFileSafely(
+    const bool saved = Ostra::saveFileSafely(
         localPath(target),
         [&storage](std::FILE* file) {
             NativeODevice device(file);
@@ -176,7 +176,7 @@ bool saveMotionPathFile(const QString& path, ITrackStorage& storage, QString* er
 
 void makeBackupCopy(const QString& path)
 {
-    makeBackup(QFile::decodeName(QByteArray::fromStdString(linkTarget(localPath(path)))),
+    makeBackup(QFile::decodeName(QByteArray::fromStdString(Ostra::linkTarget(localPath(path)))),
                BackupKind::Copy);
 }
 

@@ -1,6 +1,6 @@
 #include "sdk/native_device.h"
 
-#include "sdk/file_ops.h"
+#include "ostra/file_ops.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,13 +13,13 @@ namespace SDK {
 
 NativeIDevice::NativeIDevice(const std::string& path)
 {
-    m_file = openRegularFile(path, m_openError);
-    m_remaining = m_file ? std::max<std::int64_t>(0, openFileSize(m_file)) : 0;
+    m_file = Ostra::openRegularFile(path, m_openError);
+    m_remaining = m_file ? std::max<std::int64_t>(0, Ostra::openFileSize(m_file)) : 0;
 }
 
 NativeIDevice::NativeIDevice(std::FILE* file) : m_file(file)
 {
-    m_remaining = m_file ? std::max<std::int64_t>(0, openFileSize(m_file)) : 0;
+    m_remaining = m_file ? std::max<std::int64_t>(0, Ostra::openFileSize(m_file)) : 0;
 }
 
 NativeIDevice::~NativeIDevice()
@@ -99,7 +99,7 @@ bool NativeODevice::flushToDisk()
 {
     if (!m_file || m_failed)
         return false;
-    if (!syncFileToDisk(m_file))
+    if (!Ostra::syncFileToDisk(m_file))
         m_failed = true;
     return !m_failed;
 }

@@ -1,6 +1,6 @@
 #include "sdk/track.h"
 
-#include "sdk/file_ops.h"
+#include "ostra/file_ops.h"
 #include "sdk/track_storage.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ template <typename T> bool Track<T>::deserialize(IIDevice& device, std::uint32_t
             // first write touches it.
             std::vector<T>().swap(m_samples);
             m_samples.reserve(count);
-            adviseLargeBuffer(m_samples.data(), static_cast<std::size_t>(bytes));
+            Ostra::adviseLargeBuffer(m_samples.data(), static_cast<std::size_t>(bytes));
         }
         m_samples.assign(count, T{});
         if (count == 0 || !countRead)

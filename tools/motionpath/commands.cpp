@@ -3,7 +3,7 @@
 #include "samples_csv.h"
 #include "track_samples.h"
 
-#include "sdk/file_ops.h"
+#include "ostra/file_ops.h"
 #include "sdk/funscript.h"
 #include "sdk/motion_path_file.h"
 #include "sdk/set_track_data_transformation.h"
@@ -336,7 +336,7 @@ int runImportCsv(const QStringList& args)
     std::FILE* in = stdin;
     if (!fromStdin) {
         std::string reason;
-        in = SDK::openRegularFile(QFile::encodeName(args[1]).toStdString(), reason);
+        in = Ostra::openRegularFile(QFile::encodeName(args[1]).toStdString(), reason);
         if (!in)
             return fail(QStringLiteral("cannot read '%1': %2")
                             .arg(source, QString::fromLocal8Bit(reason.c_str())));

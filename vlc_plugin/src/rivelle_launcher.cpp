@@ -1,8 +1,8 @@
 #include "rivelle_launcher.h"
 
+#include "ostra/detached_process.h"
 #include "ostra/log.h"
 #include "ostra/registry.h"
-#include "process_launch.h"
 
 int launchRivelle()
 {
@@ -20,7 +20,8 @@ int launchRivelle()
         folder.pop_back();
 
     Ostra::logDebug("Call to ShellExecute");
-    const int result = launchDetached(folder + "/" + programFileName("Rivelle"), folder);
+    const int result =
+        Ostra::launchDetached(folder + "/" + Ostra::programFileName("Rivelle"), {}, folder);
     Ostra::logDebug("ShellExecute has exited with code: %d", result);
     return result;
 }

@@ -4,12 +4,12 @@
 #include "input_follower.h"
 #include "input_state.h"
 #include "media_publisher.h"
-#include "process_launch.h"
 #include "rivelle_launcher.h"
 
 #include "arvenko_version.h"
 #include "ostra/clock.h"
 #include "ostra/log.h"
+#include "ostra/process_info.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -211,7 +211,8 @@ int Open(vlc_object_t* object)
         Ostra::logDebug("Open (version %s)", ARVENKO_VERSION_TEXT);
         auto sys = std::make_unique<intf_sys_t>();
         sys->playlist = pl_Get(intf);
-        sys->publisher = std::make_unique<MediaPublisher>(kMediaDataBlockName, currentProcessId());
+        sys->publisher =
+            std::make_unique<MediaPublisher>(kMediaDataBlockName, Ostra::currentProcessId());
         sys->follower = std::make_unique<VlcInputFollower>(*sys->publisher);
         sys->publisher->announce();
 

@@ -1,9 +1,8 @@
 #include "editor/input_recorder_worker.h"
 
-#include "thread_priority.h"
-
 #include "ostra/clock.h"
 #include "ostra/log.h"
+#include "ostra/thread_priority.h"
 
 #include <QThread>
 
@@ -148,7 +147,8 @@ void InputRecorderWorker::onStart()
             emit error();
         return;
     }
-    Ostra::logDebug("InputRecorderWorker: recording at %s priority", raiseCurrentThreadPriority());
+    Ostra::logDebug("InputRecorderWorker: recording at %s priority",
+                    Ostra::raiseCurrentThreadPriority());
     Ostra::TimerResolutionGuard timerGuard;
     Ostra::Stopwatch stopwatch;
     const std::int64_t periodUs = m_intervalMs * 1000;

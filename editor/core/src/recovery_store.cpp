@@ -1,6 +1,6 @@
 #include "editor/recovery_store.h"
 
-#include "sdk/file_ops.h"
+#include "ostra/file_ops.h"
 #include "sdk/motion_path_file.h"
 #include "sdk/track_storage_bare.h"
 
@@ -32,7 +32,7 @@ std::string localPath(const QString& path)
 bool writeWhole(const QString& path, const char* data, std::int64_t bytes, QString& error)
 {
     std::string reason;
-    const bool ok = SDK::saveFileSafely(
+    const bool ok = Ostra::saveFileSafely(
         localPath(path),
         [data, bytes](std::FILE* file) {
             return bytes == 0 ||
@@ -202,7 +202,7 @@ void MotionPathImage::reserve(std::int64_t bytes)
         return;
     std::vector<char>().swap(m_buffer);
     m_buffer.reserve(std::size_t(bytes));
-    SDK::adviseLargeBuffer(m_buffer.data(), std::size_t(bytes)); // fewer pages to walk in take()
+    Ostra::adviseLargeBuffer(m_buffer.data(), std::size_t(bytes)); // fewer pages to walk in take()
     m_buffer.assign(std::size_t(bytes), 0); // every page written once now, not during take()
     m_size = 0;
 }

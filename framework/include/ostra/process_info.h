@@ -14,6 +14,10 @@ bool processAlive(std::uint32_t processId);
 // the process is gone or the system does not tell.
 bool processStartMs(std::uint32_t processId, std::uint64_t& startMs);
 
+// Processor time (user and system) the process has used so far, in milliseconds. False when the
+// process is gone or the system does not tell.
+bool processCpuMs(std::uint32_t processId, std::uint64_t& cpuMs);
+
 // The writer of a record stamped timestampMs (on the clock of now()) is still there: its
 // process runs and started no later than the record was written. A process that started later
 // merely reuses the id of the one that wrote.

@@ -2,6 +2,8 @@
 // freedesktop FileManager1 interface with xdg-open as fallback, processes from /proc.
 #include "ostra/process.h"
 
+#include "ostra/detached_process.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
@@ -84,7 +86,7 @@ void QtProcess::showInFileManager(const QString& path)
     if (showWithFileManagerService(info.absoluteFilePath(), isFile))
         return;
     const QString folder = isFile ? info.absolutePath() : info.absoluteFilePath();
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{folder}))
+    if (launchDetached("xdg-open", {QFile::encodeName(folder).toStdString()}, std::string()) != 0)
         qWarning().noquote() << "QtProcess: Failed to open the file manager on" << folder;
 }
 

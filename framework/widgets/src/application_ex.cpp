@@ -2,6 +2,7 @@
 
 #include "ostra/application_log.h"
 #include "ostra/crash_handler.h"
+#include "ostra/detached_process.h"
 #include "ostra/log.h"
 #include "ostra/process.h"
 #include "ostra/quit_signals.h"
@@ -9,8 +10,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -86,8 +87,13 @@ ApplicationEx::ApplicationEx(int& argc, char** argv, const QString& logName,
 ApplicationEx::~ApplicationEx()
 {
     m_enforcer.reset();
-    if (m_restartRequested)
-        QProcess::startDetached(applicationFilePath(), QStringList{QLatin1String(DelayedArgument)});
+    if (m_restartRequested) {
+        const int error = launchDetached(QFile::encodeName(applicationFilePath()).toStdString(),
+                                         {DelayedArgument}, std::string());
+        if (error != 0)
+            logWrite(LogLevel::Error, "Restart: the program did not start (system error %d)",
+                     error);
+    }
     g_created.store(false);
 }
 

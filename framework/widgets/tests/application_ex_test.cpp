@@ -159,6 +159,17 @@ TEST_F(ApplicationExTest, TerminationRequestsQuitCleanlyWithoutReport)
                     .isEmpty());
 }
 
+// A restart asked for starts the program again, detached, once this instance has ended.
+TEST_F(ApplicationExTest, RestartStartsTheProgramAgain)
+{
+    EXPECT_EQ(run(QStringLiteral("restart")), 0);
+    const QString noted = m_home.filePath(QStringLiteral("message.txt"));
+    ASSERT_TRUE(waitForFile(noted)) << "the program was not started again";
+    QFile message(noted);
+    ASSERT_TRUE(message.open(QIODevice::ReadOnly));
+    EXPECT_EQ(message.readAll(), QByteArray("restarted"));
+}
+
 TEST_F(ApplicationExTest, CrashWritesOneReportOfItsKindAndRestartsWithTheMessage)
 {
     const struct

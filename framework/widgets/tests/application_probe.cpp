@@ -1,8 +1,10 @@
 // A program built on ApplicationEx, driven by the tests through its environment:
 //   PROBE_KEY     instance key
 //   PROBE_MODE    "run" (serve until killed),
-//                 "crash:segv|abort|terminate|purevirtual|threadoverflow"
-//   PROBE_OUTPUT  file that receives the text of the crash message box (restarted instance)
+//                 "crash:segv|abort|terminate|purevirtual|threadoverflow",
+//                 "restart" (restarts itself; the restarted instance notes it and ends)
+//   PROBE_OUTPUT  file that receives the text of the crash message box, or "restarted"
+//                 (restarted instance)
 // Prints "primary", "front", "kill", "custom:TEXT" as things happen; exit code 2 when refused.
 #include "ostra/application_ex.h"
 
@@ -101,6 +103,13 @@ int main(int argc, char** argv)
     const QString mode = qEnvironmentVariable("PROBE_MODE");
     if (mode.startsWith(QLatin1String("crash:")))
         crash(mode.mid(6));
+    if (mode == QLatin1String("restart")) {
+        if (app.hasArgument(QLatin1String(Ostra::ApplicationEx::DelayedArgument))) {
+            QFile out(qEnvironmentVariable("PROBE_OUTPUT"));
+            return out.open(QIODevice::WriteOnly) && out.write("restarted") == 9 ? 0 : 1;
+        }
+        QTimer::singleShot(0, &app, &Ostra::ApplicationEx::restart);
+    }
 
     QObject::connect(&app, &Ostra::ApplicationEx::bringToFrontRequested,
                      [] { say(QStringLiteral("front")); });

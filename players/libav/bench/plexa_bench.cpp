@@ -9,6 +9,7 @@
 //                                      click heard at the sound server's null sink
 // The clip's frames carry their number in eight stripes (scripts/bench-plexa makes it; for
 // avsync, the flashing clip).
+#include "cpu_time.h"
 #include "media_source.h"
 #include "packet_decoders.h"
 #include "player_libav.h"
@@ -42,14 +43,6 @@ extern "C" {
 
 namespace {
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 int decodeBench(const std::string& clip)
 {
     MediaSource source(clip, false);
@@ -66,7 +59,7 @@ int decodeBench(const std::string& clip)
     long frames = 0;
     QElapsedTimer clock;
     clock.start();
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = TestSupport::cpuSeconds();
     auto collect = [&] {
         while (AbstractVideoFrame* frame = decoder.receive()) {
             ++frames;
@@ -84,7 +77,7 @@ int decodeBench(const std::string& clip)
     collect();
     const double seconds = clock.elapsed() / 1000.0;
     std::printf("decode+rgba: %ld frames in %.2f s = %.1f frames/s, CPU %.0f %%\n", frames, seconds,
-                frames / seconds, 100.0 * (cpuSeconds() - cpuStart) / seconds);
+                frames / seconds, 100.0 * (TestSupport::cpuSeconds() - cpuStart) / seconds);
     av_packet_free(&packet);
     while (AbstractVideoFrame* frame = freeFrames.pop())
         delete frame;
@@ -144,7 +137,7 @@ int playBench(const std::string& clip, int seconds, double frameRate)
     Player p(clip);
     p.player.play();
     runFor(1000); // settle
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = TestSupport::cpuSeconds();
     QElapsedTimer clock;
     clock.start();
     std::vector<double> dropped;
@@ -181,7 +174,7 @@ int playBench(const std::string& clip, int seconds, double frameRate)
                 "%.0f, max %.0f; "
                 "CPU %.0f %% (all threads); AD %lld VD %lld GL %lld\n",
                 seconds, shownTotal, dueTotal, percentile(dropped, 0.5), percentile(dropped, 0.99),
-                percentile(dropped, 1.0), 100.0 * (cpuSeconds() - cpuStart) / wall,
+                percentile(dropped, 1.0), 100.0 * (TestSupport::cpuSeconds() - cpuStart) / wall,
                 static_cast<long long>(statistics.audioDecoderRate),
                 static_cast<long long>(statistics.videoDecoderRate),
                 static_cast<long long>(statistics.renderRate));

@@ -2,10 +2,11 @@
 // stream of this process, from the server's list of playback streams.
 #include "sound_server_latency.h"
 
+#include "ostra/process_info.h"
+
 #include <pulse/context.h>
 #include <pulse/introspect.h>
 #include <pulse/thread-mainloop.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -30,7 +31,7 @@ class PulseLatency : public SoundServerLatency
 {
 public:
     explicit PulseLatency(std::function<double()> handedMs)
-        : m_handedMs(std::move(handedMs)), m_pid(std::to_string(getpid()))
+        : m_handedMs(std::move(handedMs)), m_pid(std::to_string(Ostra::currentProcessId()))
     {
     }
     ~PulseLatency() override

@@ -1,5 +1,5 @@
 #pragma once
-// Finding, checking and opening the installed VLC (operating-system specific backends).
+// Finding, checking and opening the installed VLC.
 #include "vlc_api.h"
 #include "vlc_locator.h"
 

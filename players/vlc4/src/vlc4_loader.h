@@ -11,7 +11,7 @@
 // line, when it cannot. The table lives for the rest of the process.
 const Vlc4Api* loadVlc4(const QString& requiredVersion);
 
-// Resolves the functions of an opened libvlc (operating-system specific). Null, after the
+// Resolves the functions of an opened libvlc (vlc4_api.cpp). Null, after the
 // critical line naming the first missing function, when one is missing.
 const Vlc4Api* resolveVlc4Api(void* library);
 

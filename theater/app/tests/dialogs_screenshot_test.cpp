@@ -5,6 +5,7 @@
 #include "arvenko_version.h"
 #include "info_dialog.h"
 #include "ostra/simple_about_box.h"
+#include "qt_gui_support.h"
 #include "rivelle/vlc_integration.h"
 #include "rivelle_settings.h"
 #include "sdk/shaping_settings.h"
@@ -34,28 +35,9 @@
 
 namespace {
 
-// The application lives from the first test to gtest's tear-down, before static destructors.
-QApplication* g_app = nullptr;
-
-class ApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        delete g_app;
-        g_app = nullptr;
-    }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
 QApplication& application()
 {
-    static int argc = 1;
-    static char name[] = "rivelle_dialog_tests";
-    static char* argv[] = {name, nullptr};
-    if (!g_app)
-        g_app = new QApplication(argc, argv);
-    return *g_app;
+    return TestSupport::guiApplication("rivelle_dialog_tests");
 }
 
 // The motion path is elided to its label's width on purpose: only a path too long for the label
@@ -71,35 +53,21 @@ void expectElidedOnlyWhenLong(QLabel* label, const QString& what)
         EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width()) << qPrintable(what);
 }
 
-// Every visible label and button shows its whole text.
+// Every visible label and button shows its whole text; the motion path's may be elided.
 void expectNothingClipped(QWidget* window, const QString& what)
 {
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (!label->isVisible())
-            continue;
-        if (label->objectName() == QLatin1String("motionPathValue")) {
-            expectElidedOnlyWhenLong(label, what);
-            continue;
-        }
-        const QSize needed = label->wordWrap()
-                                 ? QSize(label->width(), label->heightForWidth(label->width()))
-                                 : label->sizeHint();
-        EXPECT_LE(needed.width(), label->width()) << qPrintable(what + ": " + label->text());
-        EXPECT_LE(needed.height(), label->height()) << qPrintable(what + ": " + label->text());
-    }
-    for (QPushButton* button : window->findChildren<QPushButton*>()) {
-        if (button->isVisible()) {
-            EXPECT_LE(button->sizeHint().width(), button->width())
-                << qPrintable(what + ": " + button->text());
-        }
-    }
+    TestSupport::expectTextsFit(window, what, [&what](QLabel* label) {
+        if (label->objectName() != QLatin1String("motionPathValue"))
+            return false;
+        expectElidedOnlyWhenLong(label, what);
+        return true;
+    });
 }
 
 void shoot(QWidget* window, const QString& name)
 {
     window->show();
-    QApplication::processEvents();
-    window->grab().save(QStringLiteral(SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+    TestSupport::shoot(window, QStringLiteral(SCREENSHOT_DIR), name);
     expectNothingClipped(window, name);
 }
 

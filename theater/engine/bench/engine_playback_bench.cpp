@@ -3,6 +3,7 @@
 // gives how far each sent sample lies outside the window the player's true time allows, the
 // send period, and the engine's CPU use.
 // Usage: rivelle_engine_bench [SECONDS]   (default 600)
+#include "cpu_time.h"
 #include "indexed_motion_path.h"
 #include "media/media_data.h"
 #include "ostra/clock.h"
@@ -26,7 +27,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -42,14 +42,6 @@ public:
     int loadResult = -1;
     bool closed = false;
 };
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -143,7 +135,7 @@ int main(int argc, char** argv)
     {
         auto engine = ControlEngineFactory(names).create(&context, *storage);
         engine->start();
-        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+        const double cpuBefore = TestSupport::cpuSeconds();
         const std::uint64_t wallBeforeUs = Ostra::now(true);
         std::thread player(playerThread, names.mediaData,
                            "file://" + folder.filePath(QStringLiteral("Movie.mp4")).toStdString(),
@@ -157,7 +149,8 @@ int main(int argc, char** argv)
         poll.start(100);
         loop.exec();
         player.join();
-        const double engineCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore - timeline.publisherCpuSeconds;
+        const double engineCpu =
+            TestSupport::cpuSeconds() - cpuBefore - timeline.publisherCpuSeconds;
         const double wall = double(Ostra::now(true) - wallBeforeUs) / 1e6;
         std::printf("load result %d, engine CPU %.3f s over %.1f s wall = %.2f %% of one core\n",
                     context.loadResult, engineCpu, wall, 100.0 * engineCpu / wall);

@@ -1,7 +1,7 @@
 #include "plugin_files.h"
 
+#include "ostra/file_ops.h"
 #include "ostra/registry.h"
-#include "sdk/file_ops.h"
 
 #include <QFile>
 #include <QtDebug>
@@ -37,7 +37,7 @@ bool sameContent(const QString& first, const QString& second)
 
 bool replaceFileContents(const QString& path, const QByteArray& bytes, std::string& reason)
 {
-    return SDK::saveFileSafely(
+    return Ostra::saveFileSafely(
         QFile::encodeName(path).toStdString(),
         [&bytes](std::FILE* file) {
             return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file) ==

@@ -2,7 +2,7 @@
 
 #include "plugin_files.h"
 
-#include "sdk/file_ops.h"
+#include "ostra/file_ops.h"
 #include "sdk/motion_path_file.h"
 
 #include <QDebug>
@@ -49,7 +49,7 @@ struct ConfigurationText
 bool readConfiguration(const QString& path, ConfigurationText& text)
 {
     std::string reason;
-    std::FILE* handle = SDK::openRegularFile(QFile::encodeName(path).toStdString(), reason);
+    std::FILE* handle = Ostra::openRegularFile(QFile::encodeName(path).toStdString(), reason);
     if (!handle) {
         qCritical().noquote() << "Cannot read VLC configuration" << path + ":" << reason.c_str();
         return false;

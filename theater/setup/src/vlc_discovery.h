@@ -1,5 +1,5 @@
 #pragma once
-// Operating-system side of the VLC discovery.
+// Where the installed VLC is and which version it is, for installing the plug-in.
 #include "vlc_version.h"
 
 #include <QString>

@@ -18,6 +18,7 @@ public:
     static PlayerFactoryFunction resolveFactory(ModuleFile& moduleFile,
                                                 const std::string& exportName, std::string& error);
 
-    // Linux module file name: the module name plus ".so" ("Strand3_64" -> "Strand3_64.so").
+    // The module file name: the module name plus the system's suffix ("Strand3_64" ->
+    // "Strand3_64.so"; "Strand3_64.dll" on Windows).
     static std::string fileName(const std::string& moduleName);
 };

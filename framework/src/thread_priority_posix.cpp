@@ -1,10 +1,12 @@
-#include "thread_priority.h"
+#include "ostra/thread_priority.h"
 
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+namespace Ostra {
 
 const char* raiseCurrentThreadPriority()
 {
@@ -29,3 +31,5 @@ const char* raiseCurrentThreadPriority()
     }
     return "normal";
 }
+
+} // namespace Ostra

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace SDK {
+namespace Ostra {
 
 // Size in bytes of an open file, or -1.
 std::int64_t openFileSize(std::FILE* file);
@@ -38,4 +38,4 @@ std::FILE* openRegularFile(const std::string& path, std::string& error);
 bool saveFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& write,
                     std::string& error);
 
-} // namespace SDK
+} // namespace Ostra

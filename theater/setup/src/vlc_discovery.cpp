@@ -1,7 +1,9 @@
-// Linux: the VLC of "SOFTWARE\\VideoLAN\\VLC" "InstallDir" when configured (its "plugins" folder
-// inside), otherwise the system's libvlc, whose plug-ins sit in "vlc/plugins" beside the core.
+// The VLC of "SOFTWARE\\VideoLAN\\VLC" "InstallDir" when configured (its "plugins" folder
+// inside), otherwise the system's libvlc, whose plug-ins sit where the system keeps them beside
+// the core (ostra/vlc_files.h).
 #include "vlc_discovery.h"
 
+#include "ostra/vlc_files.h"
 #include "vlc_locator.h"
 
 #include <QFileInfo>
@@ -24,7 +26,8 @@ VlcDiscovery discoverVlcInstallation()
     } else {
         const QString core = libVlcCorePath(library);
         if (!core.isEmpty())
-            found.folder = QFileInfo(core).absolutePath() + QStringLiteral("/vlc");
+            found.folder = QString::fromStdString(
+                Ostra::vlcPluginParentFolder(QFileInfo(core).absolutePath().toStdString()));
     }
     closeLibVlc(library);
     return found;

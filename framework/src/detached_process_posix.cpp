@@ -1,12 +1,15 @@
-#include "process_launch.h"
+#include "ostra/detached_process.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+
+namespace Ostra {
 
 namespace {
 
@@ -24,25 +27,50 @@ void reportError(int pipeFd, int error)
     }
 }
 
-} // namespace
-
-std::uint32_t currentProcessId()
+// The file a program name stands for: a name with a folder as it is, a bare name the first
+// executable of that name in PATH. Done before fork, where searching is not allowed.
+std::string resolveProgram(const std::string& program)
 {
-    return static_cast<std::uint32_t>(getpid());
+    if (program.empty() || program.find('/') != std::string::npos)
+        return program;
+    const char* searchPath = std::getenv("PATH");
+    const std::string folders = searchPath ? searchPath : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return std::string();
 }
+
+} // namespace
 
 std::string programFileName(const std::string& baseName)
 {
     return baseName;
 }
 
-int launchDetached(const std::string& program, const std::string& workingDirectory)
+int launchDetached(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& workingDirectory)
 {
+    const std::string file = resolveProgram(program);
+    if (file.empty())
+        return ENOENT;
     // Everything the children need is prepared before fork: after it only async-signal-safe
-    // calls are allowed (VLC runs many threads).
-    char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-    const char* path = program.c_str();
-    const char* folder = workingDirectory.c_str();
+    // calls are allowed (the host may run many threads).
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const char* path = file.c_str();
+    const char* folder = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
 
     // The exec error travels back through a pipe that closes by itself on a successful exec.
     int errorPipe[2];
@@ -70,11 +98,11 @@ int launchDetached(const std::string& program, const std::string& workingDirecto
             _exit(1);
         }
         if (child == 0) {
-            if (chdir(folder) != 0) {
+            if (folder && chdir(folder) != 0) {
                 reportError(errorPipe[1], errno);
                 _exit(127);
             }
-            execve(path, arguments, environ);
+            execve(path, argv.data(), environ);
             reportError(errorPipe[1], errno);
             _exit(127);
         }
@@ -93,3 +121,5 @@ int launchDetached(const std::string& program, const std::string& workingDirecto
     close(errorPipe[0]);
     return received == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
+
+} // namespace Ostra

@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+namespace TestSupport {
+
 double cpuSeconds()
 {
     rusage usage;
@@ -9,3 +11,5 @@ double cpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+} // namespace TestSupport

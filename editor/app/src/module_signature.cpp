@@ -1,5 +1,5 @@
-#include "module_log_codes.h"
 #include "module_signature.h"
+#include "module_log_codes.h"
 #include "module_trust_list.h"
 
 #include "ostra/log.h"

@@ -1,4 +1,4 @@
-#include "sdk/file_ops.h"
+#include "ostra/file_ops.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace SDK {
+namespace Ostra {
 
 namespace {
 
@@ -210,4 +210,4 @@ bool saveFileSafely(const std::string& path, const std::function<bool(std::FILE*
     return ok;
 }
 
-} // namespace SDK
+} // namespace Ostra

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace TestSupport {
+
 double cpuSeconds()
 {
     FILETIME created, exited, kernel, user;
@@ -14,3 +16,5 @@ double cpuSeconds()
     };
     return (ticks(kernel) + ticks(user)) / 1e7;
 }
+
+} // namespace TestSupport

@@ -4,8 +4,6 @@
 
 #include <QtGlobal>
 
-#include <dlfcn.h>
-
 #include <map>
 
 const Vlc4Api* resolveVlc4Api(void* library)

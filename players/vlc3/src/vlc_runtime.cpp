@@ -4,8 +4,6 @@
 
 #include <QtGlobal>
 
-#include <dlfcn.h>
-
 #include <map>
 
 VlcInstallation discoverVlc()
@@ -21,7 +19,7 @@ VlcInstallation discoverVlc()
     }
     installation.version = libVlcVersion(library);
     if (installation.version.isNotFound()) {
-        ::dlclose(library);
+        closeLibVlc(library);
         return installation;
     }
     installation.library = library;
@@ -75,7 +73,7 @@ const VlcApi* loadVlc(VlcInstallation& installation)
         resolveLibVlcFunction(library, "libvlc_event_attach", api.event_attach) &&
         resolveLibVlcFunction(library, "libvlc_event_detach", api.event_detach);
     if (!resolved) {
-        ::dlclose(library);
+        closeLibVlc(library);
         installation.library = nullptr;
         return nullptr;
     }
@@ -84,8 +82,7 @@ const VlcApi* loadVlc(VlcInstallation& installation)
 
 void closeVlc(VlcInstallation& installation)
 {
-    if (installation.library)
-        ::dlclose(installation.library);
+    closeLibVlc(installation.library);
     installation.library = nullptr;
 }
 
