@@ -20,12 +20,6 @@ SampleSpan spanAround(const PathPoints& points, std::size_t k)
             k + 1 < points.size() ? points[k + 1].index : points[k].index};
 }
 
-PathPoints::const_iterator firstAtOrAfter(const PathPoints& points, int index)
-{
-    return std::lower_bound(points.begin(), points.end(), index,
-                            [](const PathPoint& p, int i) { return p.index < i; });
-}
-
 int lineValue(const PathPoint& a, const PathPoint& b, int index)
 {
     const double t = double(index - a.index) / double(b.index - a.index);
@@ -146,17 +140,10 @@ void draw(const PathPoints& points, const std::vector<SampleSpan>& spans, std::v
     }
 }
 
-int nearest(const PathPoints& points, int index)
+PathPoints::const_iterator firstAtOrAfter(const PathPoints& points, int index)
 {
-    if (points.empty())
-        return -1;
-    const auto at = firstAtOrAfter(points, index);
-    if (at == points.end())
-        return int(points.size()) - 1;
-    if (at == points.begin())
-        return 0;
-    const auto before = at - 1;
-    return int((index - before->index <= at->index - index ? before : at) - points.begin());
+    return std::lower_bound(points.begin(), points.end(), index,
+                            [](const PathPoint& p, int i) { return p.index < i; });
 }
 
 } // namespace PointEditing

@@ -68,7 +68,7 @@ PointEdit remove(const PathPoints& points, const std::vector<std::size_t>& which
 void draw(const PathPoints& points, const std::vector<SampleSpan>& spans,
           std::vector<int>& samples);
 
-// The index in `points` of the point nearest to `index`, or -1 for no points.
-int nearest(const PathPoints& points, int index);
+// The first point at or after sample `index`.
+PathPoints::const_iterator firstAtOrAfter(const PathPoints& points, int index);
 
 } // namespace PointEditing
