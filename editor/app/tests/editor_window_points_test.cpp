@@ -44,7 +44,7 @@ TEST_F(EditorWindow, PointsToolAddsMovesAndDeletesPointsAsUndoableSteps)
     const int track = m_window->rows().rows().front()->trackId();
     const std::vector<int> empty = samplesOf(storage(), track);
     const std::vector<std::vector<int>> before = wholePath();
-    ASSERT_EQ(storage().trackIds().front(), track);
+    ASSERT_EQ(storage().trackIds().front(), track); // wholePath()[0]
 
     auto* toolButton = m_window->findChild<QToolButton*>(QStringLiteral("pointsButton"));
     ASSERT_NE(toolButton, nullptr);
@@ -109,4 +109,56 @@ TEST_F(EditorWindow, PointsToolAddsMovesAndDeletesPointsAsUndoableSteps)
     EXPECT_EQ(samplesOf(storage(), track), empty);
     EXPECT_TRUE(m_window->rows().state().hasSelection());
     EXPECT_EQ(wholePath(), before);
+}
+
+TEST_F(EditorWindow, PointsToolDerivesThePointsOfTheSelectedRangeAndEditsThemInPlace)
+{
+    start(MotionOnlyPlayerMode);
+    newMotionOnlyPath(60000);
+    TrackPlotWidget* plot = row(0);
+    const int track = m_window->rows().rows().front()->trackId();
+    auto* toolButton = m_window->findChild<QToolButton*>(QStringLiteral("pointsButton"));
+    ASSERT_NE(toolButton, nullptr);
+    const PointsTool& tool = m_window->pointsTool();
+
+    // With the tool on, an effect over the whole path gives the whole path's points anew.
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    key(Qt::Key_A);
+    addFormulaEffect(
+        QStringLiteral("return 20000 * Math.sin(time / 150) + 3000 * Math.sin(time / 9)"));
+    ASSERT_TRUE(waitIdle());
+    plot->repaint();
+    EXPECT_GT(tool.points().points(track).size(), 50u);
+    EXPECT_EQ(tool.points().points(track).back().index, 5999);
+
+    // Switched on over a selection: that range's points only.
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    dragOnRow(plot, plot->width() / 3, plot->width() / 3 + plot->width() / 16);
+    const QPoint selection = m_window->rows().state().selection();
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    const PathPoints points = tool.points().points(track);
+    ASSERT_GT(points.size(), 5u);
+    EXPECT_EQ(points.front().index, std::min(selection.x(), selection.y()));
+    EXPECT_EQ(points.back().index, std::max(selection.x(), selection.y()));
+    chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Zoom to selection"));
+
+    // A point dragged up: only the samples between its neighbours change.
+    const std::vector<std::vector<int>> before = wholePath();
+    const std::size_t k = points.size() / 2;
+    const QPoint handle = plot->pixelOf(points[k].index, points[k].value);
+    dragPlot(plot, handle, handle - QPoint(0, plot->height() / 5));
+    GuiTest::shoot(m_window, QStringLiteral("window_points_derived"));
+    const PathPoints edited = tool.points().points(track);
+    ASSERT_EQ(edited.size(), points.size());
+    EXPECT_EQ(edited[k].index, points[k].index);
+    EXPECT_GT(edited[k].value, points[k].value);
+    std::vector<std::vector<int>> after = wholePath();
+    for (int i = points[k - 1].index; i <= points[k + 1].index; ++i)
+        after[0][std::size_t(i)] = before[0][std::size_t(i)];
+    EXPECT_EQ(after, before) << "nothing outside the two segments changed";
+    EXPECT_NE(wholePath(), before);
+
+    key(Qt::Key_Z);
+    EXPECT_EQ(wholePath(), before);
+    EXPECT_EQ(tool.points().points(track), points);
 }

@@ -39,7 +39,7 @@ namespace PointHandles {
 
 // Half the side of a handle's square, in pixels; a press this near to a handle (and a pixel
 // more) takes it.
-constexpr int HalfSize = 4;
+constexpr int HalfSize = 3;
 constexpr int GrabDistancePx = HalfSize + 2;
 
 // Draws the handles at x(index), y(value).

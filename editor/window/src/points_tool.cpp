@@ -11,7 +11,7 @@
 namespace {
 
 // More handles than one per this many pixels of a row are not drawn: zoom in to see them.
-constexpr int PixelsPerHandle = 3;
+constexpr int PixelsPerHandle = 8;
 
 } // namespace
 
@@ -158,16 +158,21 @@ void PointsTool::onPointer(const PlotPointer& pointer, int trackId)
             selected = {index};
         }
         select(trackId, std::move(selected));
-        m_drag = Drag{trackId, hit, points[std::size_t(hit)], false};
+        m_drag =
+            Drag{trackId, hit, {pointer.index, pointer.value}, points[std::size_t(hit)], false};
         m_rows.repaintAll();
         return;
     }
     case QEvent::MouseMove: {
         if (m_drag.trackId != trackId || m_drag.point < 0)
             return;
-        const PointEdit preview =
-            PointEditing::move(points, std::size_t(m_drag.point), {pointer.index, pointer.value},
-                               int(m_controller.sampleCount()));
+        // The point moves as far as the mouse did: a handle grabbed off its centre does not
+        // jump, and a drag straight up or down keeps its time.
+        const PathPoint& from = points[std::size_t(m_drag.point)];
+        const PathPoint to{from.index + pointer.index - m_drag.grab.index,
+                           from.value + pointer.value - m_drag.grab.value};
+        const PointEdit preview = PointEditing::move(points, std::size_t(m_drag.point), to,
+                                                     int(m_controller.sampleCount()));
         m_drag.to = preview.points[std::size_t(m_drag.point)];
         m_drag.moved = preview.changes();
         m_rows.repaintAll();

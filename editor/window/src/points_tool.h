@@ -68,6 +68,7 @@ private:
     {
         int trackId = -1; // -1: no drag
         int point = -1;   // its place in the track's points
+        PathPoint grab;   // the sample and value under the mouse when it was pressed
         PathPoint to;
         bool moved = false;
     } m_drag;
