@@ -102,6 +102,20 @@ TEST_F(EditorWindow, PointsToolAddsMovesAndDeletesPointsAsUndoableSteps)
     EXPECT_EQ(samplesOf(storage(), track), empty);
     EXPECT_FALSE(m_window->actions()[Actions::Undo]->isEnabled());
 
+    // Pressed away from the points and dragged on, the new point goes with the mouse: two
+    // steps, the second one the move.
+    const QPoint press(plot->width() / 4, plot->height() / 2);
+    dragPlot(plot, press, press + QPoint(plot->width() / 10, -plot->height() / 4));
+    const PathPoints placed = tool.points().points(track);
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_EQ(placed[1].index, plot->positionAt(press.x() + plot->width() / 10));
+    EXPECT_GT(placed[1].value, 10000);
+    key(Qt::Key_Z);
+    ASSERT_EQ(tool.points().points(track).size(), 3u);
+    EXPECT_EQ(tool.points().points(track)[1].index, plot->positionAt(press.x()));
+    key(Qt::Key_Z);
+    EXPECT_EQ(samplesOf(storage(), track), empty);
+
     // Switched off, a click on the rows selects again and adds nothing.
     QTest::mouseClick(toolButton, Qt::LeftButton);
     EXPECT_FALSE(m_window->actions()[Actions::PointsTool]->isChecked());

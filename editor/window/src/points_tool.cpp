@@ -143,9 +143,19 @@ void PointsTool::onPointer(const PlotPointer& pointer, int trackId)
             return;
         const int hit = handleAt(pointer, trackId);
         if (hit < 0) {
-            const PathPoint added{pointer.index, pointer.value};
-            push(trackId, PointEditing::insert(points, added));
-            select(trackId, {added.index});
+            const PointEdit edit = PointEditing::insert(points, {pointer.index, pointer.value});
+            push(trackId, edit);
+            // The new point is selected and, while the button is held, dragged on (a second
+            // step once it moves).
+            const PathPoints& now = m_points->points(trackId);
+            const auto added = PointEditing::firstAtOrAfter(now, pointer.index);
+            select(trackId, {pointer.index});
+            if (added != now.end())
+                m_drag = Drag{trackId,
+                              int(added - now.begin()),
+                              {pointer.index, pointer.value},
+                              *added,
+                              false};
             m_rows.repaintAll();
             return;
         }
@@ -187,8 +197,8 @@ void PointsTool::onPointer(const PlotPointer& pointer, int trackId)
             const int from = points[std::size_t(drag.point)].index;
             push(trackId, PointEditing::move(points, std::size_t(drag.point), drag.to,
                                              int(m_controller.sampleCount())));
-            m_selected.erase(from);
-            m_selected.insert(drag.to.index);
+            if (m_selected.erase(from)) // a Ctrl+press may have just taken it out
+                m_selected.insert(drag.to.index);
         }
         m_rows.repaintAll();
         return;
