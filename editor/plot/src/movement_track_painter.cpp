@@ -84,6 +84,10 @@ void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange r
         query->text = readoutAt(range.first);
         return;
     }
+    if (auto* query = dynamic_cast<DrawingRangeQuery*>(&device)) {
+        query->range = drawingRange();
+        return;
+    }
     if (dynamic_cast<RecordedSamplesNotice*>(&device)) {
         samplesRecorded(range.first, range.second);
         return;
@@ -92,14 +96,8 @@ void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange r
     if (!walk)
         return;
     const int height = walk->height;
-    const auto drawingRange = static_cast<std::int64_t>(static_cast<double>(scale()) * 1.2);
-    const auto y = [&](int value) {
-        if (drawingRange == 0)
-            return height / 2;
-        return static_cast<int>(static_cast<float>(height / 2) -
-                                static_cast<float>(height) * static_cast<float>(value) * 0.5f /
-                                    static_cast<float>(drawingRange));
-    };
+    const std::int64_t valueRange = drawingRange();
+    const auto y = [&](int value) { return PlotGeometry::valueY(value, height, valueRange); };
     const auto x = [&](int index) {
         return PlotGeometry::sampleX(walk->right, index, walk->first, walk->last);
     };
@@ -140,6 +138,11 @@ void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange r
         previousX = currentX;
         previousY = currentY;
     }
+}
+
+std::int64_t MovementTrackPainter::drawingRange()
+{
+    return static_cast<std::int64_t>(static_cast<double>(scale()) * 1.2);
 }
 
 void MovementTrackPainter::samplesRecorded(int from, int to)

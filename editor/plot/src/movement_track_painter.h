@@ -45,11 +45,14 @@ public:
     ~MovementTrackPainter() override;
     MovementTrackPainter(const MovementTrackPainter&) = delete;
     MovementTrackPainter& operator=(const MovementTrackPainter&) = delete;
-    // Draws on a PainterDevice; answers a ReadoutQuery; takes a RecordedSamplesNotice.
+    // Draws on a PainterDevice; answers a ReadoutQuery and a DrawingRangeQuery; takes a
+    // RecordedSamplesNotice.
     void paint(SDK::IPainterDevice& device, SDK::SampleRange range, const QRect& target) override;
 
     // The larger of FixedScale and the track's largest absolute value (cached per change).
     std::int64_t scale();
+    // The values a row's height spans, -range..range: the scale with a margin.
+    std::int64_t drawingRange();
     // Scans now, for the current change (scale and block spans); safe beside a paint on the GUI
     // thread.
     void rescan();

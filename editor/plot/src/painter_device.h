@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -60,6 +61,14 @@ class ReadoutQuery : public SDK::IPainterDevice
 {
 public:
     QString text;
+};
+
+// Asks a movement painter, through the same hook, which values its rows span (-range..range);
+// stays 0 on other tracks.
+class DrawingRangeQuery : public SDK::IPainterDevice
+{
+public:
+    std::int64_t range = 0;
 };
 
 // Tells a movement painter, through the same hook, that recording wrote samples range.first to

@@ -47,6 +47,27 @@ inline ColumnSamples columnSamples(int column, int right, int first, int last)
     return {start < end ? start : end - 1, end};
 }
 
+// y of a movement value in a row `height` pixels high that spans -range..range (0 in the
+// middle), as the movement painter draws it.
+inline int valueY(int value, int height, std::int64_t range)
+{
+    if (range == 0)
+        return height / 2;
+    return static_cast<int>(static_cast<float>(height / 2) - static_cast<float>(height) *
+                                                                 static_cast<float>(value) * 0.5f /
+                                                                 static_cast<float>(range));
+}
+
+// The movement value at y, the inverse of valueY (rounded).
+inline int valueAtY(int y, int height, std::int64_t range)
+{
+    if (height <= 0)
+        return 0;
+    const double value = 2.0 * static_cast<double>(height / 2 - y) * static_cast<double>(range) /
+                         static_cast<double>(height);
+    return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5);
+}
+
 // Samples per pixel column.
 inline int sampleStep(int first, int last, int width)
 {

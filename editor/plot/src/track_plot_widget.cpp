@@ -96,6 +96,42 @@ QString TrackPlotWidget::readoutAt(int x) const
     return query.text.isEmpty() ? time : time + QStringLiteral("   ") + query.text;
 }
 
+std::int64_t TrackPlotWidget::drawingRange() const
+{
+    DrawingRangeQuery query;
+    if (m_source.storage) {
+        if (SDK::IPainter* painter = m_source.storage->trackPainter(m_source.trackId))
+            painter->paint(query, {0, 0}, QRect());
+    }
+    return query.range;
+}
+
+int TrackPlotWidget::valueAt(int y) const
+{
+    return PlotGeometry::valueAtY(y, height(), drawingRange());
+}
+
+QPoint TrackPlotWidget::pixelOf(int index, int value) const
+{
+    return QPoint(PlotGeometry::sampleX(rect().right(), index, m_state.first(), m_state.last()),
+                  PlotGeometry::valueY(value, height(), drawingRange()));
+}
+
+void TrackPlotWidget::emitPointer(QMouseEvent* event)
+{
+    PlotPointer pointer;
+    pointer.type = event->type();
+    pointer.index = positionAt(event->pos().x());
+    if (pointer.index < 0)
+        return;
+    pointer.value = valueAt(event->pos().y());
+    pointer.pos = event->pos();
+    pointer.button = event->button();
+    pointer.modifiers = event->modifiers();
+    pointer.plot = this;
+    emit pointerEvent(pointer);
+}
+
 QRect TrackPlotWidget::readoutBox(int x, const QString& text) const
 {
     const QFontMetrics metrics = fontMetrics();
@@ -177,6 +213,18 @@ void TrackPlotWidget::paintEvent(QPaintEvent* event)
         paintGridLines(painter, area, (first / GridSpacing + 1) * GridSpacing, last, x);
     }
 
+    if (m_state.handleSource()) {
+        const std::vector<PlotHandle> handles =
+            m_state.handleSource()(m_source.trackId, first, last);
+        if (!handles.empty()) {
+            const std::int64_t range = drawingRange();
+            const int height = area.height();
+            PointHandles::paint(painter, handles, x, [&](int value) {
+                return PlotGeometry::valueY(value, height, range);
+            });
+        }
+    }
+
     painter.setPen(PlotColours::cursor());
     const int cursorX = x(m_state.cursor());
     painter.drawLine(cursorX, 0, cursorX, area.bottom());
@@ -189,6 +237,7 @@ void TrackPlotWidget::mousePressEvent(QMouseEvent* event)
     const int position = positionAt(event->pos().x());
     if (position >= 0)
         emit pressEvent(position, event->button(), event->globalPos());
+    emitPointer(event);
 }
 
 void TrackPlotWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -196,6 +245,7 @@ void TrackPlotWidget::mouseReleaseEvent(QMouseEvent* event)
     const int position = positionAt(event->pos().x());
     if (position >= 0)
         emit releaseEvent(position, event->button(), event->globalPos());
+    emitPointer(event);
 }
 
 void TrackPlotWidget::mouseMoveEvent(QMouseEvent* event)
@@ -208,6 +258,7 @@ void TrackPlotWidget::mouseMoveEvent(QMouseEvent* event)
     const int position = positionAt(event->pos().x());
     if (position >= 0)
         emit moveEvent(position);
+    emitPointer(event);
 }
 
 void TrackPlotWidget::leaveEvent(QEvent*)

@@ -1,6 +1,8 @@
 #pragma once
 // One track row's plot: background, recorded part, the track's own drawing, selection, grid and
 // play cursor over the shared view; mouse positions come out as sample indices.
+#include "point_handles.h"
+
 #include <QWidget>
 
 namespace SDK {
@@ -35,6 +37,10 @@ public:
     // What the readout under the mouse says at x: the time and the track's value there (empty
     // with no track or motion path).
     QString readoutAt(int x) const;
+    // The movement value at y, and where a point of the track sits (for a movement track; 0 and
+    // the middle otherwise).
+    int valueAt(int y) const;
+    QPoint pixelOf(int index, int value) const;
 
 signals:
     void pressEvent(int position, Qt::MouseButton button, QPoint cursorGlobalPos);
@@ -44,6 +50,8 @@ signals:
     // Whole wheel notches (positive away from the user) over the sample at `position`. Shift
     // turns are left to the scroll area around the rows, which scrolls the rows.
     void wheelTurned(int position, int notches, Qt::KeyboardModifiers modifiers);
+    // Every press, move and release with the sample and value under the mouse (point editing).
+    void pointerEvent(const PlotPointer& pointer);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,6 +65,8 @@ private:
     TrackPlotWidgetState& m_state;
     TrackPlotWidgetSource m_source;
     void paintReadout(QPainter& painter);
+    void emitPointer(QMouseEvent* event);
+    std::int64_t drawingRange() const;
     // Where the readout's box goes for the mouse at x, and all the readout covers there.
     QRect readoutBox(int x, const QString& text) const;
     QRect readoutArea(int x) const;

@@ -1,6 +1,8 @@
 #pragma once
 // The view shared by all track rows: play cursor, selection, visible sample range and zoom.
 // Every row reads it, so the rows scroll and zoom together.
+#include "point_handles.h"
+
 #include <QObject>
 #include <QPoint>
 
@@ -22,6 +24,9 @@ public:
     QPoint viewport() const { return QPoint(m_first, m_last); }
     int zoom() const { return m_zoom; }
     int sampleCount() const { return m_sampleCount; } // -1: no motion path
+    // Where the rows take the handles of tracks edited as points (none by default).
+    void setHandleSource(PlotHandleSource source) { m_handles = std::move(source); }
+    const PlotHandleSource& handleSource() const { return m_handles; }
 
     void setSampleCount(int sampleCount);
     void setSelection(QPoint selection) { m_selection = selection; }
@@ -59,4 +64,5 @@ private:
     int m_last = 0;
     int m_zoom = 1;
     int m_sampleCount = -1;
+    PlotHandleSource m_handles;
 };

@@ -73,6 +73,9 @@ void TrackRowsController::rebuild(const QVector<int>& trackIds)
             motion->smoothingWidget()->setConfiguration(m_processorConfiguration(trackId));
         connect(row->plotWidget(), &TrackPlotWidget::wheelTurned, this,
                 &TrackRowsController::onWheelTurned);
+        connect(
+            row->plotWidget(), &TrackPlotWidget::pointerEvent, this,
+            [this, trackId](const PlotPointer& pointer) { emit pointerEvent(pointer, trackId); });
         connect(row, &TrackRowHolder::plotWidgetMoveEvent, this, &TrackRowsController::moveEvent);
         connect(row, &TrackRowHolder::plotWidgetMouseLeaveEvent, this,
                 &TrackRowsController::mouseLeaveEvent);

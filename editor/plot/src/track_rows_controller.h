@@ -74,6 +74,7 @@ signals:
     void pressEvent(int position, Qt::MouseButton button, QPoint cursorGlobalPos, int trackId);
     void releaseEvent(int position, Qt::MouseButton button, QPoint cursorGlobalPos, int trackId);
     void moveEvent(int position);
+    void pointerEvent(const PlotPointer& pointer, int trackId);
     void mouseLeaveEvent();
     void inputProcessorConfigurationChanged(int trackId, QVariant configuration);
 

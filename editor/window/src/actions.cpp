@@ -33,6 +33,7 @@ Actions::Actions(bool motionOnly, QObject* parent) : QObject(parent)
         {Video360, tr("Video 360"), QString(), true},
         {IntegrateRivelle, tr("Integrate Rivelle"), QString(), false},
         {ExportFunscripts, tr("Export funscripts..."), QString(), false},
+        {PointsTool, tr("Points"), tr("P"), true},
     };
     for (const auto& row : table) {
         auto* action = new QAction(row.text, this);

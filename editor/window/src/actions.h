@@ -33,6 +33,7 @@ public:
         Video360 = 20,
         IntegrateRivelle = 21,
         ExportFunscripts = 22,
+        PointsTool = 23,
     };
 
     Actions(bool motionOnly, QObject* parent = nullptr);

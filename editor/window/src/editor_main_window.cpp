@@ -28,6 +28,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 EditorMainWindow::EditorMainWindow(EditorController& controller, SelectionController& selection,
@@ -50,6 +51,7 @@ EditorMainWindow::EditorMainWindow(EditorController& controller, SelectionContro
     buildLayout(video);
     connectActions();
     setUpTransportKeys();
+    setUpPointsTool();
     restoreSettings();
     setUpRecovery();
     m_controller.addListener(this);
@@ -152,6 +154,10 @@ void EditorMainWindow::buildLayout(QWidget* video)
     auto* zoomOut = new QPushButton(tr("Zoom out"), lower);
     zoomIn->setObjectName(QStringLiteral("zoomInButton"));
     zoomOut->setObjectName(QStringLiteral("zoomOutButton"));
+    auto* pointsButton = new QToolButton(lower);
+    pointsButton->setObjectName(QStringLiteral("pointsButton"));
+    pointsButton->setDefaultAction((*m_actions)[Actions::PointsTool]);
+    scrollRow->addWidget(pointsButton);
     scrollRow->addWidget(m_scrollBar, 1);
     scrollRow->addWidget(zoomIn);
     scrollRow->addWidget(zoomOut);

@@ -24,6 +24,7 @@ class Autosaver;
 class FPSDisplayWidget;
 class IMediaPlayerSeekWidget;
 class MainMenu;
+class PointsTool;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -49,6 +50,7 @@ public:
     int uiState() const { return m_uiState; }
     const Actions& actions() const { return *m_actions; }
     TrackRowsForStorageController& rows() { return *m_rows; }
+    const PointsTool& pointsTool() const { return *m_pointsTool; }
     // A file operation or an effect step (which runs on a worker thread) is under way.
     bool isOperationRunning() const { return m_operations.isRunning() || m_effects.isRunning(); }
     bool isEffectRunning() const { return m_effects.isRunning(); }
@@ -178,12 +180,18 @@ private:
     // Seeks to `index` (clamped to the path) where a seek is allowed, keeping it in view.
     void moveCursorByKey(int index);
 
+    // The Points tool (main_window_points.cpp).
+    void setUpPointsTool();
+
     // Editing.
     void seekToIndex(int index);
     void addEffectTo(const std::vector<int>& tracks, const std::vector<int>& preselected);
     void clearTracks(const std::vector<int>& tracks);
     void runHistoryStep(bool undo);
+    // The samples changed: the rows draw them again; the Points tool derives its points again
+    // unless the change was its own (samplesRedrawn()).
     void dataChanged();
+    void samplesRedrawn();
     std::vector<int> movementTracks() const;
 
     EditorController& m_controller;
@@ -195,6 +203,7 @@ private:
     Actions* m_actions;
     MainMenu* m_menu;
     Autosaver* m_autosaver = nullptr;
+    PointsTool* m_pointsTool = nullptr;
     std::unique_ptr<TrackRowsForStorageController> m_rows;
     ScrollConnector* m_scrollConnector = nullptr;
     SpinnerDialog* m_spinner;

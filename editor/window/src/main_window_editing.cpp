@@ -4,8 +4,10 @@
 #include "effect_dialog.h"
 
 #include "editor/effect_producer.h"
+#include "editor/point_edit_effect.h"
 #include "editor/selection_controller.h"
 #include "movement_track_painter.h"
+#include "points_tool.h"
 #include "sdk/track_ids.h"
 #include "time_labels.h"
 #include "track_rows_controller.h"
@@ -37,7 +39,7 @@ void EditorMainWindow::seekToIndex(int index)
 
 void EditorMainWindow::onPlotWidgetPressEvent(int position, Qt::MouseButton button, QPoint, int)
 {
-    if (button != Qt::LeftButton)
+    if (button != Qt::LeftButton || m_pointsTool->isActive())
         return;
     m_buttonHeld = true;
     m_selection.setTolerance(grabToleranceSamples());
@@ -47,6 +49,10 @@ void EditorMainWindow::onPlotWidgetPressEvent(int position, Qt::MouseButton butt
 
 void EditorMainWindow::onPlotWidgetMoveEvent(int position)
 {
+    if (m_pointsTool->isActive()) {
+        m_rows->rowsWidget()->setCursor(Qt::CrossCursor);
+        return;
+    }
     m_selection.move(position);
     if (m_buttonHeld) {
         m_rows->rowsWidget()->setCursor(Qt::SizeHorCursor);
@@ -61,6 +67,8 @@ void EditorMainWindow::onPlotWidgetMoveEvent(int position)
 void EditorMainWindow::onPlotWidgetReleaseEvent(int position, Qt::MouseButton button,
                                                 QPoint cursorGlobalPos, int type)
 {
+    if (button == Qt::LeftButton && m_pointsTool->isActive())
+        return;
     if (button == Qt::LeftButton) {
         m_buttonHeld = false;
         m_selection.release();
@@ -137,6 +145,13 @@ std::vector<int> EditorMainWindow::movementTracks() const
 
 void EditorMainWindow::dataChanged()
 {
+    samplesRedrawn();
+    if (m_pointsTool)
+        m_pointsTool->pathChanged();
+}
+
+void EditorMainWindow::samplesRedrawn()
+{
     if (m_sampleChanges)
         m_sampleChanges->bump();
     m_rows->repaintAll();
@@ -182,16 +197,24 @@ void EditorMainWindow::runHistoryStep(bool undo)
     EffectManager::Job job = undo ? m_controller.beginUndo() : m_controller.beginRedo();
     if (!job.effect)
         return;
-    if (job.effect->reshapesPath()) { // quick, and never under a paint: here
+    if (job.effect->runsHere()) { // quick, and never under a paint: here
+        const bool pointStep = dynamic_cast<const PointEditEffect*>(job.effect.get()) != nullptr;
         EffectProgress progress;
         const bool completed = job.run(progress);
         m_controller.finishEffect(std::move(job), completed);
+        if (pointStep) {
+            samplesRedrawn();
+            m_pointsTool->pointStepDone();
+        } else {
+            m_pointsTool->pathChanged();
+        }
         m_rows->repaintAll();
         return;
     }
     m_effects.run(undo ? tr("Undoing") : tr("Redoing"), std::move(job),
                   [this](EffectManager::Job done, bool completed) {
                       m_controller.finishEffect(std::move(done), completed);
+                      m_pointsTool->pathChanged();
                       m_rows->repaintAll();
                   });
 }

@@ -37,6 +37,7 @@ void EditorMainWindow::updateEditActions()
     a[Actions::SetRecorder]->setEnabled(editing);
     a[Actions::RecorderConfiguration]->setEnabled(editing);
     a[Actions::Tracks]->setEnabled(editing && m_uiState != NoMedia);
+    a[Actions::PointsTool]->setEnabled(editing && m_uiState != NoMedia);
 }
 
 void EditorMainWindow::endRecording()

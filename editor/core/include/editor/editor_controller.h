@@ -77,6 +77,8 @@ public:
                    SDK::SampleIndexRange range);
     void undo();
     void redo();
+    // A step made elsewhere (a point edit): applied here and now, then undoable.
+    void addStep(std::unique_ptr<IEffect> step) { m_effectManager->push(std::move(step)); }
     // The same in halves (see EffectManager::Job): begin here, run the job on any thread while
     // nothing else changes the motion path, finish here. A job without effect has nothing to do
     // (for an unknown index lastEffectError() says so).

@@ -54,6 +54,9 @@ public:
     // on the thread that paints the rows: painters read the samples of the tracks that exist
     // without a lock, so nothing may free them under a paint.
     virtual bool reshapesPath() const { return false; }
+    // Whether the step runs on the thread that asks for it, never on a worker: it is quick and
+    // changes what that thread alone reads (the path's shape, the points being edited).
+    virtual bool runsHere() const { return reshapesPath(); }
 };
 
 // A transformation that can report why it left samples alone (a failing formula).

@@ -1,0 +1,178 @@
+// The Points tool in the real window, driven as a user does: switched on with its button, a
+// click adds a point, a drag moves it, Delete removes it, and Ctrl+Z takes each step back.
+#include "editor_window_fixture.h"
+#include "points_tool.h"
+
+#include <QToolButton>
+
+using namespace EditorWindowTest;
+
+namespace {
+
+void dragPlot(QWidget* plot, QPoint from, QPoint to)
+{
+    QTest::mousePress(plot, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = from + (to - from) * step / 8;
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+    }
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, to);
+}
+
+// Whether the samples from a to b (indices, values) follow the straight line between them.
+bool straight(const std::vector<int>& samples, int a, int b)
+{
+    for (int i = a; i <= b; ++i) {
+        const double line =
+            samples[std::size_t(a)] +
+            double(samples[std::size_t(b)] - samples[std::size_t(a)]) * (i - a) / (b - a);
+        if (std::abs(samples[std::size_t(i)] - line) > 0.5)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(EditorWindow, PointsToolAddsMovesAndDeletesPointsAsUndoableSteps)
+{
+    start(MotionOnlyPlayerMode);
+    newMotionOnlyPath(60000);
+    ASSERT_EQ(storage().sampleCount(), 6000u);
+    TrackPlotWidget* plot = row(0);
+    const int track = m_window->rows().rows().front()->trackId();
+    const std::vector<int> empty = samplesOf(storage(), track);
+    const std::vector<std::vector<int>> before = wholePath();
+    ASSERT_EQ(storage().trackIds().front(), track); // wholePath()[0]
+
+    auto* toolButton = m_window->findChild<QToolButton*>(QStringLiteral("pointsButton"));
+    ASSERT_NE(toolButton, nullptr);
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    ASSERT_TRUE(m_window->actions()[Actions::PointsTool]->isChecked());
+    const PointsTool& tool = m_window->pointsTool();
+    EXPECT_EQ(tool.points().points(track), (PathPoints{{0, 0}, {5999, 0}}));
+
+    // A click adds a point with the value under the mouse; the path runs straight to it.
+    const QPoint click(plot->width() / 2, plot->height() / 4);
+    QTest::mouseClick(plot, Qt::LeftButton, {}, click);
+    const PathPoints added = tool.points().points(track);
+    ASSERT_EQ(added.size(), 3u);
+    const PathPoint point = added[1];
+    EXPECT_EQ(point.index, plot->positionAt(click.x()));
+    EXPECT_GT(point.value, 10000);
+    const std::vector<int> afterAdd = samplesOf(storage(), track);
+    EXPECT_EQ(afterAdd[std::size_t(point.index)], point.value);
+    EXPECT_TRUE(straight(afterAdd, 0, point.index));
+    EXPECT_TRUE(straight(afterAdd, point.index, 5999));
+    // The other tracks stay as they were.
+    std::vector<std::vector<int>> path = before;
+    path[0] = afterAdd;
+    EXPECT_EQ(wholePath(), path);
+
+    // Dragging the point moves it in time and value; it stays selected.
+    const QPoint handle = plot->pixelOf(point.index, point.value);
+    const QPoint target(handle.x() + plot->width() / 5, plot->height() * 3 / 4);
+    dragPlot(plot, handle + QPoint(1, -1), target);
+    const PathPoints moved = tool.points().points(track);
+    ASSERT_EQ(moved.size(), 3u);
+    EXPECT_EQ(moved[1].index, plot->positionAt(target.x()));
+    EXPECT_LT(moved[1].value, -10000);
+    EXPECT_EQ(tool.selectedIndices(), std::set<int>{moved[1].index});
+    const std::vector<int> afterMove = samplesOf(storage(), track);
+    EXPECT_EQ(afterMove[std::size_t(moved[1].index)], moved[1].value);
+    EXPECT_TRUE(straight(afterMove, 0, moved[1].index));
+    EXPECT_TRUE(straight(afterMove, moved[1].index, 5999));
+    GuiTest::shoot(m_window, QStringLiteral("window_points"));
+    GuiTest::expectTextsFit(m_window, QStringLiteral("window with the Points tool"));
+
+    // Delete removes the selected point: the path is flat again.
+    key(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(tool.points().points(track), (PathPoints{{0, 0}, {5999, 0}}));
+    EXPECT_EQ(samplesOf(storage(), track), empty);
+
+    // Each edit was one step: undo gives back every state exactly, points and samples.
+    key(Qt::Key_Z);
+    EXPECT_EQ(samplesOf(storage(), track), afterMove);
+    EXPECT_EQ(tool.points().points(track), moved);
+    key(Qt::Key_Z);
+    EXPECT_EQ(samplesOf(storage(), track), afterAdd);
+    EXPECT_EQ(tool.points().points(track), added);
+    key(Qt::Key_Z);
+    EXPECT_EQ(samplesOf(storage(), track), empty);
+    EXPECT_FALSE(m_window->actions()[Actions::Undo]->isEnabled());
+
+    // Pressed away from the points and dragged on, the new point goes with the mouse: two
+    // steps, the second one the move.
+    const QPoint press(plot->width() / 4, plot->height() / 2);
+    dragPlot(plot, press, press + QPoint(plot->width() / 10, -plot->height() / 4));
+    const PathPoints placed = tool.points().points(track);
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_EQ(placed[1].index, plot->positionAt(press.x() + plot->width() / 10));
+    EXPECT_GT(placed[1].value, 10000);
+    key(Qt::Key_Z);
+    ASSERT_EQ(tool.points().points(track).size(), 3u);
+    EXPECT_EQ(tool.points().points(track)[1].index, plot->positionAt(press.x()));
+    key(Qt::Key_Z);
+    EXPECT_EQ(samplesOf(storage(), track), empty);
+
+    // Switched off, a click on the rows selects again and adds nothing.
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    EXPECT_FALSE(m_window->actions()[Actions::PointsTool]->isChecked());
+    dragOnRow(plot, 100, 300);
+    EXPECT_EQ(samplesOf(storage(), track), empty);
+    EXPECT_TRUE(m_window->rows().state().hasSelection());
+    EXPECT_EQ(wholePath(), before);
+}
+
+TEST_F(EditorWindow, PointsToolDerivesThePointsOfTheSelectedRangeAndEditsThemInPlace)
+{
+    start(MotionOnlyPlayerMode);
+    newMotionOnlyPath(60000);
+    TrackPlotWidget* plot = row(0);
+    const int track = m_window->rows().rows().front()->trackId();
+    auto* toolButton = m_window->findChild<QToolButton*>(QStringLiteral("pointsButton"));
+    ASSERT_NE(toolButton, nullptr);
+    const PointsTool& tool = m_window->pointsTool();
+
+    // With the tool on, an effect over the whole path gives the whole path's points anew.
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    key(Qt::Key_A);
+    addFormulaEffect(
+        QStringLiteral("return 20000 * Math.sin(time / 150) + 3000 * Math.sin(time / 9)"));
+    ASSERT_TRUE(waitIdle());
+    plot->repaint();
+    EXPECT_GT(tool.points().points(track).size(), 50u);
+    EXPECT_EQ(tool.points().points(track).back().index, 5999);
+
+    // Switched on over a selection: that range's points only.
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    dragOnRow(plot, plot->width() / 3, plot->width() / 3 + plot->width() / 16);
+    const QPoint selection = m_window->rows().state().selection();
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    const PathPoints points = tool.points().points(track);
+    ASSERT_GT(points.size(), 5u);
+    EXPECT_EQ(points.front().index, std::min(selection.x(), selection.y()));
+    EXPECT_EQ(points.back().index, std::max(selection.x(), selection.y()));
+    chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Zoom to selection"));
+
+    // A point dragged up: only the samples between its neighbours change.
+    const std::vector<std::vector<int>> before = wholePath();
+    const std::size_t k = points.size() / 2;
+    const QPoint handle = plot->pixelOf(points[k].index, points[k].value);
+    dragPlot(plot, handle, handle - QPoint(0, plot->height() / 5));
+    GuiTest::shoot(m_window, QStringLiteral("window_points_derived"));
+    const PathPoints edited = tool.points().points(track);
+    ASSERT_EQ(edited.size(), points.size());
+    EXPECT_EQ(edited[k].index, points[k].index);
+    EXPECT_GT(edited[k].value, points[k].value);
+    std::vector<std::vector<int>> after = wholePath();
+    for (int i = points[k - 1].index; i <= points[k + 1].index; ++i)
+        after[0][std::size_t(i)] = before[0][std::size_t(i)];
+    EXPECT_EQ(after, before) << "nothing outside the two segments changed";
+    EXPECT_NE(wholePath(), before);
+
+    key(Qt::Key_Z);
+    EXPECT_EQ(wholePath(), before);
+    EXPECT_EQ(tool.points().points(track), points);
+}
