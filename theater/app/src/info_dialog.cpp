@@ -1,5 +1,6 @@
 #include "info_dialog.h"
 
+#include "outputs_page.h"
 #include "shaping_page.h"
 
 #include <QCheckBox>
@@ -21,7 +22,8 @@ constexpr int DialogHeight = 400; // the shaping page with its preview
 InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
                        const QString& motionFilePath, MotionAsyncLoader::FinishResult loadResult,
                        IntegrationState integrationState, const QString& integrationText,
-                       bool closeWithPlayer, const SDK::ShapingSettings& shaping, QWidget* parent)
+                       bool closeWithPlayer, const SDK::ShapingSettings& shaping, QWidget* parent,
+                       const SDK::RigOutputSettings& outputs)
     : QDialog(parent)
 {
     Q_UNUSED(playerName) // the status row starts with the integration state
@@ -85,6 +87,8 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     auto* tabs = new QTabWidget(this);
     tabs->addTab(general, tr("General"));
     tabs->addTab(m_shaping, tr("Motion shaping"));
+    m_outputs = new OutputsPage(outputs, this);
+    tabs->addTab(m_outputs, tr("Outputs"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs, 1);
@@ -99,6 +103,7 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     connect(m_closeWithPlayer, &QCheckBox::toggled, this, &InfoDialog::closeWithMediaPlayerChanged);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_shaping, &ShapingPage::shapingChangedByUi, this, &InfoDialog::shapingChangedByUi);
+    connect(m_outputs, &OutputsPage::outputsChangedByUi, this, &InfoDialog::outputsChangedByUi);
 
     onMotionFilePathLoaded(loadResult, motionFilePath);
 }

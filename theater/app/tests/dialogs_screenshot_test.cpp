@@ -5,6 +5,7 @@
 #include "arvenko_version.h"
 #include "info_dialog.h"
 #include "ostra/simple_about_box.h"
+#include "outputs_page.h"
 #include "rivelle/vlc_integration.h"
 #include "rivelle_settings.h"
 #include "sdk/shaping_settings.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <map>
 
@@ -232,6 +235,52 @@ TEST(RivelleDialogs, ShapingPagePresetsAndPreview)
 
     page->preview()->setLimits(gentle, false);
     EXPECT_EQ(page->preview()->shaped(), target);
+}
+
+// The outputs page, typed into like a user: a bad format is shown with its character as it is
+// typed and nothing reaches the engine's side; the mended one does once the field is left.
+TEST(RivelleDialogs, OutputsPageShowsFormatFaultsAndHandsOnChanges)
+{
+    application();
+    InfoDialog dialog(QString(), 0.0, QString(), MotionAsyncLoader::NoResult,
+                      IntegrationState::Running, QStringLiteral("VLC"), true, {}, nullptr,
+                      SDK::RigOutputSettings());
+    std::vector<SDK::RigOutputSettings> emitted;
+    QObject::connect(&dialog, &InfoDialog::outputsChangedByUi,
+                     [&](SDK::RigOutputSettings s) { emitted.push_back(s); });
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    tabs->setCurrentWidget(dialog.outputsPage());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* format = dialog.findChild<QLineEdit*>(QStringLiteral("udpFormat"));
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("outputsStatus"));
+    ASSERT_TRUE(format && status);
+    EXPECT_TRUE(status->text().isEmpty()) << qPrintable(status->text());
+
+    format->setFocus();
+    QTest::keyClick(format, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(format, QStringLiteral("A{0:u8}B{9:u8}"));
+    EXPECT_EQ(status->text(), QStringLiteral("UDP format, character 10: axes go from 0 to 5"));
+    shoot(&dialog, QStringLiteral("info_dialog_outputs_error"));
+
+    QTest::keyClick(format, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(format, QStringLiteral("A{0:u8}B{1:u8}\\n"));
+    EXPECT_TRUE(status->text().isEmpty()) << qPrintable(status->text());
+    EXPECT_TRUE(emitted.empty()) << "nothing goes out while the field is being typed in";
+    QTest::keyClick(format, Qt::Key_Return);
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(emitted.back().udp.format, "A{0:u8}B{1:u8}\\n");
+    EXPECT_FALSE(emitted.back().udp.enabled);
+
+    auto* send = dialog.outputsPage()->findChildren<QCheckBox*>().at(0);
+    QTest::mouseClick(send, Qt::LeftButton, {}, QPoint(8, send->height() / 2));
+    ASSERT_EQ(emitted.size(), 2u);
+    EXPECT_TRUE(emitted.back().udp.enabled);
+    dialog.outputsPage()->showProblems(
+        {QStringLiteral("Rig output: UDP rig.local:4500: cannot "
+                        "find rig.local: Name or service not known")});
+    shoot(&dialog, QStringLiteral("info_dialog_outputs"));
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST(RivelleDialogs, WizardPages)

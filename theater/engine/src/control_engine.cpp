@@ -38,3 +38,8 @@ void ControlEngine::setShaping(const SDK::ShapingSettings& settings)
     QMetaObject::invokeMethod(
         driver, [driver, settings] { driver->setShaping(settings); }, Qt::QueuedConnection);
 }
+
+void ControlEngine::setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs)
+{
+    m_driverThread->worker()->setRigOutputs(std::move(outputs));
+}

@@ -17,11 +17,13 @@
 
 RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
                                    const std::string& telemetryBlockName, QObject* parent)
-    : RvPlatformDriver(storage,
-                       std::make_unique<SDK::PlatformDriver>(
-                           storage, std::make_unique<SDK::TelemetrySender>(telemetryBlockName)),
-                       parent)
+    : RvPlatformDriver(storage, std::unique_ptr<SDK::IPlatformDriver>(), parent)
 {
+    // The rig outputs get each record after the block, on the sender's thread.
+    auto sender = std::make_unique<SDK::RigOutputSender>(
+        std::make_unique<SDK::TelemetrySender>(telemetryBlockName));
+    m_rigOutputs = sender.get();
+    m_platform = std::make_unique<SDK::PlatformDriver>(storage, std::move(sender));
 }
 
 RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
@@ -143,6 +145,12 @@ void RvPlatformDriver::setShaping(const SDK::ShapingSettings& settings)
     }
     if (!m_sender.joinable())
         applyPendingShaping();
+}
+
+void RvPlatformDriver::setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs)
+{
+    if (m_rigOutputs)
+        m_rigOutputs->setOutputs(std::move(outputs));
 }
 
 void RvPlatformDriver::applyPendingShaping()

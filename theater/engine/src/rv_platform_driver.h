@@ -53,6 +53,8 @@ public:
 
     bool isSending() const { return m_senderRunning; }
     void setShaping(const SDK::ShapingSettings& settings) override;
+    // Only over the position block the driver opened itself; ignored over a caller's driver.
+    void setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs) override;
     // No step for this long: the seat stands, whatever speed the last step gave it.
     static constexpr std::uint64_t kStandstillAfterUs = 100000;
     // Quitting while the seat returns to rest or brakes lets it get there, for at most this long.
@@ -109,6 +111,7 @@ private:
 
     SDK::ITrackStorage& m_storage;
     std::unique_ptr<SDK::IPlatformDriver> m_platform; // used by the sender, or once it is joined
+    SDK::RigOutputSender* m_rigOutputs = nullptr;     // in m_platform, when the driver made it
     MediaData m_last;                                 // the last record acted on
     MediaData m_latest; // the latest record of the source, also while disabled
     std::atomic<double> m_timeOffsetMs{0.0};

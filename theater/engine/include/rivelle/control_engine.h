@@ -4,6 +4,7 @@
 // position every 10 ms.
 #include "rivelle/control_engine_status.h"
 #include "sdk/motion_shaper.h"
+#include "sdk/rig_outputs.h"
 
 #include <QObject>
 
@@ -27,6 +28,8 @@ public:
     virtual ControlEngineStatus* status() const = 0;
     // The motion shaping choice; the sender takes it up at its next pass. Any thread.
     virtual void setShaping(const SDK::ShapingSettings& settings) = 0;
+    // The outputs for home-built rigs (none: nullptr); the next record goes to them. Any thread.
+    virtual void setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs) = 0;
 };
 
 class IControlEngineFactory

@@ -1,6 +1,6 @@
 #pragma once
-// The far ends a rig output talks to, for the tests: a pseudo-terminal whose other side stands
-// in for the rig's serial line, and a UDP socket on 127.0.0.1.
+// The far ends a rig output talks to, for the tests (not on Windows): a pseudo-terminal whose other
+// side stands in for the rig's serial line, and a UDP socket on 127.0.0.1.
 #include <cstdint>
 #include <string>
 
