@@ -1,6 +1,7 @@
 #include "sdk/rig_outputs.h"
 
 #include "ostra/clock.h"
+#include "ostra/crash_handler.h"
 #include "ostra/log.h"
 #include "ostra/repeated_failure_log.h"
 #include "ostra/serial_line.h"
@@ -209,24 +210,83 @@ RigOutputs::RigOutputs(const RigOutputSettings& settings, std::vector<std::strin
             m_outputs.push_back(std::move(serial));
         }
     }
+    if (!m_outputs.empty())
+        m_writer = std::thread(&RigOutputs::writerLoop, this);
 }
 
-RigOutputs::~RigOutputs() = default;
+RigOutputs::~RigOutputs()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    if (m_writer.joinable())
+        m_writer.join();
+}
 
 void RigOutputs::send(const TelemetryRecord& record)
 {
-    for (const auto& output : m_outputs)
-        output->send(record);
+    if (m_outputs.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_queued == kQueueRecords) {
+            ++m_queueDropped; // the writer is far behind: this record is left out everywhere
+            return;
+        }
+        m_queue[(m_first + m_queued) % kQueueRecords] = record;
+        ++m_queued;
+    }
+    m_wake.notify_one();
+}
+
+void RigOutputs::writerLoop()
+{
+    Ostra::installThreadCrashStack();
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || m_queued > 0; });
+        if (m_queued == 0)
+            return; // stopped, and everything queued went out
+        const TelemetryRecord record = m_queue[m_first];
+        m_first = (m_first + 1) % kQueueRecords;
+        --m_queued;
+        m_writing = true;
+        lock.unlock();
+        for (const auto& output : m_outputs)
+            output->send(record);
+        lock.lock();
+        m_writing = false;
+        if (m_queued == 0)
+            m_idle.notify_all();
+    }
+}
+
+bool RigOutputs::waitIdle(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [this] { return m_queued == 0 && !m_writing; });
+}
+
+RigOutputCounts RigOutputs::countsOf(const RigOutput* output) const
+{
+    if (!output)
+        return {};
+    RigOutputCounts counts = output->counts();
+    counts.dropped += m_queueDropped;
+    return counts;
 }
 
 RigOutputCounts RigOutputs::udpCounts() const
 {
-    return m_udp ? m_udp->counts() : RigOutputCounts{};
+    return countsOf(m_udp);
 }
 
 RigOutputCounts RigOutputs::serialCounts() const
 {
-    return m_serial ? m_serial->counts() : RigOutputCounts{};
+    return countsOf(m_serial);
 }
 
 RigOutputSender::RigOutputSender(std::unique_ptr<ITelemetrySender> block)

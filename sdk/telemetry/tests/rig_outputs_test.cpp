@@ -64,6 +64,7 @@ TEST(RigOutputsTest, BothOutputsGetEveryRecordInOrder)
         EXPECT_EQ(datagram, encoded(settings.udp.format, recordNumber(n))) << n;
     }
     EXPECT_EQ(line.read(expectedLine.size(), 2000), expectedLine);
+    ASSERT_TRUE(outputs.waitIdle(2000));
     EXPECT_EQ(outputs.udpCounts().sent, 300u);
     EXPECT_EQ(outputs.serialCounts().sent, 300u);
     EXPECT_EQ(outputs.serialCounts().dropped, 0u);
@@ -87,6 +88,7 @@ TEST(RigOutputsTest, AFullLineDropsWholeRecordsWithoutWaiting)
         outputs.send(recordNumber(n));
         sent.push_back(encoded(settings.serial.format, recordNumber(n)));
     }
+    ASSERT_TRUE(outputs.waitIdle(5000));
     const SDK::RigOutputCounts counts = outputs.serialCounts();
     EXPECT_EQ(counts.sent + counts.dropped, std::uint64_t(count));
     EXPECT_GT(counts.dropped, 0u);
@@ -94,6 +96,7 @@ TEST(RigOutputsTest, AFullLineDropsWholeRecordsWithoutWaiting)
     // A record the line took in part is finished before the next one starts.
     std::string got = line.read(1, 1000);
     outputs.send(recordNumber(count));
+    ASSERT_TRUE(outputs.waitIdle(1000));
     sent.push_back(encoded(settings.serial.format, recordNumber(count)));
     got += line.read(sent.back().size(), 1000);
     std::size_t next = 0;
@@ -127,22 +130,26 @@ TEST(RigOutputsTest, ALineThatGoesAwayIsOpenedAgainLater)
     std::vector<std::string> problems;
     RigOutputs outputs(settings, problems, time.clock());
     ASSERT_TRUE(problems.empty()) << problems.front();
-    outputs.send(recordNumber(1));
+    const auto send = [&](int n) {
+        outputs.send(recordNumber(n));
+        ASSERT_TRUE(outputs.waitIdle(1000));
+    };
+    send(1);
     EXPECT_EQ(line->read(1, 1000), "\x01");
 
     line->close(); // unplugged
-    outputs.send(recordNumber(2));
-    outputs.send(recordNumber(3));
+    send(2);
+    send(3);
     EXPECT_EQ(outputs.serialCounts().dropped, 2u);
 
     auto replugged = std::make_unique<TestSupport::PseudoTerminal>();
     unlink(device.c_str());
     ASSERT_EQ(symlink(replugged->device().c_str(), device.c_str()), 0);
     time.ms += RigOutputs::kSerialRetryMs - 1;
-    outputs.send(recordNumber(4)); // not yet tried again
+    send(4); // not yet tried again
     time.ms += 1;
-    outputs.send(recordNumber(5));
-    outputs.send(recordNumber(6));
+    send(5);
+    send(6);
     EXPECT_EQ(replugged->read(2, 1000), "\x05\x06");
     EXPECT_EQ(outputs.serialCounts().sent, 3u);
     EXPECT_EQ(outputs.serialCounts().dropped, 3u);
@@ -164,6 +171,7 @@ TEST(RigOutputsTest, ProblemsAreNamedAndBadOutputsLeftOut)
                            "with '}'");
     EXPECT_NE(problems[1].find("/nonexistent/ttyRig"), std::string::npos) << problems[1];
     outputs.send(recordNumber(1)); // the line is still away: dropped, tried later
+    ASSERT_TRUE(outputs.waitIdle(1000));
     EXPECT_EQ(outputs.serialCounts().dropped, 1u);
     EXPECT_EQ(outputs.udpCounts().sent, 0u);
 

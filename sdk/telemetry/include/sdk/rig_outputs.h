@@ -1,18 +1,22 @@
 #pragma once
 // Outputs for home-built rigs: besides the position block, every position record the block got
 // goes out as a datagram to a host and port, and down a serial line, each in the bytes its
-// format string asks for (docs/rig-outputs.md). Sending never waits: a full buffer drops the
-// record and counts it; a serial line that goes away is reported once and opened again every
-// few seconds. No Qt.
+// format string asks for (docs/rig-outputs.md). Sending never waits: the pass only queues the
+// record for the outputs' own writer thread, whose writes never wait either; a full queue or
+// buffer drops the record and counts it; a serial line that goes away is reported once and
+// opened again every few seconds. No Qt.
 #include "sdk/rig_output_format.h"
 #include "sdk/telemetry_sender.h"
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace SDK {
@@ -49,24 +53,41 @@ class RigOutputs
 public:
     using Clock = std::function<std::uint64_t()>; // monotonic milliseconds
     static constexpr std::uint64_t kSerialRetryMs = 3000;
+    static constexpr std::size_t kQueueRecords = 64; // 640 ms of positions
 
     // Opens the outputs settings switches on. A problem (a bad format, a host not found, a
     // device that does not open) is added to problems as one line each; an output with a bad
     // format or host is left out, a serial line that does not open now is tried again later.
     RigOutputs(const RigOutputSettings& settings, std::vector<std::string>& problems);
     RigOutputs(const RigOutputSettings& settings, std::vector<std::string>& problems, Clock clock);
-    ~RigOutputs();
+    ~RigOutputs(); // what is queued still goes out (no write waits), then the writer ends
 
     bool empty() const { return m_outputs.empty(); }
-    // The sender's thread: each output gets the record now, without waiting.
+    // The sender's thread: queues the record for every output and returns at once.
     void send(const TelemetryRecord& record);
+    // Waits up to timeoutMs until every queued record has been handed to the outputs.
+    bool waitIdle(int timeoutMs);
     RigOutputCounts udpCounts() const;
     RigOutputCounts serialCounts() const;
 
 private:
+    void writerLoop();
+    RigOutputCounts countsOf(const RigOutput* output) const;
+
     std::vector<std::unique_ptr<RigOutput>> m_outputs;
     RigOutput* m_udp = nullptr;
     RigOutput* m_serial = nullptr;
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_wake; // a record queued, or stop
+    std::condition_variable m_idle; // the writer has nothing left
+    std::array<TelemetryRecord, kQueueRecords> m_queue{};
+    std::size_t m_first = 0;
+    std::size_t m_queued = 0;
+    bool m_writing = false;
+    bool m_stop = false;
+    std::atomic<std::uint64_t> m_queueDropped{0};
+    std::thread m_writer;
 };
 
 // The position block's sender with the rig outputs after it: a record the block took goes to
