@@ -1,6 +1,6 @@
 #include "sdk/rig_output_settings.h"
 
-#include "sdk/settings_switch.h"
+#include "sdk/settings_values.h"
 
 #include "ostra/log.h"
 #include "ostra/serial_line.h"

@@ -1,6 +1,6 @@
 #include "sdk/shaping_settings.h"
 
-#include "sdk/settings_switch.h"
+#include "sdk/settings_values.h"
 
 #include "ostra/log.h"
 
@@ -10,12 +10,12 @@ namespace ShapingSettingsKeys {
 
 QString maxSpeed(int axis)
 {
-    return QStringLiteral("ShapingMaxSpeed_%1").arg(axis);
+    return perAxisKey("ShapingMaxSpeed", axis);
 }
 
 QString maxAcceleration(int axis)
 {
-    return QStringLiteral("ShapingMaxAcceleration_%1").arg(axis);
+    return perAxisKey("ShapingMaxAcceleration", axis);
 }
 
 } // namespace ShapingSettingsKeys

@@ -6,6 +6,7 @@
 #include "rivelle/mpv_integration.h"
 #include "rivelle/vlc_integration.h"
 #include "rivelle_settings.h"
+#include "sdk/axis_adjustment_settings.h"
 #include "sdk/rig_output_settings.h"
 #include "sdk/shaping_settings.h"
 #include "vlc_configuration_dialog.h"
@@ -116,6 +117,7 @@ void AppContext::onAppStartup()
     QSettings store = RivelleSettings::open();
     m_engine->setShaping(loadShapingSettings(store));
     applyRigOutputs(loadRigOutputSettings(store));
+    m_engine->setAxisAdjustments(loadAxisAdjustments(store));
     m_engine->start();
     if (m_trayIcon)
         m_trayIcon->show();
@@ -173,10 +175,16 @@ void AppContext::showMainWindow()
         [] {
             QSettings store = RivelleSettings::open();
             return loadRigOutputSettings(store);
+        }(),
+        [] {
+            QSettings store = RivelleSettings::open();
+            return loadAxisAdjustments(store);
         }());
     m_infoDialog = dialog;
     connect(dialog, &InfoDialog::shapingChangedByUi, this, &AppContext::changeShaping);
     connect(dialog, &InfoDialog::outputsChangedByUi, this, &AppContext::changeRigOutputs);
+    connect(dialog, &InfoDialog::axisAdjustmentsChangedByUi, this,
+            &AppContext::changeAxisAdjustments);
     connect(dialog, &InfoDialog::timeOffsetChangedByUi, status,
             &ControlEngineStatus::onTimeOffsetChanged);
     connect(status, &ControlEngineStatus::timeOffsetChanged, dialog,
@@ -280,6 +288,14 @@ void AppContext::changeShaping(const SDK::ShapingSettings& settings)
     saveShapingSettings(store, settings);
     if (m_engine)
         m_engine->setShaping(settings); // the seat feels it at the next pass
+}
+
+void AppContext::changeAxisAdjustments(const SDK::AxisAdjustments& adjustments)
+{
+    QSettings store = RivelleSettings::open();
+    saveAxisAdjustments(store, adjustments);
+    if (m_engine)
+        m_engine->setAxisAdjustments(adjustments); // the seat feels it at the next pass
 }
 
 void AppContext::changeRigOutputs(const SDK::RigOutputSettings& settings)

@@ -64,6 +64,8 @@ public slots:
     // Stores the outputs for home-built rigs and hands them to the engine; what opening them ran
     // into is logged and shown on the dialog's page.
     void changeRigOutputs(const SDK::RigOutputSettings& settings);
+    // Stores the per-axis trim and hands it to the engine.
+    void changeAxisAdjustments(const SDK::AxisAdjustments& adjustments);
 
 private:
     void buildTray();

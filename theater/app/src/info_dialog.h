@@ -1,10 +1,11 @@
 #pragma once
 // "Settings": the motion path in use, the time offset, the player or VLC integration status,
 // the mpv plug-in's status, the close-with-player choice, and on a page of its own the motion
-// shaping and the outputs for home-built rigs.
+// shaping, the per-axis trim and the outputs for home-built rigs.
 #include "rivelle/motion_async_loader.h"
 #include "rivelle/mpv_integration.h"
 #include "rivelle/vlc_integration.h"
+#include "sdk/axis_adjustments.h"
 #include "sdk/motion_shaper.h"
 #include "sdk/rig_outputs.h"
 
@@ -14,6 +15,7 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+class AxesPage;
 class OutputsPage;
 class ShapingPage;
 
@@ -25,9 +27,10 @@ public:
                MotionAsyncLoader::FinishResult loadResult, IntegrationState integrationState,
                const QString& integrationText, bool closeWithPlayer,
                const SDK::ShapingSettings& shaping = {}, QWidget* parent = nullptr,
-               const SDK::RigOutputSettings& outputs = {});
+               const SDK::RigOutputSettings& outputs = {}, const SDK::AxisAdjustments& axes = {});
     ShapingPage* shapingPage() const { return m_shaping; }
     OutputsPage* outputsPage() const { return m_outputs; }
+    AxesPage* axesPage() const { return m_axes; }
     // The mpv row: its text, and the "Install..." button while the plug-in is not installed.
     void setMpvIntegration(MpvIntegrationState state, const QString& text);
 
@@ -39,6 +42,7 @@ signals:
     void closeWithMediaPlayerChanged(bool enabled);
     void shapingChangedByUi(SDK::ShapingSettings settings);
     void outputsChangedByUi(SDK::RigOutputSettings settings);
+    void axisAdjustmentsChangedByUi(SDK::AxisAdjustments adjustments);
 
 public slots:
     void onTimeOffsetChanged(double timeOffsetMs);
@@ -62,5 +66,6 @@ private:
     QCheckBox* m_closeWithPlayer;
     ShapingPage* m_shaping;
     OutputsPage* m_outputs;
+    AxesPage* m_axes;
     QString m_fullMotionPath;
 };

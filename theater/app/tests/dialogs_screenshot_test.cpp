@@ -3,6 +3,7 @@
 // files it offers.
 #include "app_context.h"
 #include "arvenko_version.h"
+#include "axes_page.h"
 #include "info_dialog.h"
 #include "ostra/simple_about_box.h"
 #include "outputs_page.h"
@@ -28,6 +29,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -281,6 +283,46 @@ TEST(RivelleDialogs, OutputsPageShowsFormatFaultsAndHandsOnChanges)
                         "find rig.local: Name or service not known")});
     shoot(&dialog, QStringLiteral("info_dialog_outputs"));
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// The axes page, used like a user does: a click turns an axis round, a typed scale reaches the
+// engine's side, and "Reset" brings back the trim that changes nothing.
+TEST(RivelleDialogs, AxesPageHandsOnTheTrim)
+{
+    application();
+    SDK::AxisAdjustments axes;
+    axes.axes[4] = {false, 80, -250};
+    InfoDialog dialog(QString(), 0.0, QString(), MotionAsyncLoader::NoResult,
+                      IntegrationState::Running, QStringLiteral("VLC"), true, {}, nullptr, {},
+                      axes);
+    std::vector<SDK::AxisAdjustments> emitted;
+    QObject::connect(&dialog, &InfoDialog::axisAdjustmentsChangedByUi,
+                     [&](SDK::AxisAdjustments a) { emitted.push_back(a); });
+    dialog.findChild<QTabWidget*>()->setCurrentWidget(dialog.axesPage());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto boxes = dialog.axesPage()->findChildren<QCheckBox*>();
+    const auto scales = dialog.axesPage()->findChildren<QSpinBox*>();
+    ASSERT_EQ(boxes.size(), 6);
+    ASSERT_EQ(scales.size(), 6);
+    EXPECT_EQ(scales[4]->value(), 80);
+
+    QTest::mouseClick(boxes[1], Qt::LeftButton, {}, boxes[1]->rect().center());
+    ASSERT_FALSE(emitted.empty());
+    EXPECT_TRUE(emitted.back().axes[1].invert);
+    EXPECT_EQ(emitted.back().axes[4].offset, -250);
+
+    scales[0]->setFocus();
+    scales[0]->selectAll();
+    QTest::keyClicks(scales[0], QStringLiteral("35"));
+    EXPECT_EQ(emitted.back().axes[0].scalePercent, 35);
+    shoot(&dialog, QStringLiteral("info_dialog_axes"));
+
+    auto* reset = dialog.findChild<QPushButton*>(QStringLiteral("axesReset"));
+    ASSERT_TRUE(reset);
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_TRUE(emitted.back().changeNothing());
+    EXPECT_EQ(scales[4]->value(), 100);
 }
 
 TEST(RivelleDialogs, WizardPages)

@@ -43,3 +43,11 @@ void ControlEngine::setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs)
 {
     m_driverThread->worker()->setRigOutputs(std::move(outputs));
 }
+
+void ControlEngine::setAxisAdjustments(const SDK::AxisAdjustments& adjustments)
+{
+    IRvPlatformDriver* driver = m_driverThread->worker();
+    QMetaObject::invokeMethod(
+        driver, [driver, adjustments] { driver->setAxisAdjustments(adjustments); },
+        Qt::QueuedConnection);
+}

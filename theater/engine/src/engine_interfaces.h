@@ -1,6 +1,7 @@
 #pragma once
 // The engine's parts as the factory wires them; each runs on the thread named beside it.
 #include "media/media_data_metatype.h"
+#include "sdk/axis_adjustments.h"
 #include "sdk/motion_shaper.h"
 #include "sdk/rig_outputs.h"
 
@@ -50,6 +51,8 @@ public:
     // Any thread: the outputs for home-built rigs that get each record after the block (none:
     // nullptr), from the next record on.
     virtual void setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs) = 0;
+    // Call on the driver's thread; the sender takes it up at its next pass.
+    virtual void setAxisAdjustments(const SDK::AxisAdjustments& adjustments) = 0;
 
 signals:
     void driverStarted();

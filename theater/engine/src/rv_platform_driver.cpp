@@ -153,17 +153,45 @@ void RvPlatformDriver::setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs)
         m_rigOutputs->setOutputs(std::move(outputs));
 }
 
-void RvPlatformDriver::applyPendingShaping()
+void RvPlatformDriver::setAxisAdjustments(const SDK::AxisAdjustments& adjustments)
 {
-    SDK::ShapingSettings settings;
     {
         std::lock_guard<std::mutex> lock(m_baseMutex);
-        if (!m_shapingChanged)
-            return;
-        settings = m_pendingShaping;
-        m_shapingChanged = false;
+        m_pendingAdjustments = adjustments;
+        m_adjustmentsChanged = true;
     }
-    m_platform->setShaping(settings);
+    if (!m_sender.joinable())
+        applyPendingShaping();
+}
+
+RvPlatformDriver::PendingChoices RvPlatformDriver::takePendingChoices()
+{
+    PendingChoices choices;
+    if ((choices.shapingChanged = m_shapingChanged))
+        choices.shaping = m_pendingShaping;
+    if ((choices.adjustmentsChanged = m_adjustmentsChanged))
+        choices.adjustments = m_pendingAdjustments;
+    m_shapingChanged = false;
+    m_adjustmentsChanged = false;
+    return choices;
+}
+
+void RvPlatformDriver::applyChoices(const PendingChoices& choices)
+{
+    if (choices.shapingChanged)
+        m_platform->setShaping(choices.shaping);
+    if (choices.adjustmentsChanged)
+        m_platform->setAxisAdjustments(choices.adjustments);
+}
+
+void RvPlatformDriver::applyPendingShaping()
+{
+    PendingChoices choices;
+    {
+        std::lock_guard<std::mutex> lock(m_baseMutex);
+        choices = takePendingChoices();
+    }
+    applyChoices(choices);
 }
 
 void RvPlatformDriver::returnToRestIfAsked()
@@ -306,18 +334,13 @@ void RvPlatformDriver::senderLoop(SenderMode mode)
     while (m_senderRunning) {
         std::uint64_t waitUs = kSendPeriodUs;
         double timeMs = 0;
-        SDK::ShapingSettings shaping; // a new choice, taken under the lock the pass holds anyway
-        bool shapingChanged = false;
+        PendingChoices choices; // a new choice, taken under the lock the pass holds anyway
         {
             std::lock_guard<std::mutex> lock(m_baseMutex);
             timeMs = double(m_baseTimeUs + (Ostra::now(true) - m_baseStampUs)) / 1000.0;
-            if ((shapingChanged = m_shapingChanged)) {
-                shaping = m_pendingShaping;
-                m_shapingChanged = false;
-            }
+            choices = takePendingChoices();
         }
-        if (shapingChanged)
-            m_platform->setShaping(shaping);
+        applyChoices(choices);
         const std::uint64_t passUs = clock.elapsedUs();
         int index = 0;
         double msToTurn = 0;
