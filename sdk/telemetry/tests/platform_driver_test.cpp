@@ -214,14 +214,14 @@ TEST_F(PlatformDriverTest, AxisTrimLeavesDefaultsAloneAndKeepsTheShapingLimits)
     SDK::PlatformDriver driver(*m_storage, std::make_unique<SDK::TelemetrySender>(m_name));
     driver.setAxisAdjustments(trim);
     driver.update(2);
-    EXPECT_EQ(driver.record().downUpMovement, -9000.0f);
-    EXPECT_EQ(driver.record().leftRightRotation, 5007.0f);
-    EXPECT_EQ(driver.record().triggers, 0x02);
+    EXPECT_EQ(float(driver.record().downUpMovement), -9000.0f);
+    EXPECT_EQ(float(driver.record().leftRightRotation), 5007.0f);
+    EXPECT_EQ(float(driver.record().triggers), 0x02);
     driver.update(3);
     driver.update(3);
-    EXPECT_EQ(driver.record().downUpMovement, 17384.0f);
-    EXPECT_EQ(driver.record().leftRightRotation, 32768.0f);
-    EXPECT_EQ(driver.record().rearFrontRotation, 0.0f);
+    EXPECT_EQ(float(driver.record().downUpMovement), 17384.0f);
+    EXPECT_EQ(float(driver.record().leftRightRotation), 32768.0f);
+    EXPECT_EQ(float(driver.record().rearFrontRotation), 0.0f);
 
     driver.setShaping(shaping);
     double previous = driver.record().downUpMovement;
@@ -236,7 +236,7 @@ TEST_F(PlatformDriverTest, AxisTrimLeavesDefaultsAloneAndKeepsTheShapingLimits)
         previousSpeed = speed;
     }
     EXPECT_LT(passes, 300);
-    EXPECT_EQ(driver.record().rearFrontRotation, 0.0f);
+    EXPECT_EQ(float(driver.record().rearFrontRotation), 0.0f);
 }
 
 TEST_F(PlatformDriverTest, RecordIsDroppedAndLoggedWhenTheGuardStaysBusy)
