@@ -19,7 +19,7 @@ RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
                                    const std::string& telemetryBlockName, QObject* parent)
     : RvPlatformDriver(storage, std::unique_ptr<SDK::IPlatformDriver>(), parent)
 {
-    // The rig outputs get each record after the block, on the sender's thread.
+    // The rig outputs get each record the block took, queued for their own writer thread.
     auto sender = std::make_unique<SDK::RigOutputSender>(
         std::make_unique<SDK::TelemetrySender>(telemetryBlockName));
     m_rigOutputs = sender.get();
