@@ -1,5 +1,6 @@
 #pragma once
-// Processor time for benches: this process's own, and another's (the framework's process facts).
+// Processor time for benches: this process's own, another's (the framework's process facts),
+// and the calling thread's.
 
 namespace TestSupport {
 
@@ -8,5 +9,9 @@ double cpuSeconds();
 
 // The same for another process of this machine; -1 when it is gone or the system does not tell.
 double processCpuSeconds(unsigned processId);
+
+// Processor time the calling thread has used so far, in microseconds: what a piece of code costs
+// on a machine busy enough to preempt it in the middle.
+double threadCpuMicroseconds();
 
 } // namespace TestSupport

@@ -1,5 +1,7 @@
 #include "json_scanner.h"
 
+#include "sdk/hex_digit.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -9,17 +11,6 @@ namespace {
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void appendUtf8(std::string& out, unsigned codePoint)
@@ -145,7 +136,7 @@ bool JsonScanner::readString(std::string& out)
         case 'u': {
             unsigned codePoint = 0;
             for (int i = 0; i < 4; ++i) {
-                const int digit = m_pos < m_text.size() ? hexValue(m_text[m_pos]) : -1;
+                const int digit = m_pos < m_text.size() ? SDK::hexDigitValue(m_text[m_pos]) : -1;
                 if (digit < 0)
                     return fail("a \\u escape needs four hexadecimal digits");
                 codePoint = codePoint << 4 | unsigned(digit);

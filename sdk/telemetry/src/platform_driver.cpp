@@ -3,7 +3,9 @@
 #include "sdk/movement_track.h"
 #include "sdk/track_ids.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace SDK {
 
@@ -14,8 +16,37 @@ PlatformDriver::PlatformDriver(ITelemetryUpdater& updater, std::unique_ptr<ITele
 
 bool PlatformDriver::update(int sampleIndex)
 {
-    m_updater.updateTelemetry(m_record, sampleIndex);
+    fill(m_record, sampleIndex);
     return send();
+}
+
+void PlatformDriver::fill(TelemetryRecord& record, int sampleIndex)
+{
+    if (!m_adjusting) {
+        m_updater.updateTelemetry(record, sampleIndex);
+        return;
+    }
+    // Only the fields the path fills are trimmed: a field of a track the path lacks keeps its
+    // value, and trimming it again every pass would move (or flip) it each time. A sample is
+    // never NaN, so a field still NaN afterwards was not filled.
+    TelemetryRecord sample = record;
+    for (int axis = 0; axis < ShapedAxisCount; ++axis)
+        setMovementField(sample, axis, std::numeric_limits<float>::quiet_NaN());
+    m_updater.updateTelemetry(sample, sampleIndex);
+    for (int axis = 0; axis < ShapedAxisCount; ++axis) {
+        const float value = movementField(sample, axis);
+        if (!std::isnan(value))
+            setMovementField(record, axis,
+                             AxisAdjustments::adjust(value, m_adjustments.axes[std::size_t(axis)]));
+    }
+    record.triggers = sample.triggers;
+    record.flag = sample.flag;
+}
+
+void PlatformDriver::setAxisAdjustments(const AxisAdjustments& adjustments)
+{
+    m_adjustments = adjustments;
+    m_adjusting = !adjustments.changeNothing();
 }
 
 bool PlatformDriver::send()
@@ -60,7 +91,7 @@ bool PlatformDriver::step(int sampleIndex, double elapsedS)
 {
     if (!m_shaping)
         return update(sampleIndex);
-    m_updater.updateTelemetry(m_target, sampleIndex);
+    fill(m_target, sampleIndex);
     m_shaper.step(m_target, elapsedS, m_record);
     return send();
 }

@@ -1,5 +1,7 @@
 #include "sdk/shaping_settings.h"
 
+#include "sdk/settings_values.h"
+
 #include "ostra/log.h"
 
 #include <cmath>
@@ -8,12 +10,12 @@ namespace ShapingSettingsKeys {
 
 QString maxSpeed(int axis)
 {
-    return QStringLiteral("ShapingMaxSpeed_%1").arg(axis);
+    return perAxisKey("ShapingMaxSpeed", axis);
 }
 
 QString maxAcceleration(int axis)
 {
-    return QStringLiteral("ShapingMaxAcceleration_%1").arg(axis);
+    return perAxisKey("ShapingMaxAcceleration", axis);
 }
 
 } // namespace ShapingSettingsKeys
@@ -34,34 +36,14 @@ double readLimit(QSettings& store, const QString& key, double fallback)
     return fallback;
 }
 
-// A switch as people write it in the settings file: true/false, 1/0, yes/no, on/off in any
-// letter case. QVariant::toBool takes every text but "", "0" and "false" for true, so "no" and
-// "off" would switch it on. Anything else keeps the default and is logged.
-bool readSwitch(QSettings& store, const char* key, bool fallback)
-{
-    const QVariant stored = store.value(QLatin1String(key));
-    if (!stored.isValid())
-        return fallback;
-    const QString text = stored.toString().trimmed().toLower();
-    for (const char* word : {"true", "1", "yes", "on"})
-        if (text == QLatin1String(word))
-            return true;
-    for (const char* word : {"false", "0", "no", "off"})
-        if (text == QLatin1String(word))
-            return false;
-    Ostra::logWarning("Shaping: %s=%s is neither on nor off; %s is used", key,
-                      stored.toString().toUtf8().constData(), fallback ? "on" : "off");
-    return fallback;
-}
-
 } // namespace
 
 SDK::ShapingSettings loadShapingSettings(QSettings& store)
 {
     using namespace ShapingSettingsKeys;
     SDK::ShapingSettings settings;
-    settings.enabled = readSwitch(store, Enabled, false);
-    settings.returnToRest = readSwitch(store, ReturnToRest, false);
+    settings.enabled = readSettingsSwitch(store, Enabled, false, "Shaping");
+    settings.returnToRest = readSettingsSwitch(store, ReturnToRest, false, "Shaping");
     const SDK::AxisLimits fallback = kShapingPresets[kDefaultShapingPreset].limits;
     for (int axis = 0; axis < SDK::ShapedAxisCount; ++axis) {
         SDK::AxisLimits& limits = settings.limits.axes[std::size_t(axis)];

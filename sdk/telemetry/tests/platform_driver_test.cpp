@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -176,6 +177,66 @@ TEST_F(PlatformDriverTest, ShapingRampsJumpsAndReturnsToRest)
         ++passes;
     EXPECT_LT(passes, 300);
     EXPECT_TRUE(isZero(lastRecord()));
+}
+
+// The per-axis trim: the defaults leave every record byte for byte as it was; a trim applies
+// to the path's samples before shaping, so the limits hold, and never to a field the path
+// leaves alone (trimming it again each pass would flip or drift it).
+TEST_F(PlatformDriverTest, AxisTrimLeavesDefaultsAloneAndKeepsTheShapingLimits)
+{
+    m_storage->setSampleCount(4);
+    setTrack(0, {0, 10, 20000, -32768});
+    setTrack(2, {-5, 0, 7, 32768});
+    setTrack(6, {}, {0, 0x01, 0x02, 0x80});
+    SDK::ShapingSettings shaping;
+    shaping.enabled = true;
+    shaping.limits.axes.fill(SDK::AxisLimits{20000, 100000});
+    for (bool shaped : {false, true}) {
+        SDK::PlatformDriver plain(*m_storage, std::make_unique<SDK::TelemetrySender>(m_name));
+        SDK::PlatformDriver trimmed(*m_storage, std::make_unique<SDK::TelemetrySender>(m_name));
+        if (shaped) {
+            plain.setShaping(shaping);
+            trimmed.setShaping(shaping);
+        }
+        trimmed.setAxisAdjustments(SDK::AxisAdjustments{});
+        for (int index : {1, 2, 0, 3, 3, 2}) {
+            plain.step(index, 0.01);
+            trimmed.step(index, 0.01);
+            EXPECT_EQ(std::memcmp(&plain.record(), &trimmed.record(), sizeof(TelemetryRecord)), 0)
+                << index << (shaped ? " shaped" : "");
+        }
+    }
+
+    SDK::AxisAdjustments trim;
+    trim.axes[0] = {true, 50, 1000};   // path 20000 -> -9000
+    trim.axes[1] = {true, 100, 3000};  // no track 1: its field stays 0
+    trim.axes[2] = {false, 100, 5000}; // 32768 + 5000 is kept within the travel
+    SDK::PlatformDriver driver(*m_storage, std::make_unique<SDK::TelemetrySender>(m_name));
+    driver.setAxisAdjustments(trim);
+    driver.update(2);
+    EXPECT_EQ(float(driver.record().downUpMovement), -9000.0f);
+    EXPECT_EQ(float(driver.record().leftRightRotation), 5007.0f);
+    EXPECT_EQ(float(driver.record().triggers), 0x02);
+    driver.update(3);
+    driver.update(3);
+    EXPECT_EQ(float(driver.record().downUpMovement), 17384.0f);
+    EXPECT_EQ(float(driver.record().leftRightRotation), 32768.0f);
+    EXPECT_EQ(float(driver.record().rearFrontRotation), 0.0f);
+
+    driver.setShaping(shaping);
+    double previous = driver.record().downUpMovement;
+    double previousSpeed = 0;
+    int passes = 0;
+    for (; driver.record().downUpMovement != -9000.0f && passes < 300; ++passes) {
+        driver.step(2, 0.01); // from 17384 to -9000: a ramp
+        const double speed = (driver.record().downUpMovement - previous) / 0.01;
+        EXPECT_LE(std::abs(speed), 20000 * 1.0001) << passes;
+        EXPECT_LE(std::abs(speed - previousSpeed) / 0.01, 100000 * 1.0001) << passes;
+        previous = driver.record().downUpMovement;
+        previousSpeed = speed;
+    }
+    EXPECT_LT(passes, 300);
+    EXPECT_EQ(float(driver.record().rearFrontRotation), 0.0f);
 }
 
 TEST_F(PlatformDriverTest, RecordIsDroppedAndLoggedWhenTheGuardStaysBusy)

@@ -2,9 +2,12 @@
 #include "arvenko_version.h"
 
 #include "info_dialog.h"
+#include "outputs_page.h"
 #include "rivelle/mpv_integration.h"
 #include "rivelle/vlc_integration.h"
 #include "rivelle_settings.h"
+#include "sdk/axis_adjustment_settings.h"
+#include "sdk/rig_output_settings.h"
 #include "sdk/shaping_settings.h"
 #include "vlc_configuration_dialog.h"
 
@@ -113,6 +116,8 @@ void AppContext::onAppStartup()
     m_engine = m_engineFactory->create(this, *m_storage);
     QSettings store = RivelleSettings::open();
     m_engine->setShaping(loadShapingSettings(store));
+    applyRigOutputs(loadRigOutputSettings(store));
+    m_engine->setAxisAdjustments(loadAxisAdjustments(store));
     m_engine->start();
     if (m_trayIcon)
         m_trayIcon->show();
@@ -158,15 +163,28 @@ void AppContext::showMainWindow()
     ControlEngineStatus* status = m_engine->status();
     const VlcVersion vlc = discoverInstalledVlc();
     const IntegrationState state = vlcIntegrationState(vlc, !status->playerName().isEmpty());
-    auto* dialog =
-        new InfoDialog(status->playerName(), status->timeOffset(), status->motionFilePath(),
-                       status->loadResult(), state, integrationStateText(state, vlc),
-                       RivelleSettings::flag(RivelleSettings::CloseWithPlayer), [] {
-                           QSettings store = RivelleSettings::open();
-                           return loadShapingSettings(store);
-                       }());
+    auto* dialog = new InfoDialog(
+        status->playerName(), status->timeOffset(), status->motionFilePath(), status->loadResult(),
+        state, integrationStateText(state, vlc),
+        RivelleSettings::flag(RivelleSettings::CloseWithPlayer),
+        [] {
+            QSettings store = RivelleSettings::open();
+            return loadShapingSettings(store);
+        }(),
+        nullptr,
+        [] {
+            QSettings store = RivelleSettings::open();
+            return loadRigOutputSettings(store);
+        }(),
+        [] {
+            QSettings store = RivelleSettings::open();
+            return loadAxisAdjustments(store);
+        }());
     m_infoDialog = dialog;
     connect(dialog, &InfoDialog::shapingChangedByUi, this, &AppContext::changeShaping);
+    connect(dialog, &InfoDialog::outputsChangedByUi, this, &AppContext::changeRigOutputs);
+    connect(dialog, &InfoDialog::axisAdjustmentsChangedByUi, this,
+            &AppContext::changeAxisAdjustments);
     connect(dialog, &InfoDialog::timeOffsetChangedByUi, status,
             &ControlEngineStatus::onTimeOffsetChanged);
     connect(status, &ControlEngineStatus::timeOffsetChanged, dialog,
@@ -270,6 +288,37 @@ void AppContext::changeShaping(const SDK::ShapingSettings& settings)
     saveShapingSettings(store, settings);
     if (m_engine)
         m_engine->setShaping(settings); // the seat feels it at the next pass
+}
+
+void AppContext::changeAxisAdjustments(const SDK::AxisAdjustments& adjustments)
+{
+    QSettings store = RivelleSettings::open();
+    saveAxisAdjustments(store, adjustments);
+    if (m_engine)
+        m_engine->setAxisAdjustments(adjustments); // the seat feels it at the next pass
+}
+
+void AppContext::changeRigOutputs(const SDK::RigOutputSettings& settings)
+{
+    QSettings store = RivelleSettings::open();
+    saveRigOutputSettings(store, settings);
+    const QStringList problems = applyRigOutputs(settings);
+    if (m_infoDialog)
+        m_infoDialog->outputsPage()->showProblems(problems);
+}
+
+QStringList AppContext::applyRigOutputs(const SDK::RigOutputSettings& settings)
+{
+    std::vector<std::string> problems;
+    auto outputs = std::make_unique<SDK::RigOutputs>(settings, problems);
+    QStringList shown;
+    for (const std::string& problem : problems) {
+        Ostra::logWarning("%s", problem.c_str());
+        shown << QString::fromStdString(problem);
+    }
+    if (m_engine)
+        m_engine->setRigOutputs(outputs->empty() ? nullptr : std::move(outputs));
+    return shown;
 }
 
 void AppContext::onPluginInstallationRequested()

@@ -61,6 +61,11 @@ public slots:
     void onPluginInstallationRequested();
     // Stores the user's shaping choice and hands it to the engine.
     void changeShaping(const SDK::ShapingSettings& settings);
+    // Stores the outputs for home-built rigs and hands them to the engine; what opening them ran
+    // into is logged and shown on the dialog's page.
+    void changeRigOutputs(const SDK::RigOutputSettings& settings);
+    // Stores the per-axis trim and hands it to the engine.
+    void changeAxisAdjustments(const SDK::AxisAdjustments& adjustments);
 
 private:
     void buildTray();
@@ -70,6 +75,8 @@ private:
     // Installs the mpv plug-in from the information dialog's button; a failure is shown there.
     void installMpvPluginFrom(InfoDialog* dialog);
     void onNotificationTick();
+    // Opens the outputs and hands them to the engine; returns the problems met (also logged).
+    QStringList applyRigOutputs(const SDK::RigOutputSettings& settings);
     // Stores a changed flag setting and ticks its menu entry; false when it already had that value.
     bool changeFlag(const char* key, bool enabled, QAction* action);
 

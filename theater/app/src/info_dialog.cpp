@@ -1,5 +1,7 @@
 #include "info_dialog.h"
 
+#include "axes_page.h"
+#include "outputs_page.h"
 #include "shaping_page.h"
 
 #include <QCheckBox>
@@ -21,7 +23,8 @@ constexpr int DialogHeight = 400; // the shaping page with its preview
 InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
                        const QString& motionFilePath, MotionAsyncLoader::FinishResult loadResult,
                        IntegrationState integrationState, const QString& integrationText,
-                       bool closeWithPlayer, const SDK::ShapingSettings& shaping, QWidget* parent)
+                       bool closeWithPlayer, const SDK::ShapingSettings& shaping, QWidget* parent,
+                       const SDK::RigOutputSettings& outputs, const SDK::AxisAdjustments& axes)
     : QDialog(parent)
 {
     Q_UNUSED(playerName) // the status row starts with the integration state
@@ -85,6 +88,10 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     auto* tabs = new QTabWidget(this);
     tabs->addTab(general, tr("General"));
     tabs->addTab(m_shaping, tr("Motion shaping"));
+    m_axes = new AxesPage(axes, this);
+    tabs->addTab(m_axes, tr("Axes"));
+    m_outputs = new OutputsPage(outputs, this);
+    tabs->addTab(m_outputs, tr("Outputs"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs, 1);
@@ -99,6 +106,9 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     connect(m_closeWithPlayer, &QCheckBox::toggled, this, &InfoDialog::closeWithMediaPlayerChanged);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_shaping, &ShapingPage::shapingChangedByUi, this, &InfoDialog::shapingChangedByUi);
+    connect(m_outputs, &OutputsPage::outputsChangedByUi, this, &InfoDialog::outputsChangedByUi);
+    connect(m_axes, &AxesPage::axisAdjustmentsChangedByUi, this,
+            &InfoDialog::axisAdjustmentsChangedByUi);
 
     onMotionFilePathLoaded(loadResult, motionFilePath);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // "Settings": the motion path in use, the time offset, the player or VLC integration status,
 // the mpv plug-in's status, the close-with-player choice, and on a page of its own the motion
-// shaping.
+// shaping, the per-axis trim and the outputs for home-built rigs.
 #include "rivelle/motion_async_loader.h"
 #include "rivelle/mpv_integration.h"
 #include "rivelle/vlc_integration.h"
+#include "sdk/axis_adjustments.h"
 #include "sdk/motion_shaper.h"
+#include "sdk/rig_outputs.h"
 
 #include <QDialog>
 
@@ -13,6 +15,8 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+class AxesPage;
+class OutputsPage;
 class ShapingPage;
 
 class InfoDialog : public QDialog
@@ -22,8 +26,11 @@ public:
     InfoDialog(const QString& playerName, double timeOffsetMs, const QString& motionFilePath,
                MotionAsyncLoader::FinishResult loadResult, IntegrationState integrationState,
                const QString& integrationText, bool closeWithPlayer,
-               const SDK::ShapingSettings& shaping = {}, QWidget* parent = nullptr);
+               const SDK::ShapingSettings& shaping = {}, QWidget* parent = nullptr,
+               const SDK::RigOutputSettings& outputs = {}, const SDK::AxisAdjustments& axes = {});
     ShapingPage* shapingPage() const { return m_shaping; }
+    OutputsPage* outputsPage() const { return m_outputs; }
+    AxesPage* axesPage() const { return m_axes; }
     // The mpv row: its text, and the "Install..." button while the plug-in is not installed.
     void setMpvIntegration(MpvIntegrationState state, const QString& text);
 
@@ -34,6 +41,8 @@ signals:
     void loadMotionPathRequest();
     void closeWithMediaPlayerChanged(bool enabled);
     void shapingChangedByUi(SDK::ShapingSettings settings);
+    void outputsChangedByUi(SDK::RigOutputSettings settings);
+    void axisAdjustmentsChangedByUi(SDK::AxisAdjustments adjustments);
 
 public slots:
     void onTimeOffsetChanged(double timeOffsetMs);
@@ -56,5 +65,7 @@ private:
     QPushButton* m_mpvInstall;
     QCheckBox* m_closeWithPlayer;
     ShapingPage* m_shaping;
+    OutputsPage* m_outputs;
+    AxesPage* m_axes;
     QString m_fullMotionPath;
 };

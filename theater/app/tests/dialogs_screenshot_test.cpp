@@ -3,8 +3,10 @@
 // files it offers.
 #include "app_context.h"
 #include "arvenko_version.h"
+#include "axes_page.h"
 #include "info_dialog.h"
 #include "ostra/simple_about_box.h"
+#include "outputs_page.h"
 #include "qt_gui_support.h"
 #include "rivelle/vlc_integration.h"
 #include "rivelle_settings.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,9 +30,11 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <map>
 
@@ -200,6 +205,92 @@ TEST(RivelleDialogs, ShapingPagePresetsAndPreview)
 
     page->preview()->setLimits(gentle, false);
     EXPECT_EQ(page->preview()->shaped(), target);
+}
+
+// The outputs page, typed into like a user: a bad format is shown with its character as it is
+// typed and nothing reaches the engine's side; the mended one does once the field is left.
+TEST(RivelleDialogs, OutputsPageShowsFormatFaultsAndHandsOnChanges)
+{
+    application();
+    InfoDialog dialog(QString(), 0.0, QString(), MotionAsyncLoader::NoResult,
+                      IntegrationState::Running, QStringLiteral("VLC"), true, {}, nullptr,
+                      SDK::RigOutputSettings());
+    std::vector<SDK::RigOutputSettings> emitted;
+    QObject::connect(&dialog, &InfoDialog::outputsChangedByUi,
+                     [&](SDK::RigOutputSettings s) { emitted.push_back(s); });
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    tabs->setCurrentWidget(dialog.outputsPage());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* format = dialog.findChild<QLineEdit*>(QStringLiteral("udpFormat"));
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("outputsStatus"));
+    ASSERT_TRUE(format && status);
+    EXPECT_TRUE(status->text().isEmpty()) << qPrintable(status->text());
+
+    format->setFocus();
+    QTest::keyClick(format, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(format, QStringLiteral("A{0:u8}B{9:u8}"));
+    EXPECT_EQ(status->text(), QStringLiteral("UDP format, character 10: axes go from 0 to 5"));
+    shoot(&dialog, QStringLiteral("info_dialog_outputs_error"));
+
+    QTest::keyClick(format, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(format, QStringLiteral("A{0:u8}B{1:u8}\\n"));
+    EXPECT_TRUE(status->text().isEmpty()) << qPrintable(status->text());
+    EXPECT_TRUE(emitted.empty()) << "nothing goes out while the field is being typed in";
+    QTest::keyClick(format, Qt::Key_Return);
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(emitted.back().udp.format, "A{0:u8}B{1:u8}\\n");
+    EXPECT_FALSE(emitted.back().udp.enabled);
+
+    auto* send = dialog.outputsPage()->findChildren<QCheckBox*>().at(0);
+    QTest::mouseClick(send, Qt::LeftButton, {}, QPoint(8, send->height() / 2));
+    ASSERT_EQ(emitted.size(), 2u);
+    EXPECT_TRUE(emitted.back().udp.enabled);
+    dialog.outputsPage()->showProblems(
+        {QStringLiteral("Rig output: UDP rig.local:4500: cannot "
+                        "find rig.local: Name or service not known")});
+    shoot(&dialog, QStringLiteral("info_dialog_outputs"));
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+// The axes page, used like a user does: a click turns an axis round, a typed scale reaches the
+// engine's side, and "Reset" brings back the trim that changes nothing.
+TEST(RivelleDialogs, AxesPageHandsOnTheTrim)
+{
+    application();
+    SDK::AxisAdjustments axes;
+    axes.axes[4] = {false, 80, -250};
+    InfoDialog dialog(QString(), 0.0, QString(), MotionAsyncLoader::NoResult,
+                      IntegrationState::Running, QStringLiteral("VLC"), true, {}, nullptr, {},
+                      axes);
+    std::vector<SDK::AxisAdjustments> emitted;
+    QObject::connect(&dialog, &InfoDialog::axisAdjustmentsChangedByUi,
+                     [&](SDK::AxisAdjustments a) { emitted.push_back(a); });
+    dialog.findChild<QTabWidget*>()->setCurrentWidget(dialog.axesPage());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto boxes = dialog.axesPage()->findChildren<QCheckBox*>();
+    const auto scales = dialog.axesPage()->findChildren<QSpinBox*>();
+    ASSERT_EQ(boxes.size(), 6);
+    ASSERT_EQ(scales.size(), 6);
+    EXPECT_EQ(scales[4]->value(), 80);
+
+    QTest::mouseClick(boxes[1], Qt::LeftButton, {}, boxes[1]->rect().center());
+    ASSERT_FALSE(emitted.empty());
+    EXPECT_TRUE(emitted.back().axes[1].invert);
+    EXPECT_EQ(emitted.back().axes[4].offset, -250);
+
+    scales[0]->setFocus();
+    scales[0]->selectAll();
+    QTest::keyClicks(scales[0], QStringLiteral("35"));
+    EXPECT_EQ(emitted.back().axes[0].scalePercent, 35);
+    shoot(&dialog, QStringLiteral("info_dialog_axes"));
+
+    auto* reset = dialog.findChild<QPushButton*>(QStringLiteral("axesReset"));
+    ASSERT_TRUE(reset);
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_TRUE(emitted.back().changeNothing());
+    EXPECT_EQ(scales[4]->value(), 100);
 }
 
 TEST(RivelleDialogs, WizardPages)

@@ -38,3 +38,16 @@ void ControlEngine::setShaping(const SDK::ShapingSettings& settings)
     QMetaObject::invokeMethod(
         driver, [driver, settings] { driver->setShaping(settings); }, Qt::QueuedConnection);
 }
+
+void ControlEngine::setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs)
+{
+    m_driverThread->worker()->setRigOutputs(std::move(outputs));
+}
+
+void ControlEngine::setAxisAdjustments(const SDK::AxisAdjustments& adjustments)
+{
+    IRvPlatformDriver* driver = m_driverThread->worker();
+    QMetaObject::invokeMethod(
+        driver, [driver, adjustments] { driver->setAxisAdjustments(adjustments); },
+        Qt::QueuedConnection);
+}

@@ -22,6 +22,8 @@ public:
     void start() override;
     ControlEngineStatus* status() const override { return m_status.get(); }
     void setShaping(const SDK::ShapingSettings& settings) override;
+    void setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs) override;
+    void setAxisAdjustments(const SDK::AxisAdjustments& adjustments) override;
 
 private:
     // Members are destroyed bottom-up: status, receiver, driver, watchdog, notifier.

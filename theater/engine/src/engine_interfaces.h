@@ -1,10 +1,14 @@
 #pragma once
 // The engine's parts as the factory wires them; each runs on the thread named beside it.
 #include "media/media_data_metatype.h"
+#include "sdk/axis_adjustments.h"
 #include "sdk/motion_shaper.h"
+#include "sdk/rig_outputs.h"
 
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 // Reads playback records in its own thread (blocked in exec() until stopAsync()).
 class IMediaDataReceiver : public QObject
@@ -44,6 +48,11 @@ public:
     using IMediaDataConsumer::IMediaDataConsumer;
     // Call on the driver's thread; the sender takes it up at its next pass.
     virtual void setShaping(const SDK::ShapingSettings& settings) = 0;
+    // Any thread: the outputs for home-built rigs that get each record after the block (none:
+    // nullptr), from the next record on.
+    virtual void setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs) = 0;
+    // Call on the driver's thread; the sender takes it up at its next pass.
+    virtual void setAxisAdjustments(const SDK::AxisAdjustments& adjustments) = 0;
 
 signals:
     void driverStarted();

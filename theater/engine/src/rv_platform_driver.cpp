@@ -17,11 +17,13 @@
 
 RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
                                    const std::string& telemetryBlockName, QObject* parent)
-    : RvPlatformDriver(storage,
-                       std::make_unique<SDK::PlatformDriver>(
-                           storage, std::make_unique<SDK::TelemetrySender>(telemetryBlockName)),
-                       parent)
+    : RvPlatformDriver(storage, std::unique_ptr<SDK::IPlatformDriver>(), parent)
 {
+    // The rig outputs get each record the block took, queued for their own writer thread.
+    auto sender = std::make_unique<SDK::RigOutputSender>(
+        std::make_unique<SDK::TelemetrySender>(telemetryBlockName));
+    m_rigOutputs = sender.get();
+    m_platform = std::make_unique<SDK::PlatformDriver>(storage, std::move(sender));
 }
 
 RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
@@ -145,17 +147,51 @@ void RvPlatformDriver::setShaping(const SDK::ShapingSettings& settings)
         applyPendingShaping();
 }
 
-void RvPlatformDriver::applyPendingShaping()
+void RvPlatformDriver::setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs)
 {
-    SDK::ShapingSettings settings;
+    if (m_rigOutputs)
+        m_rigOutputs->setOutputs(std::move(outputs));
+}
+
+void RvPlatformDriver::setAxisAdjustments(const SDK::AxisAdjustments& adjustments)
+{
     {
         std::lock_guard<std::mutex> lock(m_baseMutex);
-        if (!m_shapingChanged)
-            return;
-        settings = m_pendingShaping;
-        m_shapingChanged = false;
+        m_pendingAdjustments = adjustments;
+        m_adjustmentsChanged = true;
     }
-    m_platform->setShaping(settings);
+    if (!m_sender.joinable())
+        applyPendingShaping();
+}
+
+RvPlatformDriver::PendingChoices RvPlatformDriver::takePendingChoices()
+{
+    PendingChoices choices;
+    if ((choices.shapingChanged = m_shapingChanged))
+        choices.shaping = m_pendingShaping;
+    if ((choices.adjustmentsChanged = m_adjustmentsChanged))
+        choices.adjustments = m_pendingAdjustments;
+    m_shapingChanged = false;
+    m_adjustmentsChanged = false;
+    return choices;
+}
+
+void RvPlatformDriver::applyChoices(const PendingChoices& choices)
+{
+    if (choices.shapingChanged)
+        m_platform->setShaping(choices.shaping);
+    if (choices.adjustmentsChanged)
+        m_platform->setAxisAdjustments(choices.adjustments);
+}
+
+void RvPlatformDriver::applyPendingShaping()
+{
+    PendingChoices choices;
+    {
+        std::lock_guard<std::mutex> lock(m_baseMutex);
+        choices = takePendingChoices();
+    }
+    applyChoices(choices);
 }
 
 void RvPlatformDriver::returnToRestIfAsked()
@@ -298,18 +334,13 @@ void RvPlatformDriver::senderLoop(SenderMode mode)
     while (m_senderRunning) {
         std::uint64_t waitUs = kSendPeriodUs;
         double timeMs = 0;
-        SDK::ShapingSettings shaping; // a new choice, taken under the lock the pass holds anyway
-        bool shapingChanged = false;
+        PendingChoices choices; // a new choice, taken under the lock the pass holds anyway
         {
             std::lock_guard<std::mutex> lock(m_baseMutex);
             timeMs = double(m_baseTimeUs + (Ostra::now(true) - m_baseStampUs)) / 1000.0;
-            if ((shapingChanged = m_shapingChanged)) {
-                shaping = m_pendingShaping;
-                m_shapingChanged = false;
-            }
+            choices = takePendingChoices();
         }
-        if (shapingChanged)
-            m_platform->setShaping(shaping);
+        applyChoices(choices);
         const std::uint64_t passUs = clock.elapsedUs();
         int index = 0;
         double msToTurn = 0;

@@ -53,6 +53,9 @@ public:
 
     bool isSending() const { return m_senderRunning; }
     void setShaping(const SDK::ShapingSettings& settings) override;
+    // Only over the position block the driver opened itself; ignored over a caller's driver.
+    void setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs) override;
+    void setAxisAdjustments(const SDK::AxisAdjustments& adjustments) override;
     // No step for this long: the seat stands, whatever speed the last step gave it.
     static constexpr std::uint64_t kStandstillAfterUs = 100000;
     // Quitting while the seat returns to rest or brakes lets it get there, for at most this long.
@@ -94,8 +97,19 @@ private:
     bool isReturningToRest() const;
     bool isSettling() const; // returning to rest or braking
     void returnToRestIfAsked();
-    // Hands the latest shaping choice to the platform driver; only on the thread that uses it.
+    // Hands the latest shaping choice and axis trim to the platform driver; only on the thread
+    // that uses it.
     void applyPendingShaping();
+    // The pending choices, taken under m_baseMutex, handed over outside it.
+    struct PendingChoices
+    {
+        bool shapingChanged = false;
+        SDK::ShapingSettings shaping;
+        bool adjustmentsChanged = false;
+        SDK::AxisAdjustments adjustments;
+    };
+    PendingChoices takePendingChoices(); // with m_baseMutex held
+    void applyChoices(const PendingChoices& choices);
     void senderLoop(SenderMode mode);
     // The time a step covers: since the last step of any sender, at most a period.
     double stepElapsedS();
@@ -109,6 +123,7 @@ private:
 
     SDK::ITrackStorage& m_storage;
     std::unique_ptr<SDK::IPlatformDriver> m_platform; // used by the sender, or once it is joined
+    SDK::RigOutputSender* m_rigOutputs = nullptr;     // in m_platform, when the driver made it
     MediaData m_last;                                 // the last record acted on
     MediaData m_latest; // the latest record of the source, also while disabled
     std::atomic<double> m_timeOffsetMs{0.0};
@@ -131,6 +146,8 @@ private:
     std::uint64_t m_baseStampUs = 0;
     SDK::ShapingSettings m_pendingShaping; // also under m_baseMutex
     bool m_shapingChanged = false;
+    SDK::AxisAdjustments m_pendingAdjustments; // also under m_baseMutex
+    bool m_adjustmentsChanged = false;
     Ostra::LocalEvent m_baseSet;    // wakes the sender for its first pass
     Ostra::LocalEvent m_stopSender; // ends the sender's wait at once
     std::thread m_sender;

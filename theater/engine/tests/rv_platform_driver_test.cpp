@@ -140,6 +140,10 @@ public:
     bool brake(double elapsedS) override { return note(m_inner.brake(elapsedS), elapsedS); }
     bool isMoving() const override { return m_inner.isMoving(); }
     void holdShaping() override { m_inner.holdShaping(); }
+    void setAxisAdjustments(const SDK::AxisAdjustments& adjustments) override
+    {
+        m_inner.setAxisAdjustments(adjustments);
+    }
 
 private:
     struct NoSender : SDK::ITelemetrySender
@@ -199,6 +203,18 @@ std::string checkLimits(const std::vector<RecordingPlatform::Step>& steps,
     return {};
 }
 
+// A motion path of 1000 s whose track 0 stands at value all the time.
+std::unique_ptr<SDK::TrackStorageBare> pathStandingAt(int value)
+{
+    auto storage = SDK::createBareTrackStorage();
+    storage->setInterval(10);
+    storage->setSampleCount(100000);
+    storage->createTrack(0);
+    storage->applyTransformation(
+        SDK::SetTrackDataTransformation(std::vector<int>(100000, value), {}), 0);
+    return storage;
+}
+
 // A ramp cut short (pause, another speed, stop with return to rest, the player closing, a
 // motion path load) at its start, at full speed and while braking, then taken up again: no step
 // of any transition breaks the limits.
@@ -210,12 +226,7 @@ TEST(RvPlatformDriverShaping, InterruptedRampsKeepTheLimits)
     shaping.returnToRest = true;
     shaping.limits.axes.fill(gentle);
     // From 0 to 8000: about 0.4 s speeding up, 0.15 s at 15000 /s, 0.4 s braking.
-    auto storage = SDK::createBareTrackStorage();
-    storage->setInterval(10);
-    storage->setSampleCount(100000);
-    storage->createTrack(0);
-    storage->applyTransformation(
-        SDK::SetTrackDataTransformation(std::vector<int>(100000, 8000), {}), 0);
+    auto storage = pathStandingAt(8000);
 
     using Interrupt = std::function<void(RvPlatformDriver&, MediaData)>;
     const auto withRecord = [](std::uint8_t state, float rate) -> Interrupt {
@@ -260,6 +271,37 @@ TEST(RvPlatformDriverShaping, InterruptedRampsKeepTheLimits)
             EXPECT_EQ(checkLimits(log.steps, gentle), "");
         }
     }
+}
+
+// A trim changed while the seat follows the path reaches it at the next passes, as a ramp under
+// the limits: the trim is applied before shaping.
+TEST(RvPlatformDriverShaping, ATrimChangedWhilePlayingKeepsTheLimits)
+{
+    const SDK::AxisLimits gentle = kShapingPresets[0].limits;
+    SDK::ShapingSettings shaping;
+    shaping.enabled = true;
+    shaping.limits.axes.fill(gentle);
+    auto storage = pathStandingAt(8000);
+    RecordingPlatform::Log log;
+    {
+        RvPlatformDriver driver(*storage, std::make_unique<RecordingPlatform>(*storage, log));
+        driver.setShaping(shaping);
+        Ostra::Stopwatch movie;
+        MediaData record;
+        record.state = PlayerPlaying;
+        driver.onDataChanged(record);
+        movie.sleep(1200); // the seat stands at 8000
+        SDK::AxisAdjustments inverted;
+        inverted.axes[0].invert = true;
+        driver.setAxisAdjustments(inverted);
+        movie.sleep(2000);
+        record.state = PlayerPaused;
+        record.time = std::int64_t(movie.elapsedUs());
+        driver.onDataChanged(record);
+    }
+    ASSERT_GT(log.steps.size(), 100u);
+    EXPECT_EQ(checkLimits(log.steps, gentle), "");
+    EXPECT_EQ(log.steps.back().position, -8000.0f);
 }
 
 // Records that flip between playing and paused as fast as a writer can publish them restart the

@@ -1,6 +1,7 @@
 #pragma once
 // Turns a sample index of the track storage into a position record and sends it.
 // One driver is used from one thread at a time.
+#include "sdk/axis_adjustments.h"
 #include "sdk/motion_shaper.h"
 #include "sdk/telemetry_record.h"
 #include "sdk/telemetry_sender.h"
@@ -49,6 +50,8 @@ public:
     // Nothing has moved the seat for a while: it stands where it is, and the next step starts
     // from standstill. Never for a seat that positions reached just now: its speed is real.
     virtual void holdShaping() {}
+    // The rider's per-axis trim of the path's samples, from the next update or step on.
+    virtual void setAxisAdjustments(const AxisAdjustments& adjustments) { (void)adjustments; }
 };
 
 class PlatformDriver : public IPlatformDriver
@@ -65,14 +68,20 @@ public:
     bool brake(double elapsedS) override;
     bool isMoving() const override;
     void holdShaping() override;
+    void setAxisAdjustments(const AxisAdjustments& adjustments) override;
 
     const TelemetryRecord& record() const { return m_record; }
 
 private:
+    // The sample into record, trimmed per axis (before shaping: the limits hold).
+    void fill(TelemetryRecord& record, int sampleIndex);
+
     TelemetryRecord m_record{}; // kept for the driver's life: unfilled fields keep their value
     // With shaping on the storage fills the target and the shaper moves the record towards it.
     bool m_shaping = false;
     TelemetryRecord m_target{};
+    AxisAdjustments m_adjustments;
+    bool m_adjusting = false; // some axis is trimmed
     MotionShaper m_shaper;
     ITelemetryUpdater& m_updater;
     std::unique_ptr<ITelemetrySender> m_sender;

@@ -3,7 +3,9 @@
 // path when the movie changes, and while the movie plays at normal speed sends the platform a
 // position every 10 ms.
 #include "rivelle/control_engine_status.h"
+#include "sdk/axis_adjustments.h"
 #include "sdk/motion_shaper.h"
+#include "sdk/rig_outputs.h"
 
 #include <QObject>
 
@@ -27,6 +29,10 @@ public:
     virtual ControlEngineStatus* status() const = 0;
     // The motion shaping choice; the sender takes it up at its next pass. Any thread.
     virtual void setShaping(const SDK::ShapingSettings& settings) = 0;
+    // The outputs for home-built rigs (none: nullptr); the next record goes to them. Any thread.
+    virtual void setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs) = 0;
+    // The rider's per-axis trim; the sender takes it up at its next pass. Any thread.
+    virtual void setAxisAdjustments(const SDK::AxisAdjustments& adjustments) = 0;
 };
 
 class IControlEngineFactory
