@@ -18,6 +18,7 @@ void VlcInputFollower::onInput(bool running)
     m_played = running;
     m_hasSound = false;
     m_audioDelayUs = 0;
+    m_soundLagUs = 0;
     m_timeUs = 0;
     m_timeAtUs = 0;
     m_levelReported = false;
@@ -97,12 +98,27 @@ void VlcInputFollower::onSound(bool hasSound)
     m_hasSound = hasSound;
 }
 
+void VlcInputFollower::onSoundLag(std::optional<std::int64_t> lagUs, std::uint64_t nowUs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!lagUs)
+        return;
+    const std::int64_t movedUs = *lagUs - m_soundLagUs;
+    m_soundLagUs = *lagUs;
+    if (!m_hasSound || (movedUs < kRepublishLagUs && movedUs > -kRepublishLagUs))
+        return;
+    if (!clockRunsLocked() || m_timeAtUs == 0 || nowUs < m_timeAtUs ||
+        nowUs - m_timeAtUs > kMaxExtrapolationUs)
+        return;
+    m_publisher.publishTime(heardTimeLocked(m_timeUs + std::int64_t(nowUs - m_timeAtUs)));
+}
+
 std::int64_t VlcInputFollower::heardTimeLocked(std::int64_t timeUs) const
 {
     if (!m_hasSound)
         return timeUs;
     // Before the delayed sound begins the rider hears the movie's start, not a time before it.
-    return std::max<std::int64_t>(0, timeUs - m_audioDelayUs);
+    return std::max<std::int64_t>(0, timeUs - m_audioDelayUs - m_soundLagUs);
 }
 
 void VlcInputFollower::publishStateLocked()
