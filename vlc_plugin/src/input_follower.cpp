@@ -33,8 +33,10 @@ void VlcInputFollower::onState(bool readOk, std::int64_t vlcState, const InputEn
         return; // a state this version does not know leaves the record as it is
     if (*state != PlayerPlaying)
         stopClockLocked(nowUs);
+    const bool ran = clockRunsLocked();
     m_vlcState = state;
     publishStateLocked();
+    startClockLocked(ran, nowUs);
 }
 
 bool VlcInputFollower::clockRunsLocked() const
@@ -53,6 +55,14 @@ void VlcInputFollower::stopClockLocked(std::uint64_t nowUs)
     m_publisher.publishTime(heardTimeLocked(m_timeUs));
 }
 
+void VlcInputFollower::startClockLocked(bool ran, std::uint64_t nowUs)
+{
+    // The clock runs on from the time it stood at, from now: the time VLC sent before it stood
+    // (a seek's target, the time a pause held) is no older than this moment.
+    if (!ran && clockRunsLocked() && m_timeAtUs != 0)
+        m_timeAtUs = nowUs;
+}
+
 void VlcInputFollower::onCache(double level, std::uint64_t nowUs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -62,11 +72,13 @@ void VlcInputFollower::onCache(double level, std::uint64_t nowUs)
         return;
     if (buffering)
         stopClockLocked(nowUs);
+    const bool ran = clockRunsLocked();
     m_buffering = buffering;
     if (m_vlcState != PlayerPlaying)
         return;
     // Buffering ends where the clock stood: the last time is the position at this moment.
     publishStateLocked();
+    startClockLocked(ran, nowUs);
 }
 
 void VlcInputFollower::onTime(std::int64_t timeUs, std::uint64_t nowUs)

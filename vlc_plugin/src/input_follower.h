@@ -54,6 +54,8 @@ private:
     bool clockRunsLocked() const;
     // The clock stops now (a pause, buffering): the time it reached goes out.
     void stopClockLocked(std::uint64_t nowUs);
+    // The clock starts now if it did not run before (ran) and runs after a change.
+    void startClockLocked(bool ran, std::uint64_t nowUs);
 
     MediaPublisher& m_publisher;
     mutable std::mutex m_mutex;
@@ -65,5 +67,5 @@ private:
     std::int64_t m_audioDelayUs = 0;
     std::int64_t m_soundLagUs = 0; // 0 until one is known
     std::int64_t m_timeUs = 0;     // the input's last "time"
-    std::uint64_t m_timeAtUs = 0;  // when it came (local monotonic)
+    std::uint64_t m_timeAtUs = 0;  // when it came, or the clock started from it (local monotonic)
 };

@@ -170,7 +170,15 @@ TEST_F(InputFollowerTest, TheSoundOutputsLagCountsWithASound)
          2020000, false},
         {"resumed", [](auto& f) { f.onState(true, kPlaying, {}, 1300000); }, PlayerPlaying,
          2020000},
-        {"next time", [](auto& f) { f.onTime(2100000, 1400000); }, PlayerPlaying, 2080000},
+        // The clock runs on from where it started again, not across the pause or buffering.
+        {"a move after the resume", [](auto& f) { f.onSoundLag(-20000, 1350000); }, PlayerPlaying,
+         2070000},
+        {"next time", [](auto& f) { f.onTime(2200000, 1400000); }, PlayerPlaying, 2120000},
+        {"seek target", [](auto& f) { f.onTime(12000000, 1500000); }, PlayerPlaying, 11920000},
+        {"buffering", [](auto& f) { f.onCache(0.0, 1500100); }, PlayerPaused, 11920100},
+        {"full 400 ms later", [](auto& f) { f.onCache(1.0, 1900000); }, PlayerPlaying, 11920100},
+        {"the output's new lag", [](auto& f) { f.onSoundLag(-60000, 1950000); }, PlayerPlaying,
+         12010100},
     });
     // The next input starts without the last one's lag.
     m_follower.onInput(true);
