@@ -18,6 +18,7 @@ void VlcInputFollower::onInput(bool running)
     m_played = running;
     m_hasSound = false;
     m_audioDelayUs = 0;
+    m_soundLagUs = 0;
     m_timeUs = 0;
     m_timeAtUs = 0;
     m_levelReported = false;
@@ -32,8 +33,10 @@ void VlcInputFollower::onState(bool readOk, std::int64_t vlcState, const InputEn
         return; // a state this version does not know leaves the record as it is
     if (*state != PlayerPlaying)
         stopClockLocked(nowUs);
+    const bool ran = clockRunsLocked();
     m_vlcState = state;
     publishStateLocked();
+    startClockLocked(ran, nowUs);
 }
 
 bool VlcInputFollower::clockRunsLocked() const
@@ -52,6 +55,14 @@ void VlcInputFollower::stopClockLocked(std::uint64_t nowUs)
     m_publisher.publishTime(heardTimeLocked(m_timeUs));
 }
 
+void VlcInputFollower::startClockLocked(bool ran, std::uint64_t nowUs)
+{
+    // The clock runs on from the time it stood at, from now: the time VLC sent before it stood
+    // (a seek's target, the time a pause held) is no older than this moment.
+    if (!ran && clockRunsLocked() && m_timeAtUs != 0)
+        m_timeAtUs = nowUs;
+}
+
 void VlcInputFollower::onCache(double level, std::uint64_t nowUs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -61,11 +72,13 @@ void VlcInputFollower::onCache(double level, std::uint64_t nowUs)
         return;
     if (buffering)
         stopClockLocked(nowUs);
+    const bool ran = clockRunsLocked();
     m_buffering = buffering;
     if (m_vlcState != PlayerPlaying)
         return;
     // Buffering ends where the clock stood: the last time is the position at this moment.
     publishStateLocked();
+    startClockLocked(ran, nowUs);
 }
 
 void VlcInputFollower::onTime(std::int64_t timeUs, std::uint64_t nowUs)
@@ -97,12 +110,27 @@ void VlcInputFollower::onSound(bool hasSound)
     m_hasSound = hasSound;
 }
 
+void VlcInputFollower::onSoundLag(std::optional<std::int64_t> lagUs, std::uint64_t nowUs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!lagUs)
+        return;
+    const std::int64_t movedUs = *lagUs - m_soundLagUs;
+    m_soundLagUs = *lagUs;
+    if (!m_hasSound || (movedUs < kRepublishLagUs && movedUs > -kRepublishLagUs))
+        return;
+    if (!clockRunsLocked() || m_timeAtUs == 0 || nowUs < m_timeAtUs ||
+        nowUs - m_timeAtUs > kMaxExtrapolationUs)
+        return;
+    m_publisher.publishTime(heardTimeLocked(m_timeUs + std::int64_t(nowUs - m_timeAtUs)));
+}
+
 std::int64_t VlcInputFollower::heardTimeLocked(std::int64_t timeUs) const
 {
     if (!m_hasSound)
         return timeUs;
     // Before the delayed sound begins the rider hears the movie's start, not a time before it.
-    return std::max<std::int64_t>(0, timeUs - m_audioDelayUs);
+    return std::max<std::int64_t>(0, timeUs - m_audioDelayUs - m_soundLagUs);
 }
 
 void VlcInputFollower::publishStateLocked()

@@ -35,6 +35,16 @@ public:
     // Whether the input plays a sound track ("audio-es" is not -1); without one the delay does
     // not apply.
     void onSound(bool hasSound);
+    // How much later than VLC's clock its sound output plays (sound_lag.h), at the local
+    // monotonic moment nowUs; none: not known yet (after a seek, until the output has played a
+    // little), the last one holds. With a sound track the rider hears the clock's position less
+    // the delay and less this lag. A lag that moves by kRepublishLagUs or more while the clock
+    // runs goes out at once, with the clock run on to nowUs (after a seek the new lag is known
+    // only once the sound plays, well before VLC's next time); smaller moves wait for the next
+    // time.
+    void onSoundLag(std::optional<std::int64_t> lagUs, std::uint64_t nowUs);
+
+    static constexpr std::int64_t kRepublishLagUs = 3000;
 
 private:
     // The time a record carries for the input's clock at timeUs.
@@ -44,6 +54,8 @@ private:
     bool clockRunsLocked() const;
     // The clock stops now (a pause, buffering): the time it reached goes out.
     void stopClockLocked(std::uint64_t nowUs);
+    // The clock starts now if it did not run before (ran) and runs after a change.
+    void startClockLocked(bool ran, std::uint64_t nowUs);
 
     MediaPublisher& m_publisher;
     mutable std::mutex m_mutex;
@@ -53,6 +65,7 @@ private:
     bool m_played = false;        // the input has played since it opened
     bool m_hasSound = false;
     std::int64_t m_audioDelayUs = 0;
-    std::int64_t m_timeUs = 0;    // the input's last "time"
-    std::uint64_t m_timeAtUs = 0; // when it came (local monotonic)
+    std::int64_t m_soundLagUs = 0; // 0 until one is known
+    std::int64_t m_timeUs = 0;     // the input's last "time"
+    std::uint64_t m_timeAtUs = 0;  // when it came, or the clock started from it (local monotonic)
 };

@@ -1,10 +1,12 @@
 // The VLC 3 interface module: follows the playlist's current input and publishes its playback
-// state for Rivelle. VLC calls in from its own threads; every entry point catches everything,
-// since no exception may unwind into VLC.
+// state for Rivelle. Beside it an audio filter, which the interface puts into VLC's chain, tells
+// how late the sound output plays (sound_lag.h). VLC calls in from its own threads; every entry
+// point catches everything, since no exception may unwind into VLC.
 #include "input_follower.h"
 #include "input_state.h"
 #include "media_publisher.h"
 #include "rivelle_launcher.h"
+#include "sound_lag.h"
 
 #include "arvenko_version.h"
 #include "ostra/clock.h"
@@ -12,11 +14,17 @@
 #include "ostra/process_info.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 
+#include <vlc_aout.h>
 #include <vlc_common.h>
+#include <vlc_filter.h>
 #include <vlc_input.h>
 #include <vlc_input_item.h>
 #include <vlc_interface.h>
@@ -35,12 +43,27 @@ struct intf_sys_t
     // The followed input's item, alive as long as the input is held; item changes of any other
     // item (a queued file being preparsed, say) must not reach the record.
     std::atomic<input_item_t*> item{nullptr};
+
+    // Hands the sound output's lag to the follower between VLC's times (lagWatch below).
+    std::thread lagThread;
+    std::mutex lagMutex;
+    std::condition_variable lagWake;
+    bool lagStop = false;
 };
 
 namespace {
 
 constexpr const char* kLogName = "Rivelle_VLC_Plugin";
 constexpr int kLogLevelDebug = 3;
+// The audio filter's name in VLC's "audio-filter" list.
+constexpr const char* kTapName = "rivelle_tap";
+
+// Shared by the filter (VLC's output thread) and the interface within this module.
+SoundLagMeter& soundLag()
+{
+    static SoundLagMeter meter;
+    return meter;
+}
 
 void freeText(char* text)
 {
@@ -104,6 +127,32 @@ void takeSound(intf_sys_t& sys, input_thread_t* input)
         sys.follower->onAudioDelay(value.i_int);
     if (var_GetChecked(input, "audio-es", VLC_VAR_INTEGER, &value) == VLC_SUCCESS)
         sys.follower->onSound(value.i_int >= 0);
+}
+
+// After a seek the output's new lag is known only once its sound plays, a few blocks in; VLC's
+// next time may be 250 ms away, and the seat would lead or trail the sound until then.
+void lagWatch(intf_sys_t& sys)
+{
+    constexpr auto kPollInterval = std::chrono::milliseconds(20);
+    std::unique_lock<std::mutex> lock(sys.lagMutex);
+    while (!sys.lagWake.wait_for(lock, kPollInterval, [&] { return sys.lagStop; })) {
+        try {
+            sys.follower->onSoundLag(soundLag().lagUs(mdate()), Ostra::now(true));
+        } catch (...) {
+        }
+    }
+}
+
+void stopLagWatch(intf_sys_t& sys)
+{
+    if (!sys.lagThread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(sys.lagMutex);
+        sys.lagStop = true;
+    }
+    sys.lagWake.notify_all();
+    sys.lagThread.join();
 }
 
 int OnInputEvent(vlc_object_t* object, const char*, vlc_value_t, vlc_value_t event, void* data)
@@ -215,6 +264,8 @@ int Open(vlc_object_t* object)
             std::make_unique<MediaPublisher>(kMediaDataBlockName, Ostra::currentProcessId());
         sys->follower = std::make_unique<VlcInputFollower>(*sys->publisher);
         sys->publisher->announce();
+        intf_sys_t& started = *sys;
+        sys->lagThread = std::thread([&started] { lagWatch(started); });
 
         intf->p_sys = sys.release();
     } catch (...) {
@@ -225,6 +276,9 @@ int Open(vlc_object_t* object)
     intf_sys_t& sys = *intf->p_sys;
     var_AddCallback(sys.playlist, "item-change", OnItemChange, &sys);
     var_AddCallback(sys.playlist, "input-current", OnInputCurrent, &sys);
+    // Every output VLC sets up from now on plays through the filter, beside the user's own
+    // (VLC adds the name once and rebuilds a running output's chain).
+    playlist_EnableAudioFilter(sys.playlist, kTapName, true);
     // An input started before the callback was in place is picked up here.
     if (input_thread_t* input = playlist_CurrentInput(sys.playlist)) {
         try {
@@ -247,11 +301,13 @@ void Close(vlc_object_t* object)
     intf->p_sys = nullptr;
     try {
         Ostra::logDebug("Close");
+        stopLagWatch(*sys);
         // Rivelle hears of the end before any callback is removed.
         sys->publisher->close();
         Ostra::logDebug("Remove playlist callbacks");
         var_DelCallback(sys->playlist, "input-current", OnInputCurrent, sys.get());
         var_DelCallback(sys->playlist, "item-change", OnItemChange, sys.get());
+        playlist_EnableAudioFilter(sys->playlist, kTapName, false);
         follow(*sys, nullptr);
         Ostra::logDebug("Clean up");
         sys.reset();
@@ -260,8 +316,59 @@ void Close(vlc_object_t* object)
     }
 }
 
+// Each block on its way to the output: VLC calls the chain under the output's lock with its
+// stream started, so the output's delay may be asked here (and only here).
+block_t* TapBlock(filter_t* filter, block_t* block)
+{
+    try {
+        audio_output_t* aout = reinterpret_cast<audio_output_t*>(filter->obj.parent);
+        vlc_tick_t delayUs = 0;
+        if (aout->time_get && aout->time_get(aout, &delayUs) == 0)
+            soundLag().onBlock(block->i_pts, mdate(), delayUs);
+    } catch (...) {
+    }
+    return block;
+}
+
+void TapFlush(filter_t*)
+{
+    try {
+        soundLag().reset();
+    } catch (...) {
+    }
+}
+
+int OpenTap(vlc_object_t* object)
+{
+    filter_t* filter = reinterpret_cast<filter_t*>(object);
+    // Only an output's own chain has the output for a parent; a chain elsewhere (a transcode)
+    // has no sound to measure.
+    const vlc_object_t* parent = filter->obj.parent;
+    if (!parent || !parent->obj.object_type ||
+        std::strcmp(parent->obj.object_type, "audio output") != 0 ||
+        !AOUT_FMT_LINEAR(&filter->fmt_in.audio))
+        return VLC_EGENERIC;
+    // Every block passes as it came.
+    filter->fmt_out.audio = filter->fmt_in.audio;
+    filter->fmt_out.i_codec = filter->fmt_in.i_codec;
+    filter->pf_audio_filter = TapBlock;
+    filter->pf_flush = TapFlush;
+    TapFlush(filter);
+    return VLC_SUCCESS;
+}
+
+void CloseTap(vlc_object_t* object)
+{
+    TapFlush(reinterpret_cast<filter_t*>(object));
+}
+
 } // namespace
 
 vlc_module_begin() set_shortname("Rivelle") set_description("Arvenko Rivelle VLC Plug-in")
     set_capability("interface", 0) set_category(CAT_INTERFACE)
-        set_subcategory(SUBCAT_INTERFACE_CONTROL) set_callbacks(Open, Close) vlc_module_end()
+        set_subcategory(SUBCAT_INTERFACE_CONTROL) set_callbacks(Open, Close) add_submodule()
+            set_shortname("Rivelle tap")
+                set_description("Arvenko Rivelle: the sound output's lag behind VLC's clock")
+                    add_shortcut(kTapName) set_capability("audio filter", 0) set_category(CAT_AUDIO)
+                        set_subcategory(SUBCAT_AUDIO_AFILTER) set_callbacks(OpenTap, CloseTap)
+                            vlc_module_end()

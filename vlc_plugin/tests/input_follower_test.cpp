@@ -132,4 +132,63 @@ TEST_F(InputFollowerTest, TheSoundsDelayCountsOnlyWithASound)
     run({{"next input", [](auto& f) { f.onTime(500000, 5); }, PlayerPlaying, 500000}});
 }
 
+// VLC's sound output plays off its clock (after a seek by tens of milliseconds): the record
+// carries the sound the rider hears. A lag that moves a lot goes out at once, with the clock run
+// on to that moment; small moves and moves while the clock stands wait for the next time.
+TEST_F(InputFollowerTest, TheSoundOutputsLagCountsWithASound)
+{
+    m_follower.onInput(true);
+    m_follower.onState(true, kPlaying, {}, 0);
+    run({
+        {"no sound: no lag",
+         [](auto& f) {
+             f.onSoundLag(-60000, 1000);
+             f.onTime(1000000, 1000);
+         },
+         PlayerPlaying, 1000000},
+        {"a sound",
+         [](auto& f) {
+             f.onSound(true);
+             f.onTime(1250000, 251000);
+         },
+         PlayerPlaying, 1310000},
+        {"a small move waits", [](auto& f) { f.onSoundLag(-58000, 300000); }, PlayerPlaying,
+         1310000, false},
+        {"next time", [](auto& f) { f.onTime(1500000, 501000); }, PlayerPlaying, 1558000},
+        {"a seek's new lag at once", [](auto& f) { f.onSoundLag(-20000, 601000); }, PlayerPlaying,
+         1620000},
+        {"not known: the last holds", [](auto& f) { f.onSoundLag(std::nullopt, 650000); },
+         PlayerPlaying, 1620000, false},
+        {"with the delay",
+         [](auto& f) {
+             f.onAudioDelay(100000);
+             f.onTime(2000000, 1001000);
+         },
+         PlayerPlaying, 1920000},
+        {"paused", [](auto& f) { f.onState(true, kPause, {}, 1101000); }, PlayerPaused, 2020000},
+        {"a move while paused waits", [](auto& f) { f.onSoundLag(-80000, 1200000); }, PlayerPaused,
+         2020000, false},
+        {"resumed", [](auto& f) { f.onState(true, kPlaying, {}, 1300000); }, PlayerPlaying,
+         2020000},
+        // The clock runs on from where it started again, not across the pause or buffering.
+        {"a move after the resume", [](auto& f) { f.onSoundLag(-20000, 1350000); }, PlayerPlaying,
+         2070000},
+        {"next time", [](auto& f) { f.onTime(2200000, 1400000); }, PlayerPlaying, 2120000},
+        {"seek target", [](auto& f) { f.onTime(12000000, 1500000); }, PlayerPlaying, 11920000},
+        {"buffering", [](auto& f) { f.onCache(0.0, 1500100); }, PlayerPaused, 11920100},
+        {"full 400 ms later", [](auto& f) { f.onCache(1.0, 1900000); }, PlayerPlaying, 11920100},
+        {"the output's new lag", [](auto& f) { f.onSoundLag(-60000, 1950000); }, PlayerPlaying,
+         12010100},
+    });
+    // The next input starts without the last one's lag.
+    m_follower.onInput(true);
+    m_follower.onState(true, kPlaying, {}, 0);
+    run({{"next input",
+          [](auto& f) {
+              f.onSound(true);
+              f.onTime(500000, 1500000);
+          },
+          PlayerPlaying, 500000}});
+}
+
 } // namespace
