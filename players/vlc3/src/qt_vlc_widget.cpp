@@ -1,11 +1,9 @@
 #include "qt_vlc_widget.h"
 
+#include "vlc_media_open.h"
 #include "vlc_options.h"
-#include "vlc_runtime.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFileInfo>
 #include <QtGlobal>
 
 #include <vector>
@@ -72,23 +70,9 @@ bool QtVlcWidget::open(const QString& path)
     if (!m_instance)
         return false;
 
-    const QString nativePath = QDir::toNativeSeparators(path);
-    // libvlc accepts any path here and only fails later on its own threads; a file that is not
-    // there is refused now so the caller hears about it.
-    m_nativePath = nativePath.toUtf8();
-    if (QFileInfo(path).isFile())
-        m_media = m_api.media_new_path(m_instance, m_nativePath.constData());
-    if (!m_media) {
-        qCritical("Unable to create media %s", qUtf8Printable(nativePath));
+    if (!openVlcMedia(m_api, m_instance, path, m_media, m_player))
         return false;
-    }
-    m_player = m_api.media_player_new_from_media(m_media);
-    if (!m_player) {
-        qCritical("Unable to create media player");
-        m_api.media_release(m_media);
-        m_media = nullptr;
-        return false;
-    }
+    m_nativePath = vlcNativePath(path); // reopened from it after the end
     setVlcVideoWindow(m_api, m_player, winId());
     m_api.event_attach(m_api.media_player_event_manager(m_player), libvlc_MediaPlayerTimeChanged,
                        onVlcTimeChanged, this);

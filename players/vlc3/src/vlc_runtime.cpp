@@ -85,10 +85,3 @@ void closeVlc(VlcInstallation& installation)
     closeLibVlc(installation.library);
     installation.library = nullptr;
 }
-
-void setVlcVideoWindow(const VlcApi& api, libvlc_media_player_t* player, WId window)
-{
-    const auto setXWindow =
-        reinterpret_cast<decltype(&libvlc_media_player_set_xwindow)>(api.media_player_set_window);
-    setXWindow(player, static_cast<std::uint32_t>(window));
-}

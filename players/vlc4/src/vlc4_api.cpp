@@ -49,10 +49,3 @@ const Vlc4Api* resolveVlc4Api(void* library)
         qWarning("Failed to resolve libvlc_media_player_set_pause: pause is disabled");
     return &tables.emplace(library, api).first->second;
 }
-
-void setVlc4VideoWindow(const Vlc4Api& api, libvlc_media_player_t* player, WId window)
-{
-    const auto setXWindow =
-        reinterpret_cast<decltype(&libvlc_media_player_set_xwindow)>(api.media_player_set_window);
-    setXWindow(player, static_cast<std::uint32_t>(window));
-}

@@ -1,10 +1,9 @@
 #include "vlc_session.h"
 
+#include "vlc_media_open.h"
 #include "vlc_options.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFileInfo>
 #include <QtGlobal>
 
 #include <vector>
@@ -45,22 +44,8 @@ bool VlcSession::open(const QString& path, const AttachOutput& attachOutput)
     close();
     if (!m_instance)
         return false;
-    const QString nativePath = QDir::toNativeSeparators(path);
-    // libvlc takes any path here and fails later on its own threads; a file that is not there is
-    // refused now so that the caller hears about it.
-    if (QFileInfo(path).isFile())
-        m_media = m_api.media_new_path(m_instance, nativePath.toUtf8().constData());
-    if (!m_media) {
-        qCritical("Unable to create media %s", qUtf8Printable(nativePath));
+    if (!openVlcMedia(m_api, m_instance, path, m_media, m_player))
         return false;
-    }
-    m_player = m_api.media_player_new_from_media(m_media);
-    if (!m_player) {
-        qCritical("Unable to create media player");
-        m_api.media_release(m_media);
-        m_media = nullptr;
-        return false;
-    }
     attachOutput(m_player);
     m_api.audio_set_volume(m_player, m_volumePercent);
     m_api.media_player_play(m_player);

@@ -1,6 +1,6 @@
 #include "vlc_widget_hwnd.h"
 
-#include "vlc4_loader.h"
+#include "vlc_media_open.h"
 
 VlcWidgetHWND::VlcWidgetHWND(const Vlc4Api& api) : VlcSessionWidget(api, "--verbose=4")
 {
@@ -20,5 +20,5 @@ VlcWidgetHWND::~VlcWidgetHWND()
 
 void VlcWidgetHWND::attachOutput(libvlc_media_player_t* player)
 {
-    setVlc4VideoWindow(m_session.api(), player, winId());
+    setVlcVideoWindow(m_session.api(), player, winId());
 }
