@@ -1,7 +1,7 @@
 #include "vlc_session.h"
 
-#include "vlc_media_open.h"
 #include "vlc_options.h"
+#include "vlc_shared_api.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #include "vlc_widget_hwnd.h"
 
-#include "vlc_media_open.h"
+#include "vlc_shared_api.h"
 
 VlcWidgetHWND::VlcWidgetHWND(const Vlc4Api& api) : VlcSessionWidget(api, "--verbose=4")
 {
