@@ -1,12 +1,10 @@
 #include "qt_vlc_widget.h"
 
-#include "vlc_options.h"
 #include "vlc_shared_api.h"
+#include "vlc_video_window.h"
 
 #include <QByteArray>
 #include <QtGlobal>
-
-#include <vector>
 
 namespace {
 
@@ -18,20 +16,9 @@ void onVlcTimeChanged(const libvlc_event_t*, void*) {}
 
 QtVlcWidget::QtVlcWidget(const VlcApi& api) : m_api(api)
 {
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_DontCreateNativeAncestors);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
+    prepareVlcVideoWindow(*this);
 
-    const std::vector<QByteArray> options = vlcInstanceOptions("--verbose=0");
-    std::vector<const char*> arguments;
-    for (const QByteArray& option : options)
-        arguments.push_back(option.constData());
-    m_instance = m_api.new_(static_cast<int>(arguments.size()), arguments.data());
-    if (!m_instance)
-        qCritical("Unable to create VLC instance");
+    m_instance = newVlcInstance(m_api, "--verbose=0");
 }
 
 QtVlcWidget::~QtVlcWidget()

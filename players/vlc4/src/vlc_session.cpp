@@ -1,22 +1,13 @@
 #include "vlc_session.h"
 
-#include "vlc_options.h"
 #include "vlc_shared_api.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <vector>
-
-VlcSession::VlcSession(const Vlc4Api& api, const char* verbosity) : m_api(api)
+VlcSession::VlcSession(const Vlc4Api& api, const char* verbosity)
+    : m_api(api), m_instance(newVlcInstance(api, verbosity))
 {
-    const std::vector<QByteArray> options = vlcInstanceOptions(verbosity);
-    std::vector<const char*> arguments;
-    for (const QByteArray& option : options)
-        arguments.push_back(option.constData());
-    m_instance = m_api.new_(static_cast<int>(arguments.size()), arguments.data());
-    if (!m_instance)
-        qCritical("Unable to create VLC instance");
 }
 
 VlcSession::~VlcSession()

@@ -4,6 +4,7 @@
 // generation's function table (vlc_api.h, vlc4_api.h), whose members used here have the same
 // names and meaning.
 #include "vlc_locator.h"
+#include "vlc_options.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <vector>
 
 // Resolves the functions both generations export into `api`. False, after the critical line
 // naming the first missing function, when one is missing.
@@ -40,6 +42,19 @@ template <typename Api> bool resolveSharedVlcFunctions(void* library, Api& api)
            resolveLibVlcFunction(library, "libvlc_audio_set_volume", api.audio_set_volume) &&
            resolveLibVlcFunction(library, "libvlc_media_player_set_xwindow",
                                  api.media_player_set_window);
+}
+
+// A libvlc instance with vlcInstanceOptions(verbosity); null, logged, when libvlc cannot start.
+template <typename Api> auto newVlcInstance(const Api& api, const char* verbosity)
+{
+    const std::vector<QByteArray> options = vlcInstanceOptions(verbosity);
+    std::vector<const char*> arguments;
+    for (const QByteArray& option : options)
+        arguments.push_back(option.constData());
+    auto* instance = api.new_(static_cast<int>(arguments.size()), arguments.data());
+    if (!instance)
+        qCritical("Unable to create VLC instance");
+    return instance;
 }
 
 // The path as libvlc takes it.
