@@ -350,6 +350,25 @@ TEST_P(PlayerContract, HandlersMayCallBackFromEveryEvent)
     }
 }
 
+const ModuleCase Strand3Case{
+    "Strand3_64",
+    {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged, IMediaPlayer2::Playing},
+    // libvlc cannot seek an ended player, so it is re-armed and paused at the start.
+    {IMediaPlayer2::EndReached, IMediaPlayer2::Paused}};
+const ModuleCase Strand4HwndCase{"Strand4_64",
+                                 {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged},
+                                 {IMediaPlayer2::EndReached},
+                                 "CreateHWND",
+                                 false,
+                                 false,
+                                 FIXTURE_DIR "/vlc4_registry"};
+
+std::string moduleCaseName(const ::testing::TestParamInfo<ModuleCase>& param)
+{
+    const std::string factory = param.param.factory;
+    return std::string(param.param.module) + (factory == "Create" ? "" : "_" + factory);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modules, PlayerContract,
     ::testing::Values(
@@ -361,10 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    TEST_OUTPUT_DIR "/no_registry",
                    false},
-        ModuleCase{"Strand3_64",
-                   {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged, IMediaPlayer2::Playing},
-                   // libvlc cannot seek an ended player, so it is re-armed and paused at the start.
-                   {IMediaPlayer2::EndReached, IMediaPlayer2::Paused}},
+        Strand3Case,
         // The internal player announces the end twice: when its clock runs out and when it has
         // rewound the decoder for the next play. Without a GPU, CreateHw decodes in software.
         ModuleCase{"Plexa64",
@@ -388,20 +404,38 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    false,
                    FIXTURE_DIR "/vlc4_registry"},
-        ModuleCase{"Strand4_64",
-                   {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged},
-                   {IMediaPlayer2::EndReached},
-                   "CreateHWND",
-                   false,
-                   false,
-                   FIXTURE_DIR "/vlc4_registry"},
+        Strand4HwndCase,
         ModuleCase{"Loom64",
                    {IMediaPlayer2::Loaded, IMediaPlayer2::LengthChanged},
                    {IMediaPlayer2::EndReached}}),
-    [](const ::testing::TestParamInfo<ModuleCase>& param) {
-        const std::string factory = param.param.factory;
-        return std::string(param.param.module) + (factory == "Create" ? "" : "_" + factory);
-    });
+    moduleCaseName);
+
+// The VLC modules announce the length again on every tick until the host has read a known one,
+// so a host that reads it only when told learns it even when libvlc knew nothing at the load.
+class VlcLengthAnnouncement : public PlayerContract
+{
+protected:
+    // Loads, then waits for a LengthChanged from the player's clock and reads the length then.
+    std::int64_t announcedLengthAfterLoading(const QString& clip)
+    {
+        load(clip, 0);
+        m_log.events.clear();
+        if (!runUntil([&] { return m_log.contains(IMediaPlayer2::LengthChanged); }, 3000))
+            return -1;
+        return m_player->length();
+    }
+};
+
+TEST_P(VlcLengthAnnouncement, ASecondMovieAnnouncesItsOwnLength)
+{
+    EXPECT_NEAR(announcedLengthAfterLoading(ThreeSecondClip), 3000, LengthToleranceMs);
+    // The first movie's length was read: the second, shorter one is news all the same.
+    EXPECT_NEAR(announcedLengthAfterLoading(TwoSecondClip), 2000, LengthToleranceMs)
+        << "no LengthChanged after the second load (-1), or the first movie's length";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, VlcLengthAnnouncement,
+                         ::testing::Values(Strand3Case, Strand4HwndCase), moduleCaseName);
 
 TEST(PlayerContractTypes, RenderModeIsKnownToQtByItsQualifiedName)
 {

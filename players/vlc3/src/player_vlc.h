@@ -1,45 +1,27 @@
 #pragma once
-// The player over an installed VLC 3: libvlc draws into QtVlcWidget, and a 10 ms timer on the
-// creating thread polls libvlc's state and turns it into events.
-#include "players/event_handler_list.h"
-#include "players/imedia_player2.h"
-#include "players/state_event_tracker.h"
+// The player over an installed VLC 3: libvlc draws into QtVlcWidget. Beyond the shared player it
+// keeps a pause asked while libvlc is still opening, and re-arms an ended player (libvlc 3 cannot
+// seek one) while the host sees it paused at the end.
+#include "vlc_player_base.h"
 
 #include <QElapsedTimer>
-#include <QString>
 
-class QTimer;
 class QtVlcWidget;
 struct VlcApi;
 
-class PlayerVLC : public IMediaPlayer2
+class PlayerVLC : public VlcPlayerBase
 {
 public:
     explicit PlayerVLC(const VlcApi& api);
-    ~PlayerVLC() override;
-
-    // False when libvlc could not start (the reason is logged).
-    bool isUsable() const;
 
     void play() override;
     void pause() override;
     void stop() override;
     void setCurrentTime(std::uint64_t timeMs) override;
-    void setVolume(float fraction) override;
-    void loadVideo(const QString& source, std::int64_t lengthMs) override;
     std::int64_t currentTime() override;
-    std::int64_t length() override;
-    float volume() override;
-    QString videoFile() override;
     bool isPlaying() override;
     bool isStopped() override;
     bool isPaused() override;
-    int videoWidth() override;
-    int videoHeight() override;
-    QWidget* videoWidget() override;
-    void setRenderMode(RenderMode mode) override;
-    RenderMode renderMode() override;
-    void addEventHandler(const EventHandler& handler) override;
     FrameStatistics frameStatistics() override;
 
 private:
@@ -52,25 +34,19 @@ private:
         Pause, // asked while libvlc was still opening: it takes a pause only once playing
     };
 
-    void onTick();
+    explicit PlayerVLC(QtVlcWidget* widget);
+
+    void onTick() override;
+    void forgetMedia() override;
+    void announceLoad() override;
     void startRearm();
     void finishRearm();
     bool isRearming() const { return m_rearmClock.isValid(); }
 
-    static constexpr int TickIntervalMs = 10;
     static constexpr qint64 RearmWaitLimitMs = 5000;
     static constexpr qint64 PauseTakeLimitMs = 2000; // a kept pause libvlc ignores is given up
 
-    QtVlcWidget* m_widget;
-    QTimer* m_timer;
-    EventHandlerList m_handlers;
-    QString m_path;
-    std::int64_t m_lastTimeMs = 0;
-    std::int64_t m_rememberedLengthMs = 0; // 0: the host has not read a known length yet
-    StateEventTracker m_states;            // what the previous tick saw
-    std::int64_t m_interpolationMs = 0;
-    QElapsedTimer m_stopwatch;
-    std::int64_t m_timeChangedAtMs = -1; // stopwatch instant of the last change of libvlc's time
+    QtVlcWidget* m_vlc; // the base's widget, for what only libvlc 3 needs
     // Running from the end of the media until the player stands paused at its start again.
     QElapsedTimer m_rearmClock;
     Pending m_pending = Pending::Nothing;

@@ -1,14 +1,10 @@
 #include "qt_vlc_widget.h"
 
-#include "vlc_options.h"
-#include "vlc_runtime.h"
+#include "vlc_shared_api.h"
+#include "vlc_video_window.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFileInfo>
 #include <QtGlobal>
-
-#include <vector>
 
 namespace {
 
@@ -20,20 +16,9 @@ void onVlcTimeChanged(const libvlc_event_t*, void*) {}
 
 QtVlcWidget::QtVlcWidget(const VlcApi& api) : m_api(api)
 {
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_DontCreateNativeAncestors);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
+    prepareVlcVideoWindow(*this);
 
-    const std::vector<QByteArray> options = vlcInstanceOptions("--verbose=0");
-    std::vector<const char*> arguments;
-    for (const QByteArray& option : options)
-        arguments.push_back(option.constData());
-    m_instance = m_api.new_(static_cast<int>(arguments.size()), arguments.data());
-    if (!m_instance)
-        qCritical("Unable to create VLC instance");
+    m_instance = newVlcInstance(m_api, "--verbose=0");
 }
 
 QtVlcWidget::~QtVlcWidget()
@@ -72,23 +57,9 @@ bool QtVlcWidget::open(const QString& path)
     if (!m_instance)
         return false;
 
-    const QString nativePath = QDir::toNativeSeparators(path);
-    // libvlc accepts any path here and only fails later on its own threads; a file that is not
-    // there is refused now so the caller hears about it.
-    m_nativePath = nativePath.toUtf8();
-    if (QFileInfo(path).isFile())
-        m_media = m_api.media_new_path(m_instance, m_nativePath.constData());
-    if (!m_media) {
-        qCritical("Unable to create media %s", qUtf8Printable(nativePath));
+    if (!openVlcMedia(m_api, m_instance, path, m_media, m_player))
         return false;
-    }
-    m_player = m_api.media_player_new_from_media(m_media);
-    if (!m_player) {
-        qCritical("Unable to create media player");
-        m_api.media_release(m_media);
-        m_media = nullptr;
-        return false;
-    }
+    m_nativePath = vlcNativePath(path); // reopened from it after the end
     setVlcVideoWindow(m_api, m_player, winId());
     m_api.event_attach(m_api.media_player_event_manager(m_player), libvlc_MediaPlayerTimeChanged,
                        onVlcTimeChanged, this);

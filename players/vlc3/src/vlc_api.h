@@ -23,7 +23,7 @@ struct VlcApi
     decltype(&libvlc_media_player_get_state) media_player_get_state;
     decltype(&libvlc_release) release;
     decltype(&libvlc_media_player_get_time) media_player_get_time;
-    void* media_player_set_window; // set_hwnd on Windows, set_xwindow on X11 (see vlc_runtime.h)
+    void* media_player_set_window; // set_hwnd on Windows, set_xwindow on X11 (see vlc_shared_api.h)
     float (*media_player_get_fps)(
         libvlc_media_player_t*); // deprecated in the headers, still exported
     decltype(&libvlc_media_player_event_manager) media_player_event_manager;

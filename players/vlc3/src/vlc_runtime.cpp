@@ -1,6 +1,7 @@
 #include "vlc_runtime.h"
 
 #include "vlc_locator.h"
+#include "vlc_shared_api.h"
 
 #include <QtGlobal>
 
@@ -41,32 +42,14 @@ const VlcApi* loadVlc(VlcInstallation& installation)
         qputenv("VLC_PLUGIN_PATH", installation.directory.toLocal8Bit());
 
     VlcApi api{};
+    // libvlc 3's own calls beside the shared ones.
     const bool resolved =
-        resolveLibVlcFunction(library, "libvlc_new", api.new_) &&
+        resolveSharedVlcFunctions(library, api) &&
         resolveLibVlcFunction(library, "libvlc_media_player_stop", api.media_player_stop) &&
         resolveLibVlcFunction(library, "libvlc_media_player_pause", api.media_player_pause) &&
-        resolveLibVlcFunction(library, "libvlc_media_player_release", api.media_player_release) &&
-        resolveLibVlcFunction(library, "libvlc_media_new_path", api.media_new_path) &&
-        resolveLibVlcFunction(library, "libvlc_media_player_new_from_media",
-                              api.media_player_new_from_media) &&
-        resolveLibVlcFunction(library, "libvlc_media_release", api.media_release) &&
         resolveLibVlcFunction(library, "libvlc_media_add_option", api.media_add_option) &&
         resolveLibVlcFunction(library, "libvlc_media_player_set_media",
                               api.media_player_set_media) &&
-        resolveLibVlcFunction(library, "libvlc_media_player_play", api.media_player_play) &&
-        resolveLibVlcFunction(library, "libvlc_media_player_set_time", api.media_player_set_time) &&
-        resolveLibVlcFunction(library, "libvlc_media_player_get_length",
-                              api.media_player_get_length) &&
-        resolveLibVlcFunction(library, "libvlc_audio_get_volume", api.audio_get_volume) &&
-        resolveLibVlcFunction(library, "libvlc_audio_set_volume", api.audio_set_volume) &&
-        resolveLibVlcFunction(library, "libvlc_media_player_is_playing",
-                              api.media_player_is_playing) &&
-        resolveLibVlcFunction(library, "libvlc_media_player_get_state",
-                              api.media_player_get_state) &&
-        resolveLibVlcFunction(library, "libvlc_release", api.release) &&
-        resolveLibVlcFunction(library, "libvlc_media_player_get_time", api.media_player_get_time) &&
-        resolveLibVlcFunction(library, "libvlc_media_player_set_xwindow",
-                              api.media_player_set_window) &&
         resolveLibVlcFunction(library, "libvlc_media_player_get_fps", api.media_player_get_fps) &&
         resolveLibVlcFunction(library, "libvlc_media_player_event_manager",
                               api.media_player_event_manager) &&
@@ -84,11 +67,4 @@ void closeVlc(VlcInstallation& installation)
 {
     closeLibVlc(installation.library);
     installation.library = nullptr;
-}
-
-void setVlcVideoWindow(const VlcApi& api, libvlc_media_player_t* player, WId window)
-{
-    const auto setXWindow =
-        reinterpret_cast<decltype(&libvlc_media_player_set_xwindow)>(api.media_player_set_window);
-    setXWindow(player, static_cast<std::uint32_t>(window));
 }

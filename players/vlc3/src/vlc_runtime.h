@@ -4,7 +4,6 @@
 #include "vlc_locator.h"
 
 #include <QString>
-#include <QWidget>
 
 struct VlcInstallation
 {
@@ -22,6 +21,3 @@ const VlcApi* loadVlc(VlcInstallation& installation);
 
 // Lets go of a discovered installation that will not be used (for example an unsupported one).
 void closeVlc(VlcInstallation& installation);
-
-// Hands the widget's native window to the media player (the platform's set_hwnd/set_xwindow).
-void setVlcVideoWindow(const VlcApi& api, libvlc_media_player_t* player, WId window);

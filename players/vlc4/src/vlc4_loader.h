@@ -3,7 +3,6 @@
 #include "vlc4_api.h"
 
 #include <QString>
-#include <QWidget>
 
 // Finds VLC 4 (the folder and version configured under "Software\\VideoLAN\\VLC", else the
 // system's libvlc 12 and the version it reports), warns when the version is not
@@ -14,6 +13,3 @@ const Vlc4Api* loadVlc4(const QString& requiredVersion);
 // Resolves the functions of an opened libvlc (vlc4_api.cpp). Null, after the
 // critical line naming the first missing function, when one is missing.
 const Vlc4Api* resolveVlc4Api(void* library);
-
-// Hands the widget's native window to the media player (set_hwnd, or set_xwindow on X11).
-void setVlc4VideoWindow(const Vlc4Api& api, libvlc_media_player_t* player, WId window);

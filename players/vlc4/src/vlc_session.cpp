@@ -1,23 +1,13 @@
 #include "vlc_session.h"
 
-#include "vlc_options.h"
+#include "vlc_shared_api.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFileInfo>
 #include <QtGlobal>
 
-#include <vector>
-
-VlcSession::VlcSession(const Vlc4Api& api, const char* verbosity) : m_api(api)
+VlcSession::VlcSession(const Vlc4Api& api, const char* verbosity)
+    : m_api(api), m_instance(newVlcInstance(api, verbosity))
 {
-    const std::vector<QByteArray> options = vlcInstanceOptions(verbosity);
-    std::vector<const char*> arguments;
-    for (const QByteArray& option : options)
-        arguments.push_back(option.constData());
-    m_instance = m_api.new_(static_cast<int>(arguments.size()), arguments.data());
-    if (!m_instance)
-        qCritical("Unable to create VLC instance");
 }
 
 VlcSession::~VlcSession()
@@ -45,22 +35,8 @@ bool VlcSession::open(const QString& path, const AttachOutput& attachOutput)
     close();
     if (!m_instance)
         return false;
-    const QString nativePath = QDir::toNativeSeparators(path);
-    // libvlc takes any path here and fails later on its own threads; a file that is not there is
-    // refused now so that the caller hears about it.
-    if (QFileInfo(path).isFile())
-        m_media = m_api.media_new_path(m_instance, nativePath.toUtf8().constData());
-    if (!m_media) {
-        qCritical("Unable to create media %s", qUtf8Printable(nativePath));
+    if (!openVlcMedia(m_api, m_instance, path, m_media, m_player))
         return false;
-    }
-    m_player = m_api.media_player_new_from_media(m_media);
-    if (!m_player) {
-        qCritical("Unable to create media player");
-        m_api.media_release(m_media);
-        m_media = nullptr;
-        return false;
-    }
     attachOutput(m_player);
     m_api.audio_set_volume(m_player, m_volumePercent);
     m_api.media_player_play(m_player);

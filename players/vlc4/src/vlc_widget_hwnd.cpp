@@ -1,15 +1,11 @@
 #include "vlc_widget_hwnd.h"
 
-#include "vlc4_loader.h"
+#include "vlc_shared_api.h"
+#include "vlc_video_window.h"
 
 VlcWidgetHWND::VlcWidgetHWND(const Vlc4Api& api) : VlcSessionWidget(api, "--verbose=4")
 {
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_DontCreateNativeAncestors);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
+    prepareVlcVideoWindow(*this);
 }
 
 VlcWidgetHWND::~VlcWidgetHWND()
@@ -20,5 +16,5 @@ VlcWidgetHWND::~VlcWidgetHWND()
 
 void VlcWidgetHWND::attachOutput(libvlc_media_player_t* player)
 {
-    setVlc4VideoWindow(m_session.api(), player, winId());
+    setVlcVideoWindow(m_session.api(), player, winId());
 }

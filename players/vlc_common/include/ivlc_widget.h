@@ -1,6 +1,6 @@
 #pragma once
-// What PlayerVLC needs from a video widget over libvlc 4: the media it plays and the widget that
-// shows it. Every query answers 0 or false while no media is open.
+// What VlcPlayerBase needs from a module's video widget over libvlc (3 or 4): the media it plays
+// and the widget that shows it. Every query answers 0 or false while no media is open.
 #include <QString>
 
 #include <cstdint>
