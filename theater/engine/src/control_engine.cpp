@@ -32,9 +32,29 @@ void ControlEngine::start()
     m_receiverThread->start();
 }
 
-void ControlEngine::setShaping(const SDK::ShapingSettings& settings)
+void ControlEngine::onDriver(std::function<void(IRvPlatformDriver&)> call)
 {
     IRvPlatformDriver* driver = m_driverThread->worker();
     QMetaObject::invokeMethod(
-        driver, [driver, settings] { driver->setShaping(settings); }, Qt::QueuedConnection);
+        driver, [driver, call = std::move(call)] { call(*driver); }, Qt::QueuedConnection);
+}
+
+void ControlEngine::setShaping(const SDK::ShapingSettings& settings)
+{
+    onDriver([settings](IRvPlatformDriver& driver) { driver.setShaping(settings); });
+}
+
+void ControlEngine::setParked(bool parked)
+{
+    onDriver([parked](IRvPlatformDriver& driver) { driver.setParked(parked); });
+}
+
+void ControlEngine::moveByHand(const SDK::TelemetryRecord& target)
+{
+    onDriver([target](IRvPlatformDriver& driver) { driver.moveByHand(target); });
+}
+
+void ControlEngine::releaseHand()
+{
+    onDriver([](IRvPlatformDriver& driver) { driver.releaseHand(); });
 }

@@ -4,6 +4,7 @@
 #include "engine_interfaces.h"
 #include "ostra/worker_thread.h"
 
+#include <functional>
 #include <memory>
 
 class MediaChangeNotifier;
@@ -22,8 +23,14 @@ public:
     void start() override;
     ControlEngineStatus* status() const override { return m_status.get(); }
     void setShaping(const SDK::ShapingSettings& settings) override;
+    void setParked(bool parked) override;
+    void moveByHand(const SDK::TelemetryRecord& target) override;
+    void releaseHand() override;
 
 private:
+    // Runs call on the driver's thread, after what was asked before.
+    void onDriver(std::function<void(IRvPlatformDriver&)> call);
+
     // Members are destroyed bottom-up: status, receiver, driver, watchdog, notifier.
     std::unique_ptr<MediaChangeNotifier> m_notifier;
     std::unique_ptr<Ostra::WorkerThread<IWatchDog>> m_watchDogThread;

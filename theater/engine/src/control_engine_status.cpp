@@ -7,6 +7,16 @@ ControlEngineStatus::ControlEngineStatus(IRvPlatformDriver* driver, QObject* par
 {
     connect(driver, &IRvPlatformDriver::timeOffsetChanged, this,
             &ControlEngineStatus::timeOffsetChanged);
+    connect(driver, &IRvPlatformDriver::driverStarted, this, [this] { setMoviePlaying(true); });
+    connect(driver, &IRvPlatformDriver::driverStopped, this, [this] { setMoviePlaying(false); });
+}
+
+void ControlEngineStatus::setMoviePlaying(bool playing)
+{
+    if (playing == m_moviePlaying)
+        return;
+    m_moviePlaying = playing;
+    emit moviePlayingChanged(playing);
 }
 
 double ControlEngineStatus::timeOffset() const

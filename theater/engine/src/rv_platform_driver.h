@@ -53,6 +53,11 @@ public:
 
     bool isSending() const { return m_senderRunning; }
     void setShaping(const SDK::ShapingSettings& settings) override;
+    void setParked(bool parked) override;
+    bool moveByHand(const SDK::TelemetryRecord& target) override;
+    void releaseHand() override;
+    // A seat held by hand or parked and standing still is looked at again this often.
+    static constexpr std::uint32_t kHoldPollMs = 20;
     // No step for this long: the seat stands, whatever speed the last step gave it.
     static constexpr std::uint64_t kStandstillAfterUs = 100000;
     // Quitting while the seat returns to rest or brakes lets it get there, for at most this long.
@@ -84,7 +89,8 @@ private:
     {
         FollowPath,
         ReturnToRest,
-        Brake, // a moving seat that nothing leads any more comes to a standstill
+        Brake,  // a moving seat that nothing leads any more comes to a standstill
+        Manual, // parked or moved by hand: towards the manual target, held there
     };
     void startSender(SenderMode mode);
     void joinSender();
@@ -97,6 +103,13 @@ private:
     // Hands the latest shaping choice to the platform driver; only on the thread that uses it.
     void applyPendingShaping();
     void senderLoop(SenderMode mode);
+    void manualLoop(Ostra::Stopwatch& clock);
+    bool isManual() const { return m_parked || m_byHand; }
+    // A new place for the manual sender; hold tells whether it stays there once arrived.
+    void setManualTarget(const SDK::TelemetryRecord& target, bool hold);
+    void startManual();
+    // Whatever a record asked while the seat was parked or moved by hand is taken up again.
+    void endManualFor(const MediaData& record);
     // The time a step covers: since the last step of any sender, at most a period.
     double stepElapsedS();
     // The record as it stands once more; within kMinStepSpacingUs of the last position sent it
@@ -122,6 +135,8 @@ private:
     std::atomic<std::uint64_t> m_lastStepUs{0};
     std::atomic<std::uint64_t> m_lastOutUs{0}; // the same for any position sent, step or not
     bool m_sendOnceMorePending = false;
+    bool m_parked = false; // the driver's thread only
+    bool m_byHand = false; // the driver's thread only
     QTimer* m_sendOnceMoreTimer = nullptr;
 
     // The player's time (us) at the local monotonic moment baseStampUs; written by the driver's
@@ -131,6 +146,10 @@ private:
     std::uint64_t m_baseStampUs = 0;
     SDK::ShapingSettings m_pendingShaping; // also under m_baseMutex
     bool m_shapingChanged = false;
+    SDK::TelemetryRecord m_manualTarget{}; // also under m_baseMutex
+    bool m_manualChanged = false;
+    bool m_manualHold = false;
+    bool m_manualRunning = false;   // the manual sender takes up a new target itself
     Ostra::LocalEvent m_baseSet;    // wakes the sender for its first pass
     Ostra::LocalEvent m_stopSender; // ends the sender's wait at once
     std::thread m_sender;

@@ -27,6 +27,13 @@ public:
     virtual ControlEngineStatus* status() const = 0;
     // The motion shaping choice; the sender takes it up at its next pass. Any thread.
     virtual void setShaping(const SDK::ShapingSettings& settings) = 0;
+    // Park and test (any thread; the driver takes them up in order). Parked, the seat goes to
+    // rest and stays there whatever the players do until un-parked.
+    virtual void setParked(bool parked) = 0;
+    // Moves the seat to target by hand while no movie plays and the seat is not parked
+    // (otherwise nothing happens); releaseHand() takes it back to rest.
+    virtual void moveByHand(const SDK::TelemetryRecord& target) = 0;
+    virtual void releaseHand() = 0;
 };
 
 class IControlEngineFactory

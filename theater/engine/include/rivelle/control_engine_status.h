@@ -19,12 +19,15 @@ public:
     QString playerName() const { return m_playerName; }
     QString motionFilePath() const { return m_motionFilePath; }
     double timeOffset() const; // milliseconds, read from the driver
+    // A movie drives the seat (it plays at normal speed and the seat is not parked).
+    bool isMoviePlaying() const { return m_moviePlaying; }
 
 signals:
     void timeOffsetChanged(double timeOffset);
     void motionFilePathLoaded(MotionAsyncLoader::FinishResult result, QString filePath);
     void mediaPlayerConnected(QString playerName);
     void mediaPlayerDisconnected();
+    void moviePlayingChanged(bool playing);
 
 public slots:
     void onMotionLoaded(MotionAsyncLoader::FinishResult result, QString motionFile);
@@ -36,5 +39,8 @@ private:
     QString m_motionFilePath;
     QString m_playerName;
     MotionAsyncLoader::FinishResult m_loadResult = MotionAsyncLoader::NoResult;
+    void setMoviePlaying(bool playing);
+
     IRvPlatformDriver* m_driver;
+    bool m_moviePlaying = false;
 };
