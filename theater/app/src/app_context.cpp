@@ -89,6 +89,7 @@ void AppContext::buildTray()
     connect(m_closeWithPlayerAction, &QAction::triggered, this,
             &AppContext::enableClosureWithPlayer);
     m_trayMenu->addAction(tr("Load motion path"), this, &AppContext::onLoadMotionPath);
+    addSeatActions(m_trayMenu.get());
     m_trayMenu->addSeparator();
     m_notificationsAction = m_trayMenu->addAction(tr("Notifications enabled"));
     m_notificationsAction->setCheckable(true);
@@ -113,6 +114,8 @@ void AppContext::onAppStartup()
     m_engine = m_engineFactory->create(this, *m_storage);
     QSettings store = RivelleSettings::open();
     m_engine->setShaping(loadShapingSettings(store));
+    if (store.value(QLatin1String(RivelleSettings::SeatParked), false).toBool())
+        parkSeat(true);
     m_engine->start();
     if (m_trayIcon)
         m_trayIcon->show();
@@ -177,6 +180,7 @@ void AppContext::showMainWindow()
     connect(dialog, &InfoDialog::pluginInstallationRequest, this,
             &AppContext::onPluginInstallationRequested);
     showMpvIntegration(dialog);
+    connectTestPage(dialog);
     connect(dialog, &InfoDialog::mpvPluginInstallationRequest, this,
             [this, dialog] { installMpvPluginFrom(dialog); });
     connect(status, &ControlEngineStatus::motionFilePathLoaded, dialog,

@@ -41,11 +41,13 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
     IControlEngine* engine() const { return m_engine.get(); }
     VlcConfigurationDialog* vlcWizard() const { return m_vlcWizard; }
+    bool isSeatParked() const { return m_seatParked; }
     QString pendingNotification() const { return m_throttle.pending(); }
 
 signals:
     void closureWithPlayerChanged(bool enabled);
     void notificationsEnabledChanged(bool enabled);
+    void seatParkedChanged(bool parked);
 
 public slots:
     void onAppStartup();
@@ -61,9 +63,15 @@ public slots:
     void onPluginInstallationRequested();
     // Stores the user's shaping choice and hands it to the engine.
     void changeShaping(const SDK::ShapingSettings& settings);
+    // "Park seat": the seat goes to rest and stays there until un-parked (kept across starts).
+    void parkSeat(bool parked);
 
 private:
     void buildTray();
+    // The tray's seat entries (seat_controls.cpp).
+    void addSeatActions(QMenu* menu);
+    // The settings' "Test" page moves the seat by hand through the engine.
+    void connectTestPage(InfoDialog* dialog);
     void openVlcWizard();
     void runPluginInstallation();
     void showMpvIntegration(InfoDialog* dialog);
@@ -84,6 +92,8 @@ private:
     QPointer<InfoDialog> m_infoDialog;
     QAction* m_closeWithPlayerAction = nullptr;
     QAction* m_notificationsAction = nullptr;
+    QAction* m_parkAction = nullptr;
+    bool m_seatParked = false;
     bool m_pluginInstallationRequested = false;
     bool m_wizardOpen = false;
     QElapsedTimer m_stopwatch;

@@ -1,6 +1,7 @@
 #include "info_dialog.h"
 
 #include "shaping_page.h"
+#include "test_page.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -85,6 +86,13 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     auto* tabs = new QTabWidget(this);
     tabs->addTab(general, tr("General"));
     tabs->addTab(m_shaping, tr("Motion shaping"));
+    m_test = new TestPage(this);
+    tabs->addTab(m_test, tr("Test"));
+    // The seat moved by hand goes back to rest as soon as the page is left.
+    connect(tabs, &QTabWidget::currentChanged, this, [this, tabs] {
+        if (tabs->currentWidget() != m_test)
+            m_test->letGo();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs, 1);
@@ -101,6 +109,12 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     connect(m_shaping, &ShapingPage::shapingChangedByUi, this, &InfoDialog::shapingChangedByUi);
 
     onMotionFilePathLoaded(loadResult, motionFilePath);
+}
+
+void InfoDialog::done(int result)
+{
+    m_test->letGo();
+    QDialog::done(result);
 }
 
 void InfoDialog::setMpvIntegration(MpvIntegrationState state, const QString& text)

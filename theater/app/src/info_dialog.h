@@ -14,6 +14,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class ShapingPage;
+class TestPage;
 
 class InfoDialog : public QDialog
 {
@@ -24,6 +25,8 @@ public:
                const QString& integrationText, bool closeWithPlayer,
                const SDK::ShapingSettings& shaping = {}, QWidget* parent = nullptr);
     ShapingPage* shapingPage() const { return m_shaping; }
+    TestPage* testPage() const { return m_test; }
+    void done(int result) override; // lets go of the seat first
     // The mpv row: its text, and the "Install..." button while the plug-in is not installed.
     void setMpvIntegration(MpvIntegrationState state, const QString& text);
 
@@ -56,5 +59,6 @@ private:
     QPushButton* m_mpvInstall;
     QCheckBox* m_closeWithPlayer;
     ShapingPage* m_shaping;
+    TestPage* m_test;
     QString m_fullMotionPath;
 };

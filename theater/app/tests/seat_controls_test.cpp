@@ -1,0 +1,243 @@
+// What moves the seat apart from a movie, with the real Rivelle windows on an X display, a real
+// engine on blocks of the test's own and player_sim: "Park seat" in the tray menu and the
+// settings' "Test" page, driven by mouse clicks.
+#include "app_context.h"
+#include "gui_test_support.h"
+#include "engine_test_support.h"
+#include "info_dialog.h"
+#include "ostra/shared_memory.h"
+#include "rivelle_settings.h"
+#include "sdk/telemetry_record.h"
+#include "sdk/track_ids.h"
+#include "test_page.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+class SeatControlsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::application();
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_TRUE(EngineTest::writeIndexedMotionPath(
+            m_folder.filePath(QStringLiteral("Clip.sph")), 30000));
+        startContext();
+    }
+    void TearDown() override
+    {
+        if (m_player.state() != QProcess::NotRunning) {
+            m_player.kill();
+            m_player.waitForFinished(5000);
+        }
+        m_context.reset();
+        RivelleSettings::open().remove(QLatin1String(RivelleSettings::SeatParked));
+    }
+    void startContext()
+    {
+        m_context.reset();
+        m_context = std::make_unique<AppContext>(
+            std::make_unique<ControlEngineFactory>(m_blocks.names), false);
+        m_context->onAppStartup();
+    }
+    // player_sim plays the clip from 0 for playMs, then pauses for pauseMs and closes.
+    void play(int playMs, int pauseMs)
+    {
+        m_player.start(QStringLiteral(PLAYER_SIM_PATH),
+                       {QStringLiteral("--name"), QString::fromStdString(m_blocks.names.mediaData),
+                        QStringLiteral("open"),
+                        QStringLiteral("file://") + m_folder.path() + QStringLiteral("/Clip.mp4"),
+                        QStringLiteral("300000"), QStringLiteral("play"), QStringLiteral("wait"),
+                        QString::number(playMs), QStringLiteral("pause"), QStringLiteral("wait"),
+                        QString::number(pauseMs), QStringLiteral("close")});
+        ASSERT_TRUE(m_player.waitForStarted());
+    }
+    // The record in the position block now, as the platform manager would read it.
+    SDK::TelemetryRecord seat()
+    {
+        SDK::TelemetryRecord record{};
+        Ostra::SharedMemory<SDK::TelemetryRecord> block(m_blocks.names.telemetry,
+                                                        Ostra::CreateOrOpen);
+        EXPECT_TRUE(block.peek(&record, sizeof record, 200));
+        return record;
+    }
+    bool seatIsAtRest()
+    {
+        const SDK::TelemetryRecord record = seat();
+        const SDK::TelemetryRecord rest{};
+        return std::memcmp(&record, &rest, sizeof record) == 0;
+    }
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor(condition, timeoutMs);
+    }
+    // Opens the tray menu where a user would and clicks the entry.
+    void clickTrayEntry(const QString& text)
+    {
+        QMenu* menu = m_context->trayIcon()->contextMenu();
+        menu->popup(QPoint(100, 100));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                entry = action;
+        ASSERT_NE(entry, nullptr) << qPrintable(text);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        ASSERT_TRUE(waitFor([menu] { return !menu->isVisible(); }));
+    }
+    // Opens the settings dialog from the tray's "Show" on its "Test" page, runs act on it, then
+    // closes it. The dialog is looked for among the windows once it shows, as a user waits.
+    void onTestPage(const std::function<void(InfoDialog*, TestPage*)>& act)
+    {
+        bool done = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            InfoDialog* dialog = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* info = qobject_cast<InfoDialog*>(window); info && info->isVisible())
+                    dialog = info;
+            if (!dialog || done)
+                return;
+            done = true;
+            poll.stop();
+            GuiTest::activate(dialog);
+            clickTabNamed(dialog, QStringLiteral("Test"));
+            act(dialog, dialog->testPage());
+            dialog->close();
+        });
+        poll.start(50);
+        QTimer::singleShot(30000, [&] {
+            if (done)
+                return;
+            ADD_FAILURE() << "the settings dialog did not show";
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* info = qobject_cast<InfoDialog*>(window))
+                    info->close();
+        });
+        m_context->showMainWindow();
+        EXPECT_TRUE(done);
+    }
+    static void clickTabNamed(InfoDialog* dialog, const QString& name)
+    {
+        QTabBar* bar = dialog->findChild<QTabWidget*>()->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == name)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    }
+    // A click towards the right end of the slider's groove, where the style draws it.
+    static void clickRightOf(QSlider* slider)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.tickPosition = slider->tickPosition();
+        const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                             QStyle::SC_SliderGroove, slider);
+        QTest::mouseClick(slider, Qt::LeftButton, {},
+                          QPoint(groove.right() - 4, groove.center().y()));
+    }
+
+    EngineTest::UniqueBlocks m_blocks;
+    QTemporaryDir m_folder;
+    QProcess m_player;
+    std::unique_ptr<AppContext> m_context;
+};
+
+// "Park seat" takes the seat to rest while a movie plays and holds it there, also across a
+// restart of Rivelle (a player starts it again); un-parked, the movie moves the seat again.
+TEST_F(SeatControlsTest, ParkSeatHoldsTheSeatAtRestWhileAMoviePlays)
+{
+    play(6000, 100);
+    ASSERT_TRUE(waitFor([this] { return seat().downUpMovement > 20.0f; })) << "the movie moves";
+    clickTrayEntry(QStringLiteral("Park seat"));
+    EXPECT_TRUE(m_context->isSeatParked());
+    ASSERT_TRUE(waitFor([this] { return seatIsAtRest(); }));
+    QTest::qWait(400);
+    EXPECT_TRUE(seatIsAtRest()) << "the parked seat moved with the movie";
+
+    startContext(); // a new Rivelle while the movie goes on
+    EXPECT_TRUE(m_context->isSeatParked());
+    QTest::qWait(600);
+    EXPECT_TRUE(seatIsAtRest()) << "a parked seat moved after a restart";
+
+    clickTrayEntry(QStringLiteral("Park seat"));
+    EXPECT_FALSE(m_context->isSeatParked());
+    ASSERT_TRUE(waitFor([this] { return seat().downUpMovement > 100.0f; }))
+        << "un-parked, the playing movie leads the seat again";
+}
+
+// The sliders and trigger buttons move the seat while nothing plays; leaving the page for another
+// one returns it to rest, and so does closing the dialog.
+TEST_F(SeatControlsTest, TestPageMovesTheSeatAndLeavingItReturnsToRest)
+{
+    ASSERT_TRUE(seatIsAtRest());
+    onTestPage([this](InfoDialog* dialog, TestPage* page) {
+        GuiTest::shoot(dialog, QStringLiteral("test_page"));
+        GuiTest::expectTextsFit(dialog, QStringLiteral("test page"));
+        ASSERT_TRUE(page->slider(SDK::DownUpMovement)->isEnabled());
+        clickRightOf(page->slider(SDK::DownUpMovement));
+        clickRightOf(page->slider(SDK::LeftRightMovement));
+        QTest::mouseClick(page->triggerButton(2), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([this] {
+            const SDK::TelemetryRecord record = seat();
+            return record.downUpMovement > 0.0f && record.leftRightMovement > 0.0f &&
+                   record.triggers == 0x04;
+        })) << "the hand did not move the seat";
+        EXPECT_EQ(seat().rearFrontRotation, 0.0f);
+
+        clickTabNamed(dialog, QStringLiteral("General"));
+        EXPECT_TRUE(waitFor([this] { return seatIsAtRest(); })) << "leaving the page";
+        EXPECT_EQ(page->slider(SDK::DownUpMovement)->value(), 0);
+
+        clickTabNamed(dialog, QStringLiteral("Test"));
+        clickRightOf(page->slider(SDK::RearFrontRotation));
+        EXPECT_TRUE(waitFor([this] { return seat().rearFrontRotation > 0.0f; }));
+    });
+    EXPECT_TRUE(waitFor([this] { return seatIsAtRest(); })) << "closing the dialog";
+}
+
+// While a movie plays the page's controls are disabled and a click on them does not reach the
+// seat; once the movie pauses they work.
+TEST_F(SeatControlsTest, TestPageIsDisabledWhileAMoviePlays)
+{
+    play(1500, 4000);
+    ASSERT_TRUE(waitFor([this] { return seat().downUpMovement > 20.0f; }));
+    onTestPage([this](InfoDialog* dialog, TestPage* page) {
+        QSlider* slider = page->slider(SDK::LeftRightRotation);
+        EXPECT_FALSE(slider->isEnabled());
+        EXPECT_FALSE(page->triggerButton(0)->isEnabled());
+        GuiTest::shoot(dialog, QStringLiteral("test_page_playing"));
+        GuiTest::expectTextsFit(dialog, QStringLiteral("test page while playing"));
+        clickRightOf(slider);
+        QTest::mouseClick(page->triggerButton(0), Qt::LeftButton);
+        QTest::qWait(100);
+        EXPECT_EQ(seat().leftRightRotation, 0.0f);
+        EXPECT_EQ(seat().triggers, 0);
+
+        ASSERT_TRUE(waitFor([slider] { return slider->isEnabled(); })) << "paused: free again";
+        clickRightOf(slider);
+        EXPECT_TRUE(waitFor([this] { return seat().leftRightRotation > 0.0f; }));
+    });
+}
+
+} // namespace
