@@ -60,6 +60,7 @@ AppContext::AppContext(std::unique_ptr<IControlEngineFactory> engineFactory, boo
 AppContext::~AppContext()
 {
     m_trayMenu.reset();
+    delete m_seatView.data(); // before the engine: it watches the engine's seat ring
     delete m_trayIcon.data();
     delete m_vlcWizard.data();
     delete m_aboutBox.data();

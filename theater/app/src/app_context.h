@@ -14,9 +14,11 @@
 
 #include "info_dialog.h"
 #include "ostra/simple_about_box.h"
+#include "seat_view.h"
 #include "vlc_configuration_dialog.h"
 
 class QAction;
+
 class QMenu;
 namespace SDK {
 class ITrackStorage;
@@ -42,6 +44,7 @@ public:
     IControlEngine* engine() const { return m_engine.get(); }
     VlcConfigurationDialog* vlcWizard() const { return m_vlcWizard; }
     bool isSeatParked() const { return m_seatParked; }
+    SeatView* seatView() const { return m_seatView; }
     QString pendingNotification() const { return m_throttle.pending(); }
 
 signals:
@@ -65,6 +68,8 @@ public slots:
     void changeShaping(const SDK::ShapingSettings& settings);
     // "Park seat": the seat goes to rest and stays there until un-parked (kept across starts).
     void parkSeat(bool parked);
+    // "Seat view": the live view of what the seat gets (one window; raised when open).
+    void showSeatView();
 
 private:
     void buildTray();
@@ -93,6 +98,7 @@ private:
     QAction* m_closeWithPlayerAction = nullptr;
     QAction* m_notificationsAction = nullptr;
     QAction* m_parkAction = nullptr;
+    QPointer<SeatView> m_seatView;
     bool m_seatParked = false;
     bool m_pluginInstallationRequested = false;
     bool m_wizardOpen = false;

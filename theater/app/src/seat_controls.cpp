@@ -1,6 +1,7 @@
 // The tray's seat entries and the settings' "Test" page: what moves the seat apart from a movie.
 #include "app_context.h"
 #include "rivelle_settings.h"
+#include "seat_view.h"
 #include "test_page.h"
 
 #include "ostra/log.h"
@@ -14,6 +15,21 @@ void AppContext::addSeatActions(QMenu* menu)
     m_parkAction->setCheckable(true);
     m_parkAction->setToolTip(tr("Takes the seat to rest and holds it there"));
     connect(m_parkAction, &QAction::triggered, this, &AppContext::parkSeat);
+    menu->addAction(tr("Seat view"), this, &AppContext::showSeatView);
+}
+
+void AppContext::showSeatView()
+{
+    if (!m_engine)
+        return;
+    if (!m_seatView) {
+        m_seatView = new SeatView(m_engine->seatRing());
+        m_seatView->setAttribute(Qt::WA_DeleteOnClose);
+        m_seatView->setWindowIcon(QIcon(QStringLiteral(":/AppIcon.ico")));
+    }
+    m_seatView->show();
+    m_seatView->raise();
+    m_seatView->activateWindow();
 }
 
 void AppContext::parkSeat(bool parked)

@@ -2,17 +2,19 @@
 // engine on blocks of the test's own and player_sim: "Park seat" in the tray menu and the
 // settings' "Test" page, driven by mouse clicks.
 #include "app_context.h"
-#include "gui_test_support.h"
 #include "engine_test_support.h"
+#include "gui_test_support.h"
 #include "info_dialog.h"
 #include "ostra/shared_memory.h"
 #include "rivelle_settings.h"
 #include "sdk/telemetry_record.h"
 #include "sdk/track_ids.h"
+#include "seat_view.h"
 #include "test_page.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
@@ -238,6 +240,43 @@ TEST_F(SeatControlsTest, TestPageIsDisabledWhileAMoviePlays)
         clickRightOf(slider);
         EXPECT_TRUE(waitFor([this] { return seat().leftRightRotation > 0.0f; }));
     });
+}
+
+// "Seat view" from the tray draws what reached the block while a movie plays; closed, it leaves
+// no timer and the sender stops copying for it.
+TEST_F(SeatControlsTest, SeatViewShowsWhatTheSeatGotWhileOpenOnly)
+{
+    SeatRing& ring = m_context->engine()->seatRing();
+    EXPECT_FALSE(ring.isWatched());
+    play(3000, 100);
+    ASSERT_TRUE(waitFor([this] { return seat().downUpMovement > 20.0f; }));
+    clickTrayEntry(QStringLiteral("Seat view"));
+    QPointer<SeatView> view = m_context->seatView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    EXPECT_TRUE(view->isWatching());
+    EXPECT_TRUE(ring.isWatched());
+    EXPECT_LE(view->frameIntervalMs(), 20) << "redrawn at the screen's rate";
+    ASSERT_TRUE(waitFor([&] { return view->history().size() > 60; }));
+    // The indexed path: each record holds its sample's index; they come in order, about one per
+    // 10 ms, and the latest is what the block holds.
+    const std::vector<SeatRing::Entry> history = view->history();
+    for (std::size_t i = 1; i < history.size(); ++i) {
+        ASSERT_GE(history[i].record.downUpMovement, history[i - 1].record.downUpMovement);
+        ASSERT_LE(history[i].record.downUpMovement - history[i - 1].record.downUpMovement, 30.0f);
+    }
+    EXPECT_NEAR(view->current().downUpMovement, seat().downUpMovement, 10.0f);
+    GuiTest::shoot(view, QStringLiteral("seat_view"));
+
+    view->close();
+    ASSERT_TRUE(waitFor([&] { return view.isNull(); }));
+    EXPECT_FALSE(ring.isWatched());
+    std::uint64_t cursor = 0;
+    std::vector<SeatRing::Entry> after;
+    ring.readSince(cursor, after);
+    after.clear();
+    QTest::qWait(200);
+    EXPECT_EQ(ring.readSince(cursor, after), 0u) << "copied for a closed view";
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 ControlEngine::ControlEngine(IMediaDataReceiver* receiver, IRvPlatformDriver* driver,
                              IWatchDog* watchDog, MediaChangeNotifier* notifier,
                              ControlEngineStatus* status, MotionAsyncLoader* loader,
-                             QObject* parent)
-    : IControlEngine(parent), m_notifier(notifier),
+                             std::unique_ptr<SeatRing> seatRing, QObject* parent)
+    : IControlEngine(parent), m_seatRing(std::move(seatRing)), m_notifier(notifier),
       m_watchDogThread(std::make_unique<Ostra::WorkerThread<IWatchDog>>(watchDog)),
       m_driverThread(std::make_unique<Ostra::WorkerThread<IRvPlatformDriver>>(driver)),
       m_receiverThread(std::make_unique<Ostra::WorkerThreadEx<IMediaDataReceiver>>(receiver)),

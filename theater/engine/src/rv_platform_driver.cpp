@@ -6,6 +6,7 @@
 #include "sdk/telemetry_sender.h"
 #include "sdk/track_ids.h"
 #include "sdk/track_storage.h"
+#include "seat_tap_sender.h"
 
 #include <QTimer>
 
@@ -15,12 +16,25 @@
 #include <limits>
 #include <vector>
 
+namespace {
+
+std::unique_ptr<SDK::ITelemetrySender> blockSender(const std::string& blockName, SeatRing* ring)
+{
+    auto sender = std::make_unique<SDK::TelemetrySender>(blockName);
+    if (!ring)
+        return sender;
+    return std::make_unique<SeatTapSender>(std::move(sender), *ring);
+}
+
+} // namespace
+
 RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
-                                   const std::string& telemetryBlockName, QObject* parent)
-    : RvPlatformDriver(storage,
-                       std::make_unique<SDK::PlatformDriver>(
-                           storage, std::make_unique<SDK::TelemetrySender>(telemetryBlockName)),
-                       parent)
+                                   const std::string& telemetryBlockName, SeatRing* seatRing,
+                                   QObject* parent)
+    : RvPlatformDriver(
+          storage,
+          std::make_unique<SDK::PlatformDriver>(storage, blockSender(telemetryBlockName, seatRing)),
+          parent)
 {
 }
 

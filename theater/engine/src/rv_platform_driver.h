@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+class SeatRing;
 namespace SDK {
 class ITrackStorage;
 }
@@ -33,8 +34,9 @@ public:
     // A playing record further in than this (about 24 days) is not believed.
     static constexpr std::int64_t kMaxPlayTimeUs = std::int64_t(0x7FFFFFFF) * 1000;
 
+    // Every record that reaches the block goes into seatRing too, when one is given.
     RvPlatformDriver(SDK::ITrackStorage& storage, const std::string& telemetryBlockName,
-                     QObject* parent = nullptr);
+                     SeatRing* seatRing = nullptr, QObject* parent = nullptr);
     // Over a platform driver of the caller's (the tests watch what reaches the seat).
     RvPlatformDriver(SDK::ITrackStorage& storage, std::unique_ptr<SDK::IPlatformDriver> platform,
                      QObject* parent = nullptr);

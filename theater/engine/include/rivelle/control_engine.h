@@ -3,6 +3,7 @@
 // path when the movie changes, and while the movie plays at normal speed sends the platform a
 // position every 10 ms.
 #include "rivelle/control_engine_status.h"
+#include "rivelle/seat_ring.h"
 #include "sdk/motion_shaper.h"
 
 #include <QObject>
@@ -34,6 +35,8 @@ public:
     // (otherwise nothing happens); releaseHand() takes it back to rest.
     virtual void moveByHand(const SDK::TelemetryRecord& target) = 0;
     virtual void releaseHand() = 0;
+    // What the sender really sent, for a live view (rivelle/seat_ring.h).
+    virtual SeatRing& seatRing() = 0;
 };
 
 class IControlEngineFactory

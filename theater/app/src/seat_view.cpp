@@ -1,0 +1,148 @@
+#include "seat_view.h"
+
+#include "ostra/clock.h"
+#include "sdk/motion_shaper.h"
+#include "sdk/track_ids.h"
+
+#include <QPainter>
+#include <QPolygon>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kLampRowHeight = 34;
+constexpr double kTravel = 32768.0; // each way from rest
+} // namespace
+
+SeatView::SeatView(SeatRing& ring, QWidget* parent) : QWidget(parent), m_ring(ring)
+{
+    setWindowTitle(tr("Seat view"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(640, 480);
+    setMinimumSize(360, 300);
+    connect(&m_frame, &QTimer::timeout, this, &SeatView::onFrame);
+    m_history.reserve(2 * SeatRing::kCapacity);
+    m_incoming.reserve(SeatRing::kCapacity);
+}
+
+SeatView::~SeatView()
+{
+    m_ring.setWatched(false);
+}
+
+void SeatView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // What went out before the window opened (or while it was closed) would draw a gap as a line.
+    m_incoming.clear();
+    m_ring.readSince(m_cursor, m_incoming);
+    m_incoming.clear();
+    m_history.clear();
+    m_ring.setWatched(true);
+    const double hz = screen() ? screen()->refreshRate() : 60.0;
+    m_frame.start(std::clamp(int(std::lround(1000.0 / (hz > 1 ? hz : 60.0))), 8, 100));
+}
+
+void SeatView::hideEvent(QHideEvent* event)
+{
+    m_frame.stop();
+    m_ring.setWatched(false);
+    m_history.clear();
+    QWidget::hideEvent(event);
+}
+
+void SeatView::onFrame()
+{
+    m_incoming.clear();
+    const bool fresh = m_ring.readSince(m_cursor, m_incoming) > 0;
+    if (fresh) {
+        m_history.insert(m_history.end(), m_incoming.begin(), m_incoming.end());
+        m_current = m_history.back().record;
+    }
+    const std::uint64_t nowUs = Ostra::now(true);
+    const auto old = std::find_if(m_history.begin(), m_history.end(),
+                                  [nowUs](const auto& e) { return e.atUs + kHistoryUs >= nowUs; });
+    m_history.erase(m_history.begin(), old);
+    // A seat that has stood for 10 s shows the same picture frame after frame: not redrawn.
+    const bool scrolling = !m_history.empty();
+    if (fresh || scrolling || m_scrolling)
+        update();
+    m_scrolling = scrolling;
+}
+
+void SeatView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    const QRect plot = rect().adjusted(6, 6, -6, -kLampRowHeight);
+    const std::uint64_t nowUs = Ostra::now(true);
+    const int laneHeight = plot.height() / kAxisCount;
+    for (int axis = 0; axis < kAxisCount; ++axis)
+        drawLane(painter, axis,
+                 QRect(plot.left(), plot.top() + axis * laneHeight, plot.width(), laneHeight - 2),
+                 nowUs);
+    drawLamps(painter, QRect(6, height() - kLampRowHeight, width() - 12, kLampRowHeight));
+}
+
+void SeatView::drawLane(QPainter& painter, int axis, const QRect& lane, std::uint64_t nowUs)
+{
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(lane);
+    const double middle = lane.center().y();
+    const double half = lane.height() / 2.0 - 2;
+    QPen rest(palette().color(QPalette::Mid), 1, Qt::DashLine);
+    painter.setPen(rest);
+    painter.drawLine(QPointF(lane.left(), middle), QPointF(lane.right(), middle));
+
+    const auto yOf = [&](float value) {
+        return int(std::lround(middle - half * std::clamp(double(value) / kTravel, -1.0, 1.0)));
+    };
+    const auto xOf = [&](std::uint64_t atUs) {
+        const double age = double(nowUs - std::min(atUs, nowUs)) / double(kHistoryUs);
+        return lane.right() - int(std::lround(age * lane.width()));
+    };
+    // One point per pixel column at most: the newest value of that column.
+    QPolygon line;
+    line.reserve(int(std::min<std::size_t>(m_history.size(), std::size_t(lane.width()))) + 1);
+    for (const SeatRing::Entry& entry : m_history) {
+        const QPoint point(xOf(entry.atUs), yOf(SDK::movementField(entry.record, axis)));
+        if (!line.isEmpty() && line.back().x() == point.x())
+            line.back() = point;
+        else
+            line.append(point);
+    }
+    if (!line.isEmpty())
+        line.append(QPoint(lane.right(), line.back().y())); // the seat holds its last place
+    painter.setPen(QPen(QColor(0x1f, 0x6f, 0xc4), 1.5));
+    painter.drawPolyline(line);
+
+    const float value = SDK::movementField(m_current, axis);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop,
+                     SDK::trackDisplayName(axis));
+    painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignRight | Qt::AlignTop,
+                     QString::number(double(value), 'f', 0));
+}
+
+void SeatView::drawLamps(QPainter& painter, const QRect& row)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(palette().color(QPalette::Text));
+    const QString title = tr("Triggers:");
+    const int titleWidth = painter.fontMetrics().horizontalAdvance(title) + 10;
+    painter.drawText(row.adjusted(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+    const int diameter = std::min(row.height() - 10, 22);
+    for (int channel = 0; channel < kTriggerCount; ++channel) {
+        const QRect lamp(row.left() + titleWidth + channel * (diameter + 10),
+                         row.center().y() - diameter / 2, diameter, diameter);
+        const bool lit = (m_current.triggers >> channel) & 1u;
+        painter.setBrush(lit ? QColor(0xf5, 0xa6, 0x23) : palette().color(QPalette::Button));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawEllipse(lamp);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(lamp, Qt::AlignCenter, QString::number(channel + 1));
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
