@@ -72,30 +72,67 @@ void SeatView::onFrame()
     m_scrolling = scrolling;
 }
 
-void SeatView::paintEvent(QPaintEvent*)
+QRect SeatView::laneRect(int axis) const
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().base());
     const QRect plot = rect().adjusted(6, 6, -6, -kLampRowHeight);
-    const std::uint64_t nowUs = Ostra::now(true);
     const int laneHeight = plot.height() / kAxisCount;
-    for (int axis = 0; axis < kAxisCount; ++axis)
-        drawLane(painter, axis,
-                 QRect(plot.left(), plot.top() + axis * laneHeight, plot.width(), laneHeight - 2),
-                 nowUs);
-    drawLamps(painter, QRect(6, height() - kLampRowHeight, width() - 12, kLampRowHeight));
+    return QRect(plot.left(), plot.top() + axis * laneHeight, plot.width(), laneHeight - 2);
 }
 
-void SeatView::drawLane(QPainter& painter, int axis, const QRect& lane, std::uint64_t nowUs)
+QRect SeatView::lampRect(int channel) const
 {
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(lane);
+    const QRect row(6, height() - kLampRowHeight, width() - 12, kLampRowHeight);
+    const int left = row.left() + fontMetrics().horizontalAdvance(tr("Triggers:")) + 10;
+    const int diameter = std::min(row.height() - 10, 22);
+    return QRect(left + channel * (diameter + 10), row.center().y() - diameter / 2, diameter,
+                 diameter);
+}
+
+void SeatView::drawBackground()
+{
+    m_background = QPixmap(size() * devicePixelRatioF());
+    m_background.setDevicePixelRatio(devicePixelRatioF());
+    QPainter painter(&m_background);
+    painter.fillRect(rect(), palette().base());
+    for (int axis = 0; axis < kAxisCount; ++axis) {
+        const QRect lane = laneRect(axis);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(lane);
+        painter.setPen(QPen(palette().color(QPalette::Mid), 0, Qt::DashLine));
+        painter.drawLine(lane.left(), lane.center().y(), lane.right(), lane.center().y());
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop,
+                         SDK::trackDisplayName(axis));
+    }
+    const QRect row(6, height() - kLampRowHeight, width() - 12, kLampRowHeight);
+    painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, tr("Triggers:"));
+}
+
+void SeatView::paintEvent(QPaintEvent*)
+{
+    if (m_background.size() != size() * devicePixelRatioF())
+        drawBackground();
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+    const std::uint64_t nowUs = Ostra::now(true);
+    for (int axis = 0; axis < kAxisCount; ++axis)
+        drawLine(painter, axis, laneRect(axis), nowUs);
+    // Lamps without antialiasing: drawn every frame, they cost far less so.
+    for (int channel = 0; channel < kTriggerCount; ++channel) {
+        const QRect lamp = lampRect(channel);
+        const bool lit = (m_current.triggers >> channel) & 1u;
+        painter.setBrush(lit ? QColor(0xf5, 0xa6, 0x23) : palette().color(QPalette::Button));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawEllipse(lamp);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(lamp, Qt::AlignCenter, QString::number(channel + 1));
+    }
+}
+
+void SeatView::drawLine(QPainter& painter, int axis, const QRect& lane, std::uint64_t nowUs)
+{
     const double middle = lane.center().y();
     const double half = lane.height() / 2.0 - 2;
-    QPen rest(palette().color(QPalette::Mid), 1, Qt::DashLine);
-    painter.setPen(rest);
-    painter.drawLine(QPointF(lane.left(), middle), QPointF(lane.right(), middle));
-
     const auto yOf = [&](float value) {
         return int(std::lround(middle - half * std::clamp(double(value) / kTravel, -1.0, 1.0)));
     };
@@ -115,34 +152,10 @@ void SeatView::drawLane(QPainter& painter, int axis, const QRect& lane, std::uin
     }
     if (!line.isEmpty())
         line.append(QPoint(lane.right(), line.back().y())); // the seat holds its last place
-    painter.setPen(QPen(QColor(0x1f, 0x6f, 0xc4), 1.5));
+    // A cosmetic pen (width 0) takes the raster engine's fast line path.
+    painter.setPen(QPen(QColor(0x1f, 0x6f, 0xc4), 0));
     painter.drawPolyline(line);
-
-    const float value = SDK::movementField(m_current, axis);
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop,
-                     SDK::trackDisplayName(axis));
     painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignRight | Qt::AlignTop,
-                     QString::number(double(value), 'f', 0));
-}
-
-void SeatView::drawLamps(QPainter& painter, const QRect& row)
-{
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(palette().color(QPalette::Text));
-    const QString title = tr("Triggers:");
-    const int titleWidth = painter.fontMetrics().horizontalAdvance(title) + 10;
-    painter.drawText(row.adjusted(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
-    const int diameter = std::min(row.height() - 10, 22);
-    for (int channel = 0; channel < kTriggerCount; ++channel) {
-        const QRect lamp(row.left() + titleWidth + channel * (diameter + 10),
-                         row.center().y() - diameter / 2, diameter, diameter);
-        const bool lit = (m_current.triggers >> channel) & 1u;
-        painter.setBrush(lit ? QColor(0xf5, 0xa6, 0x23) : palette().color(QPalette::Button));
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawEllipse(lamp);
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(lamp, Qt::AlignCenter, QString::number(channel + 1));
-    }
-    painter.setRenderHint(QPainter::Antialiasing, false);
+                     QString::number(double(SDK::movementField(m_current, axis)), 'f', 0));
 }

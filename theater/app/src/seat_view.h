@@ -5,6 +5,7 @@
 // timer and the sender copies nothing for it.
 #include "rivelle/seat_ring.h"
 
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,8 +35,11 @@ protected:
 
 private:
     void onFrame();
-    void drawLane(QPainter& painter, int axis, const QRect& lane, std::uint64_t nowUs);
-    void drawLamps(QPainter& painter, const QRect& row);
+    QRect laneRect(int axis) const;
+    QRect lampRect(int channel) const;
+    // What stays from frame to frame (lanes, names, rest lines, lamp numbers): drawn once per size.
+    void drawBackground();
+    void drawLine(QPainter& painter, int axis, const QRect& lane, std::uint64_t nowUs);
 
     SeatRing& m_ring;
     QTimer m_frame;
@@ -43,5 +47,6 @@ private:
     std::vector<SeatRing::Entry> m_history;
     std::vector<SeatRing::Entry> m_incoming;
     SDK::TelemetryRecord m_current{};
+    QPixmap m_background;
     bool m_scrolling = false; // what shows still moves with the time
 };
