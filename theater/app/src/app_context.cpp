@@ -117,6 +117,8 @@ void AppContext::onAppStartup()
     m_engine->setShaping(loadShapingSettings(store));
     if (store.value(QLatin1String(RivelleSettings::SeatParked), false).toBool())
         parkSeat(true);
+    connect(m_engine->status(), &ControlEngineStatus::movieChanged, this,
+            &AppContext::applyTimeOffset);
     m_engine->start();
     if (m_trayIcon)
         m_trayIcon->show();
@@ -162,19 +164,15 @@ void AppContext::showMainWindow()
     ControlEngineStatus* status = m_engine->status();
     const VlcVersion vlc = discoverInstalledVlc();
     const IntegrationState state = vlcIntegrationState(vlc, !status->playerName().isEmpty());
-    auto* dialog =
-        new InfoDialog(status->playerName(), status->timeOffset(), status->motionFilePath(),
-                       status->loadResult(), state, integrationStateText(state, vlc),
-                       RivelleSettings::flag(RivelleSettings::CloseWithPlayer), [] {
-                           QSettings store = RivelleSettings::open();
-                           return loadShapingSettings(store);
-                       }());
+    auto* dialog = new InfoDialog(status->playerName(), m_globalOffsetMs, status->motionFilePath(),
+                                  status->loadResult(), state, integrationStateText(state, vlc),
+                                  RivelleSettings::flag(RivelleSettings::CloseWithPlayer), [] {
+                                      QSettings store = RivelleSettings::open();
+                                      return loadShapingSettings(store);
+                                  }());
     m_infoDialog = dialog;
     connect(dialog, &InfoDialog::shapingChangedByUi, this, &AppContext::changeShaping);
-    connect(dialog, &InfoDialog::timeOffsetChangedByUi, status,
-            &ControlEngineStatus::onTimeOffsetChanged);
-    connect(status, &ControlEngineStatus::timeOffsetChanged, dialog,
-            &InfoDialog::onTimeOffsetChanged);
+    connectTimeOffsets(dialog);
     connect(dialog, &InfoDialog::loadMotionPathRequest, this, &AppContext::onLoadMotionPath);
     connect(dialog, &InfoDialog::closeWithMediaPlayerChanged, this,
             &AppContext::enableClosureWithPlayer);

@@ -77,6 +77,10 @@ private:
     void addSeatActions(QMenu* menu);
     // The settings' "Test" page moves the seat by hand through the engine.
     void connectTestPage(InfoDialog* dialog);
+    // The time offsets (time_offsets.cpp): the global one, and one per movie in the settings.
+    void applyTimeOffset();
+    void connectTimeOffsets(InfoDialog* dialog);
+    void showMovieOffset(InfoDialog* dialog);
     void openVlcWizard();
     void runPluginInstallation();
     void showMpvIntegration(InfoDialog* dialog);
@@ -100,6 +104,7 @@ private:
     QAction* m_parkAction = nullptr;
     QPointer<SeatView> m_seatView;
     bool m_seatParked = false;
+    double m_globalOffsetMs = 0; // for movies without an offset of their own
     bool m_pluginInstallationRequested = false;
     bool m_wizardOpen = false;
     QElapsedTimer m_stopwatch;

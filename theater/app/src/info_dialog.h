@@ -27,11 +27,15 @@ public:
     ShapingPage* shapingPage() const { return m_shaping; }
     TestPage* testPage() const { return m_test; }
     void done(int result) override; // lets go of the seat first
+    // The movie row: the movie playing now or last (empty: none yet) and whether it has an offset
+    // of its own (offsetMs; otherwise the global one shows there, disabled).
+    void showMovieOffset(const QString& movieUri, bool own, double offsetMs);
     // The mpv row: its text, and the "Install..." button while the plug-in is not installed.
     void setMpvIntegration(MpvIntegrationState state, const QString& text);
 
 signals:
     void timeOffsetChangedByUi(double timeOffsetMs);
+    void movieOffsetChangedByUi(bool own, double offsetMs);
     void pluginInstallationRequest();
     void mpvPluginInstallationRequest();
     void loadMotionPathRequest();
@@ -53,6 +57,9 @@ private:
     QLabel* m_motionPath;
     QLabel* m_motionStatus;
     QDoubleSpinBox* m_timeOffset;
+    QCheckBox* m_movieOwn;
+    QDoubleSpinBox* m_movieOffset;
+    QLabel* m_movieLabel;
     QLabel* m_status;
     QPushButton* m_install;
     QLabel* m_mpvStatus;

@@ -5,6 +5,7 @@
 #include "engine_test_support.h"
 #include "gui_test_support.h"
 #include "info_dialog.h"
+#include "movie_offsets.h"
 #include "ostra/shared_memory.h"
 #include "rivelle_settings.h"
 #include "sdk/telemetry_record.h"
@@ -12,6 +13,8 @@
 #include "seat_view.h"
 #include "test_page.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -277,6 +280,55 @@ TEST_F(SeatControlsTest, SeatViewShowsWhatTheSeatGotWhileOpenOnly)
     after.clear();
     QTest::qWait(200);
     EXPECT_EQ(ring.readSince(cursor, after), 0u) << "copied for a closed view";
+}
+
+// A movie given an offset of its own in the settings dialog keeps it, stored under its key; another
+// movie gets the global one, and the first gets its own again when it comes back.
+TEST_F(SeatControlsTest, EachMovieRemembersItsOwnTimeOffset)
+{
+    const QString first = QStringLiteral("file://") + m_folder.path() + QStringLiteral("/Clip.mp4");
+    const QString second =
+        QStringLiteral("file://") + m_folder.path() + QStringLiteral("/Other.mp4");
+    m_player.start(QStringLiteral(PLAYER_SIM_PATH),
+                   {QStringLiteral("--name"), QString::fromStdString(m_blocks.names.mediaData),
+                    QStringLiteral("open"),   first,
+                    QStringLiteral("300000"), QStringLiteral("play"),
+                    QStringLiteral("wait"),   QStringLiteral("4000"),
+                    QStringLiteral("open"),   second,
+                    QStringLiteral("300000"), QStringLiteral("play"),
+                    QStringLiteral("wait"),   QStringLiteral("1500"),
+                    QStringLiteral("open"),   first,
+                    QStringLiteral("300000"), QStringLiteral("play"),
+                    QStringLiteral("wait"),   QStringLiteral("3000"),
+                    QStringLiteral("close")});
+    ASSERT_TRUE(m_player.waitForStarted());
+    ControlEngineStatus* status = m_context->engine()->status();
+    ASSERT_TRUE(waitFor([&] { return status->movieUri() == first; }));
+
+    onTestPage([](InfoDialog* dialog, TestPage*) {
+        clickTabNamed(dialog, QStringLiteral("General"));
+        auto* own = dialog->findChild<QCheckBox*>(QStringLiteral("movieOwnOffset"));
+        auto* offset = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("movieOffset"));
+        ASSERT_TRUE(own && offset);
+        ASSERT_TRUE(own->isEnabled()) << "a movie plays: it may have its own offset";
+        EXPECT_FALSE(offset->isEnabled());
+        QTest::mouseClick(own, Qt::LeftButton, {}, QPoint(8, own->height() / 2));
+        ASSERT_TRUE(offset->isEnabled());
+        offset->setFocus();
+        offset->selectAll();
+        QTest::keyClicks(offset, QStringLiteral("200"));
+        QTest::keyClick(offset, Qt::Key_Tab);
+        GuiTest::shoot(dialog, QStringLiteral("movie_offset"));
+        GuiTest::expectTextsFit(dialog, QStringLiteral("movie offset"));
+    });
+    EXPECT_EQ(status->timeOffset(), 200.0);
+    EXPECT_EQ(RivelleSettings::open().value(MovieOffsets::key(first)).toDouble(), 200.0);
+
+    ASSERT_TRUE(waitFor([&] { return status->movieUri() == second; }, 8000));
+    EXPECT_TRUE(waitFor([&] { return status->timeOffset() == 0.0; })) << "the global offset";
+    ASSERT_TRUE(waitFor([&] { return status->movieUri() == first; }, 8000));
+    EXPECT_TRUE(waitFor([&] { return status->timeOffset() == 200.0; })) << "its own again";
+    RivelleSettings::open().remove(QStringLiteral("MovieTimeOffsets"));
 }
 
 } // namespace

@@ -52,6 +52,8 @@ std::unique_ptr<IControlEngine> ControlEngineFactory::create(IRivelleContext* ap
                      &MediaChangeNotifier::onDataChanged);
     QObject::connect(notifier, &MediaChangeNotifier::mediaChanged, loader,
                      &MotionAsyncLoader::onLoadMotionRequest);
+    QObject::connect(notifier, &MediaChangeNotifier::mediaChanged, status,
+                     &ControlEngineStatus::onMovieChanged);
     QObject::connect(notifier, &MediaChangeNotifier::mediaPathTooLong, loader,
                      &MotionAsyncLoader::onMediaPathTooLong);
     if (appContext) {

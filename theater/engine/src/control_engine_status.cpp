@@ -45,6 +45,15 @@ void ControlEngineStatus::onMediaPlayerClosed()
     emit mediaPlayerDisconnected();
 }
 
+void ControlEngineStatus::onMovieChanged(QString movieUri, qint64 mediaLength)
+{
+    Q_UNUSED(mediaLength)
+    if (movieUri == m_movieUri)
+        return;
+    m_movieUri = movieUri;
+    emit movieChanged(movieUri);
+}
+
 void ControlEngineStatus::onTimeOffsetChanged(double timeOffset)
 {
     m_driver->setTimeOffset(timeOffset);
