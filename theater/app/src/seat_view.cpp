@@ -25,6 +25,11 @@ SeatView::SeatView(SeatRing& ring, QWidget* parent) : QWidget(parent), m_ring(ri
     connect(&m_frame, &QTimer::timeout, this, &SeatView::onFrame);
     m_history.reserve(2 * SeatRing::kCapacity);
     m_incoming.reserve(SeatRing::kCapacity);
+    for (int axis = 0; axis < kAxisCount; ++axis)
+        m_names[std::size_t(axis)].setText(SDK::trackDisplayName(axis));
+    m_triggersTitle.setText(tr("Triggers:"));
+    for (int channel = 0; channel < kTriggerCount; ++channel)
+        m_lampNumbers[std::size_t(channel)].setText(QString::number(channel + 1));
 }
 
 SeatView::~SeatView()
@@ -88,36 +93,19 @@ QRect SeatView::lampRect(int channel) const
                  diameter);
 }
 
-void SeatView::drawBackground()
-{
-    m_background = QPixmap(size() * devicePixelRatioF());
-    m_background.setDevicePixelRatio(devicePixelRatioF());
-    QPainter painter(&m_background);
-    painter.fillRect(rect(), palette().base());
-    for (int axis = 0; axis < kAxisCount; ++axis) {
-        const QRect lane = laneRect(axis);
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawRect(lane);
-        painter.setPen(QPen(palette().color(QPalette::Mid), 0, Qt::DashLine));
-        painter.drawLine(lane.left(), lane.center().y(), lane.right(), lane.center().y());
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop,
-                         SDK::trackDisplayName(axis));
-    }
-    const QRect row(6, height() - kLampRowHeight, width() - 12, kLampRowHeight);
-    painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, tr("Triggers:"));
-}
-
 void SeatView::paintEvent(QPaintEvent*)
 {
-    if (m_background.size() != size() * devicePixelRatioF())
-        drawBackground();
+    // Drawn whole each frame: a solid fill and texts laid out once (QStaticText) cost less than
+    // copying a prepared picture of the window.
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
+    painter.fillRect(rect(), palette().base());
     const std::uint64_t nowUs = Ostra::now(true);
     for (int axis = 0; axis < kAxisCount; ++axis)
-        drawLine(painter, axis, laneRect(axis), nowUs);
-    // Lamps without antialiasing: drawn every frame, they cost far less so.
+        drawLane(painter, axis, laneRect(axis), nowUs);
+    const QRect row(6, height() - kLampRowHeight, width() - 12, kLampRowHeight);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawStaticText(row.left(), row.center().y() - fontMetrics().height() / 2,
+                           m_triggersTitle);
     for (int channel = 0; channel < kTriggerCount; ++channel) {
         const QRect lamp = lampRect(channel);
         const bool lit = (m_current.triggers >> channel) & 1u;
@@ -125,12 +113,22 @@ void SeatView::paintEvent(QPaintEvent*)
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawEllipse(lamp);
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(lamp, Qt::AlignCenter, QString::number(channel + 1));
+        const QStaticText& number = m_lampNumbers[std::size_t(channel)];
+        painter.drawStaticText(
+            lamp.center() - QPoint(int(number.size().width() / 2), int(number.size().height() / 2)),
+            number);
     }
 }
 
-void SeatView::drawLine(QPainter& painter, int axis, const QRect& lane, std::uint64_t nowUs)
+void SeatView::drawLane(QPainter& painter, int axis, const QRect& lane, std::uint64_t nowUs)
 {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(lane);
+    painter.setPen(QPen(palette().color(QPalette::Mid), 0, Qt::DashLine));
+    painter.drawLine(lane.left(), lane.center().y(), lane.right(), lane.center().y());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawStaticText(lane.left() + 6, lane.top() + 2, m_names[std::size_t(axis)]);
     const double middle = lane.center().y();
     const double half = lane.height() / 2.0 - 2;
     const auto yOf = [&](float value) {
@@ -156,6 +154,7 @@ void SeatView::drawLine(QPainter& painter, int axis, const QRect& lane, std::uin
     painter.setPen(QPen(QColor(0x1f, 0x6f, 0xc4), 0));
     painter.drawPolyline(line);
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(lane.adjusted(6, 2, -6, -2), Qt::AlignRight | Qt::AlignTop,
-                     QString::number(double(SDK::movementField(m_current, axis)), 'f', 0));
+    const QString value = QString::number(double(SDK::movementField(m_current, axis)), 'f', 0);
+    painter.drawText(lane.right() - 6 - fontMetrics().horizontalAdvance(value),
+                     lane.top() + 2 + fontMetrics().ascent(), value);
 }

@@ -5,10 +5,11 @@
 // timer and the sender copies nothing for it.
 #include "rivelle/seat_ring.h"
 
-#include <QPixmap>
+#include <QStaticText>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <vector>
 
 class SeatView : public QWidget
@@ -37,9 +38,7 @@ private:
     void onFrame();
     QRect laneRect(int axis) const;
     QRect lampRect(int channel) const;
-    // What stays from frame to frame (lanes, names, rest lines, lamp numbers): drawn once per size.
-    void drawBackground();
-    void drawLine(QPainter& painter, int axis, const QRect& lane, std::uint64_t nowUs);
+    void drawLane(QPainter& painter, int axis, const QRect& lane, std::uint64_t nowUs);
 
     SeatRing& m_ring;
     QTimer m_frame;
@@ -47,6 +46,8 @@ private:
     std::vector<SeatRing::Entry> m_history;
     std::vector<SeatRing::Entry> m_incoming;
     SDK::TelemetryRecord m_current{};
-    QPixmap m_background;
+    std::array<QStaticText, kAxisCount> m_names;
+    std::array<QStaticText, kTriggerCount> m_lampNumbers;
+    QStaticText m_triggersTitle;
     bool m_scrolling = false; // what shows still moves with the time
 };
