@@ -100,9 +100,18 @@ bool PlatformDriver::stepToRest(double elapsedS)
 {
     if (!m_shaping)
         return true;
-    TelemetryRecord rest{};
-    rest.flag = m_record.flag;
-    const bool there = m_shaper.step(rest, elapsedS, m_record);
+    return stepTo(TelemetryRecord{}, elapsedS);
+}
+
+bool PlatformDriver::stepTo(const TelemetryRecord& target, double elapsedS)
+{
+    TelemetryRecord aim = target;
+    aim.flag = m_record.flag;
+    bool there = true;
+    if (m_shaping)
+        there = m_shaper.step(aim, elapsedS, m_record);
+    else
+        m_record = aim;
     send();
     return there;
 }

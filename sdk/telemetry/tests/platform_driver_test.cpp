@@ -239,6 +239,45 @@ TEST_F(PlatformDriverTest, AxisTrimLeavesDefaultsAloneAndKeepsTheShapingLimits)
     EXPECT_EQ(float(driver.record().rearFrontRotation), 0.0f);
 }
 
+// A position asked by hand (park, the test page): without shaping it goes out at once, with
+// shaping as a ramp under the limits; the flag byte is the driver's, not the target's.
+TEST_F(PlatformDriverTest, StepToTakesAPositionAtOnceOrUnderTheLimits)
+{
+    TelemetryRecord target{};
+    target.flag = 0x55;
+    target.downUpMovement = 12000.0f;
+    target.rearFrontRotation = -3000.0f;
+    target.triggers = 0x81;
+
+    SDK::PlatformDriver plain(*m_storage, std::make_unique<SDK::TelemetrySender>(m_name));
+    plain.setFlag(0x02);
+    EXPECT_TRUE(plain.stepTo(target, 0.01));
+    TelemetryRecord sent = lastRecord();
+    EXPECT_EQ(sent.flag, 0x02);
+    EXPECT_EQ(float(sent.downUpMovement), 12000.0f);
+    EXPECT_EQ(float(sent.rearFrontRotation), -3000.0f);
+    EXPECT_EQ(sent.triggers, 0x81);
+
+    SDK::ShapingSettings settings;
+    settings.enabled = true;
+    settings.limits.axes.fill(SDK::AxisLimits{20000, 100000});
+    SDK::PlatformDriver shaped(*m_storage, std::make_unique<SDK::TelemetrySender>(m_name));
+    shaped.setShaping(settings);
+    EXPECT_FALSE(shaped.stepTo(target, 0.01));
+    sent = lastRecord();
+    EXPECT_GT(float(sent.downUpMovement), 0.0f);
+    EXPECT_LE(float(sent.downUpMovement), 20000 * 0.01f);
+    int passes = 0;
+    while (!shaped.stepTo(target, 0.01) && passes < 300)
+        ++passes;
+    EXPECT_LT(passes, 300);
+    EXPECT_EQ(float(lastRecord().downUpMovement), 12000.0f);
+    passes = 0;
+    while (!shaped.stepTo(TelemetryRecord{}, 0.01) && passes < 300)
+        ++passes;
+    EXPECT_TRUE(isZero(lastRecord()));
+}
+
 TEST_F(PlatformDriverTest, RecordIsDroppedAndLoggedWhenTheGuardStaysBusy)
 {
     TestSupport::TemporaryLogHome home;

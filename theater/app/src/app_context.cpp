@@ -63,6 +63,7 @@ AppContext::AppContext(std::unique_ptr<IControlEngineFactory> engineFactory, boo
 AppContext::~AppContext()
 {
     m_trayMenu.reset();
+    delete m_seatView.data(); // before the engine: it watches the engine's seat ring
     delete m_trayIcon.data();
     delete m_vlcWizard.data();
     delete m_aboutBox.data();
@@ -92,6 +93,7 @@ void AppContext::buildTray()
     connect(m_closeWithPlayerAction, &QAction::triggered, this,
             &AppContext::enableClosureWithPlayer);
     m_trayMenu->addAction(tr("Load motion path"), this, &AppContext::onLoadMotionPath);
+    addSeatActions(m_trayMenu.get());
     m_trayMenu->addSeparator();
     m_notificationsAction = m_trayMenu->addAction(tr("Notifications enabled"));
     m_notificationsAction->setCheckable(true);
@@ -118,6 +120,10 @@ void AppContext::onAppStartup()
     m_engine->setShaping(loadShapingSettings(store));
     applyRigOutputs(loadRigOutputSettings(store));
     m_engine->setAxisAdjustments(loadAxisAdjustments(store));
+    if (store.value(QLatin1String(RivelleSettings::SeatParked), false).toBool())
+        parkSeat(true);
+    connect(m_engine->status(), &ControlEngineStatus::movieChanged, this,
+            &AppContext::applyTimeOffset);
     m_engine->start();
     if (m_trayIcon)
         m_trayIcon->show();
@@ -164,7 +170,7 @@ void AppContext::showMainWindow()
     const VlcVersion vlc = discoverInstalledVlc();
     const IntegrationState state = vlcIntegrationState(vlc, !status->playerName().isEmpty());
     auto* dialog = new InfoDialog(
-        status->playerName(), status->timeOffset(), status->motionFilePath(), status->loadResult(),
+        status->playerName(), m_globalOffsetMs, status->motionFilePath(), status->loadResult(),
         state, integrationStateText(state, vlc),
         RivelleSettings::flag(RivelleSettings::CloseWithPlayer),
         [] {
@@ -185,16 +191,14 @@ void AppContext::showMainWindow()
     connect(dialog, &InfoDialog::outputsChangedByUi, this, &AppContext::changeRigOutputs);
     connect(dialog, &InfoDialog::axisAdjustmentsChangedByUi, this,
             &AppContext::changeAxisAdjustments);
-    connect(dialog, &InfoDialog::timeOffsetChangedByUi, status,
-            &ControlEngineStatus::onTimeOffsetChanged);
-    connect(status, &ControlEngineStatus::timeOffsetChanged, dialog,
-            &InfoDialog::onTimeOffsetChanged);
+    connectTimeOffsets(dialog);
     connect(dialog, &InfoDialog::loadMotionPathRequest, this, &AppContext::onLoadMotionPath);
     connect(dialog, &InfoDialog::closeWithMediaPlayerChanged, this,
             &AppContext::enableClosureWithPlayer);
     connect(dialog, &InfoDialog::pluginInstallationRequest, this,
             &AppContext::onPluginInstallationRequested);
     showMpvIntegration(dialog);
+    connectTestPage(dialog);
     connect(dialog, &InfoDialog::mpvPluginInstallationRequest, this,
             [this, dialog] { installMpvPluginFrom(dialog); });
     connect(status, &ControlEngineStatus::motionFilePathLoaded, dialog,

@@ -14,9 +14,11 @@
 
 #include "info_dialog.h"
 #include "ostra/simple_about_box.h"
+#include "seat_view.h"
 #include "vlc_configuration_dialog.h"
 
 class QAction;
+
 class QMenu;
 namespace SDK {
 class ITrackStorage;
@@ -41,11 +43,14 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
     IControlEngine* engine() const { return m_engine.get(); }
     VlcConfigurationDialog* vlcWizard() const { return m_vlcWizard; }
+    bool isSeatParked() const { return m_seatParked; }
+    SeatView* seatView() const { return m_seatView; }
     QString pendingNotification() const { return m_throttle.pending(); }
 
 signals:
     void closureWithPlayerChanged(bool enabled);
     void notificationsEnabledChanged(bool enabled);
+    void seatParkedChanged(bool parked);
 
 public slots:
     void onAppStartup();
@@ -66,9 +71,21 @@ public slots:
     void changeRigOutputs(const SDK::RigOutputSettings& settings);
     // Stores the per-axis trim and hands it to the engine.
     void changeAxisAdjustments(const SDK::AxisAdjustments& adjustments);
+    // "Park seat": the seat goes to rest and stays there until un-parked (kept across starts).
+    void parkSeat(bool parked);
+    // "Seat view": the live view of what the seat gets (one window; raised when open).
+    void showSeatView();
 
 private:
     void buildTray();
+    // The tray's seat entries (seat_controls.cpp).
+    void addSeatActions(QMenu* menu);
+    // The settings' "Test" page moves the seat by hand through the engine.
+    void connectTestPage(InfoDialog* dialog);
+    // The time offsets (time_offsets.cpp): the global one, and one per movie in the settings.
+    void applyTimeOffset();
+    void connectTimeOffsets(InfoDialog* dialog);
+    void showMovieOffset(InfoDialog* dialog);
     void openVlcWizard();
     void runPluginInstallation();
     void showMpvIntegration(InfoDialog* dialog);
@@ -91,6 +108,10 @@ private:
     QPointer<InfoDialog> m_infoDialog;
     QAction* m_closeWithPlayerAction = nullptr;
     QAction* m_notificationsAction = nullptr;
+    QAction* m_parkAction = nullptr;
+    QPointer<SeatView> m_seatView;
+    bool m_seatParked = false;
+    double m_globalOffsetMs = 0; // for movies without an offset of their own
     bool m_pluginInstallationRequested = false;
     bool m_wizardOpen = false;
     QElapsedTimer m_stopwatch;

@@ -3,6 +3,7 @@
 #include "axes_page.h"
 #include "outputs_page.h"
 #include "shaping_page.h"
+#include "test_page.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -49,7 +50,23 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     m_timeOffset->setDecimals(1);
     m_timeOffset->setSuffix(tr(" ms"));
     m_timeOffset->setValue(timeOffsetMs);
+    m_timeOffset->setToolTip(tr("For every movie without an offset of its own"));
     form->addRow(tr("Time offset:"), m_timeOffset);
+
+    auto* movieRow = new QHBoxLayout;
+    m_movieOwn = new QCheckBox(tr("Own offset"), this);
+    m_movieOwn->setObjectName(QStringLiteral("movieOwnOffset"));
+    m_movieOffset = new QDoubleSpinBox(this);
+    m_movieOffset->setObjectName(QStringLiteral("movieOffset"));
+    m_movieOffset->setRange(-500.0, 500.0);
+    m_movieOffset->setSingleStep(10.0);
+    m_movieOffset->setDecimals(1);
+    m_movieOffset->setSuffix(tr(" ms"));
+    movieRow->addWidget(m_movieOwn);
+    movieRow->addWidget(m_movieOffset, 1);
+    m_movieLabel = new QLabel(tr("This movie:"), this);
+    form->addRow(m_movieLabel, movieRow);
+    showMovieOffset(QString(), false, timeOffsetMs);
 
     auto* statusRow = new QHBoxLayout;
     m_status = new QLabel(integrationText, this);
@@ -92,6 +109,13 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
     tabs->addTab(m_axes, tr("Axes"));
     m_outputs = new OutputsPage(outputs, this);
     tabs->addTab(m_outputs, tr("Outputs"));
+    m_test = new TestPage(this);
+    tabs->addTab(m_test, tr("Test"));
+    // The seat moved by hand goes back to rest as soon as the page is left.
+    connect(tabs, &QTabWidget::currentChanged, this, [this, tabs] {
+        if (tabs->currentWidget() != m_test)
+            m_test->letGo();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs, 1);
@@ -100,6 +124,15 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
 
     connect(m_timeOffset, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
             &InfoDialog::timeOffsetChangedByUi);
+    connect(m_movieOwn, &QCheckBox::toggled, this, [this](bool own) {
+        m_movieOffset->setEnabled(own);
+        emit movieOffsetChangedByUi(own, m_movieOffset->value());
+    });
+    connect(m_movieOffset, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+            [this](double offsetMs) {
+                if (m_movieOwn->isChecked())
+                    emit movieOffsetChangedByUi(true, offsetMs);
+            });
     connect(m_install, &QPushButton::clicked, this, &InfoDialog::pluginInstallationRequest);
     connect(m_mpvInstall, &QPushButton::clicked, this, &InfoDialog::mpvPluginInstallationRequest);
     connect(loadMotionPath, &QPushButton::clicked, this, &InfoDialog::loadMotionPathRequest);
@@ -111,6 +144,25 @@ InfoDialog::InfoDialog(const QString& playerName, double timeOffsetMs,
             &InfoDialog::axisAdjustmentsChangedByUi);
 
     onMotionFilePathLoaded(loadResult, motionFilePath);
+}
+
+void InfoDialog::showMovieOffset(const QString& movieUri, bool own, double offsetMs)
+{
+    const QSignalBlocker ownBlocker(m_movieOwn);
+    const QSignalBlocker offsetBlocker(m_movieOffset);
+    m_movieOwn->setEnabled(!movieUri.isEmpty());
+    m_movieOwn->setChecked(own);
+    m_movieOffset->setEnabled(own);
+    m_movieOffset->setValue(offsetMs);
+    const QString tip = movieUri.isEmpty() ? tr("No movie has played yet") : movieUri;
+    m_movieLabel->setToolTip(tip);
+    m_movieOwn->setToolTip(tip);
+}
+
+void InfoDialog::done(int result)
+{
+    m_test->letGo();
+    QDialog::done(result);
 }
 
 void InfoDialog::setMpvIntegration(MpvIntegrationState state, const QString& text)

@@ -18,6 +18,7 @@ class QPushButton;
 class AxesPage;
 class OutputsPage;
 class ShapingPage;
+class TestPage;
 
 class InfoDialog : public QDialog
 {
@@ -31,11 +32,17 @@ public:
     ShapingPage* shapingPage() const { return m_shaping; }
     OutputsPage* outputsPage() const { return m_outputs; }
     AxesPage* axesPage() const { return m_axes; }
+    TestPage* testPage() const { return m_test; }
+    void done(int result) override; // lets go of the seat first
+    // The movie row: the movie playing now or last (empty: none yet) and whether it has an offset
+    // of its own (offsetMs; otherwise the global one shows there, disabled).
+    void showMovieOffset(const QString& movieUri, bool own, double offsetMs);
     // The mpv row: its text, and the "Install..." button while the plug-in is not installed.
     void setMpvIntegration(MpvIntegrationState state, const QString& text);
 
 signals:
     void timeOffsetChangedByUi(double timeOffsetMs);
+    void movieOffsetChangedByUi(bool own, double offsetMs);
     void pluginInstallationRequest();
     void mpvPluginInstallationRequest();
     void loadMotionPathRequest();
@@ -59,6 +66,9 @@ private:
     QLabel* m_motionPath;
     QLabel* m_motionStatus;
     QDoubleSpinBox* m_timeOffset;
+    QCheckBox* m_movieOwn;
+    QDoubleSpinBox* m_movieOffset;
+    QLabel* m_movieLabel;
     QLabel* m_status;
     QPushButton* m_install;
     QLabel* m_mpvStatus;
@@ -67,5 +77,6 @@ private:
     ShapingPage* m_shaping;
     OutputsPage* m_outputs;
     AxesPage* m_axes;
+    TestPage* m_test;
     QString m_fullMotionPath;
 };

@@ -18,6 +18,7 @@ namespace {
 
 const char* const InstallVlcPluginArgument = "--install-vlc-plugin";
 const char* const InstallMpvPluginArgument = "--install-mpv-plugin";
+const char* const SeatViewArgument = "--seat-view";
 
 // Copies the mpv plug-in into the user's mpv scripts folder, without windows; the exit code and
 // one line on the console tell how it went.
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
             std::make_unique<AppContext>(std::make_unique<ControlEngineFactory>(), installMode);
         QObject::connect(&app, &Ostra::ApplicationEx::killRequested, &app, &QApplication::quit);
         context->onAppStartup();
+        if (!installMode && app.arguments().contains(QLatin1String(SeatViewArgument)))
+            context->showSeatView();
         Ostra::logDebug("Rivelle exec");
         exitCode = app.exec();
         context.reset();

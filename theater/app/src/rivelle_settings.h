@@ -7,6 +7,7 @@ namespace RivelleSettings {
 constexpr const char* CloseWithPlayer = "CloseWithPlayer";           // bool, default true
 constexpr const char* NotificationsEnabled = "NotificationsEnabled"; // bool, default true
 constexpr const char* LastFolderPath = "LastFolderPath";             // text, default empty
+constexpr const char* SeatParked = "SeatParked";                     // bool, default false
 
 inline QSettings open()
 {

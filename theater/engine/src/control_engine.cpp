@@ -8,8 +8,8 @@
 ControlEngine::ControlEngine(IMediaDataReceiver* receiver, IRvPlatformDriver* driver,
                              IWatchDog* watchDog, MediaChangeNotifier* notifier,
                              ControlEngineStatus* status, MotionAsyncLoader* loader,
-                             QObject* parent)
-    : IControlEngine(parent), m_notifier(notifier),
+                             std::unique_ptr<SeatRing> seatRing, QObject* parent)
+    : IControlEngine(parent), m_seatRing(std::move(seatRing)), m_notifier(notifier),
       m_watchDogThread(std::make_unique<Ostra::WorkerThread<IWatchDog>>(watchDog)),
       m_driverThread(std::make_unique<Ostra::WorkerThread<IRvPlatformDriver>>(driver)),
       m_receiverThread(std::make_unique<Ostra::WorkerThreadEx<IMediaDataReceiver>>(receiver)),
@@ -32,11 +32,31 @@ void ControlEngine::start()
     m_receiverThread->start();
 }
 
-void ControlEngine::setShaping(const SDK::ShapingSettings& settings)
+void ControlEngine::onDriver(std::function<void(IRvPlatformDriver&)> call)
 {
     IRvPlatformDriver* driver = m_driverThread->worker();
     QMetaObject::invokeMethod(
-        driver, [driver, settings] { driver->setShaping(settings); }, Qt::QueuedConnection);
+        driver, [driver, call = std::move(call)] { call(*driver); }, Qt::QueuedConnection);
+}
+
+void ControlEngine::setShaping(const SDK::ShapingSettings& settings)
+{
+    onDriver([settings](IRvPlatformDriver& driver) { driver.setShaping(settings); });
+}
+
+void ControlEngine::setParked(bool parked)
+{
+    onDriver([parked](IRvPlatformDriver& driver) { driver.setParked(parked); });
+}
+
+void ControlEngine::moveByHand(const SDK::TelemetryRecord& target)
+{
+    onDriver([target](IRvPlatformDriver& driver) { driver.moveByHand(target); });
+}
+
+void ControlEngine::releaseHand()
+{
+    onDriver([](IRvPlatformDriver& driver) { driver.releaseHand(); });
 }
 
 void ControlEngine::setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs)

@@ -4,6 +4,7 @@
 #include "engine_interfaces.h"
 #include "ostra/worker_thread.h"
 
+#include <functional>
 #include <memory>
 
 class MediaChangeNotifier;
@@ -16,7 +17,7 @@ public:
     // Takes ownership of every part.
     ControlEngine(IMediaDataReceiver* receiver, IRvPlatformDriver* driver, IWatchDog* watchDog,
                   MediaChangeNotifier* notifier, ControlEngineStatus* status,
-                  MotionAsyncLoader* loader, QObject* parent);
+                  MotionAsyncLoader* loader, std::unique_ptr<SeatRing> seatRing, QObject* parent);
     ~ControlEngine() override;
 
     void start() override;
@@ -24,9 +25,18 @@ public:
     void setShaping(const SDK::ShapingSettings& settings) override;
     void setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs) override;
     void setAxisAdjustments(const SDK::AxisAdjustments& adjustments) override;
+    void setParked(bool parked) override;
+    void moveByHand(const SDK::TelemetryRecord& target) override;
+    void releaseHand() override;
+    SeatRing& seatRing() override { return *m_seatRing; }
 
 private:
-    // Members are destroyed bottom-up: status, receiver, driver, watchdog, notifier.
+    // Runs call on the driver's thread, after what was asked before.
+    void onDriver(std::function<void(IRvPlatformDriver&)> call);
+
+    // Members are destroyed bottom-up: status, receiver, driver, watchdog, notifier, and the
+    // ring the driver's sender fills last.
+    std::unique_ptr<SeatRing> m_seatRing;
     std::unique_ptr<MediaChangeNotifier> m_notifier;
     std::unique_ptr<Ostra::WorkerThread<IWatchDog>> m_watchDogThread;
     std::unique_ptr<Ostra::WorkerThread<IRvPlatformDriver>> m_driverThread;

@@ -32,7 +32,8 @@ std::unique_ptr<IControlEngine> ControlEngineFactory::create(IRivelleContext* ap
     // storage it owns.
     auto* loader = new MotionAsyncLoader(storage);
     auto* receiver = new MediaDataReceiver(m_blockNames.mediaData);
-    auto* driver = new RvPlatformDriver(storage, m_blockNames.telemetry);
+    auto seatRing = std::make_unique<SeatRing>();
+    auto* driver = new RvPlatformDriver(storage, m_blockNames.telemetry, seatRing.get());
     auto* watchDog = new TimerWatchDog(TimerWatchDog::kTimeoutMs, TimerWatchDog::kCheckIntervalMs);
     auto* notifier = new MediaChangeNotifier;
     auto* status = new ControlEngineStatus(driver);
@@ -51,6 +52,8 @@ std::unique_ptr<IControlEngine> ControlEngineFactory::create(IRivelleContext* ap
                      &MediaChangeNotifier::onDataChanged);
     QObject::connect(notifier, &MediaChangeNotifier::mediaChanged, loader,
                      &MotionAsyncLoader::onLoadMotionRequest);
+    QObject::connect(notifier, &MediaChangeNotifier::mediaChanged, status,
+                     &ControlEngineStatus::onMovieChanged);
     QObject::connect(notifier, &MediaChangeNotifier::mediaPathTooLong, loader,
                      &MotionAsyncLoader::onMediaPathTooLong);
     if (appContext) {
@@ -73,5 +76,5 @@ std::unique_ptr<IControlEngine> ControlEngineFactory::create(IRivelleContext* ap
 
     // The caller owns the engine alone: a Qt parent would delete it a second time.
     return std::make_unique<ControlEngine>(receiver, driver, watchDog, notifier, status, loader,
-                                           nullptr);
+                                           std::move(seatRing), nullptr);
 }

@@ -7,6 +7,16 @@ ControlEngineStatus::ControlEngineStatus(IRvPlatformDriver* driver, QObject* par
 {
     connect(driver, &IRvPlatformDriver::timeOffsetChanged, this,
             &ControlEngineStatus::timeOffsetChanged);
+    connect(driver, &IRvPlatformDriver::driverStarted, this, [this] { setMoviePlaying(true); });
+    connect(driver, &IRvPlatformDriver::driverStopped, this, [this] { setMoviePlaying(false); });
+}
+
+void ControlEngineStatus::setMoviePlaying(bool playing)
+{
+    if (playing == m_moviePlaying)
+        return;
+    m_moviePlaying = playing;
+    emit moviePlayingChanged(playing);
 }
 
 double ControlEngineStatus::timeOffset() const
@@ -33,6 +43,15 @@ void ControlEngineStatus::onMediaPlayerClosed()
 {
     m_playerName.clear();
     emit mediaPlayerDisconnected();
+}
+
+void ControlEngineStatus::onMovieChanged(QString movieUri, qint64 mediaLength)
+{
+    Q_UNUSED(mediaLength)
+    if (movieUri == m_movieUri)
+        return;
+    m_movieUri = movieUri;
+    emit movieChanged(movieUri);
 }
 
 void ControlEngineStatus::onTimeOffsetChanged(double timeOffset)

@@ -53,6 +53,14 @@ public:
     virtual void setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs) = 0;
     // Call on the driver's thread; the sender takes it up at its next pass.
     virtual void setAxisAdjustments(const SDK::AxisAdjustments& adjustments) = 0;
+    // Parked, the seat goes to rest (under the shaping limits when shaping is on) and stays
+    // there whatever the players do; un-parked, a movie playing meanwhile is followed again.
+    virtual void setParked(bool parked) = 0;
+    // Moves the seat by hand (the settings' test page) while no movie plays and the seat is not
+    // parked; refused (false) otherwise. A movie that starts playing ends it.
+    virtual bool moveByHand(const SDK::TelemetryRecord& target) = 0;
+    // Ends moving by hand: the seat returns to rest, shaped.
+    virtual void releaseHand() = 0;
 
 signals:
     void driverStarted();

@@ -6,6 +6,7 @@
 #include "sdk/telemetry_sender.h"
 #include "sdk/track_ids.h"
 #include "sdk/track_storage.h"
+#include "seat_tap_sender.h"
 
 #include <QTimer>
 
@@ -15,13 +16,25 @@
 #include <limits>
 #include <vector>
 
+namespace {
+
+std::unique_ptr<SDK::ITelemetrySender> blockSender(const std::string& blockName, SeatRing* ring)
+{
+    auto sender = std::make_unique<SDK::TelemetrySender>(blockName);
+    if (!ring)
+        return sender;
+    return std::make_unique<SeatTapSender>(std::move(sender), *ring);
+}
+
+} // namespace
+
 RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
-                                   const std::string& telemetryBlockName, QObject* parent)
+                                   const std::string& telemetryBlockName, SeatRing* seatRing,
+                                   QObject* parent)
     : RvPlatformDriver(storage, std::unique_ptr<SDK::IPlatformDriver>(), parent)
 {
     // The rig outputs get each record the block took, queued for their own writer thread.
-    auto sender = std::make_unique<SDK::RigOutputSender>(
-        std::make_unique<SDK::TelemetrySender>(telemetryBlockName));
+    auto sender = std::make_unique<SDK::RigOutputSender>(blockSender(telemetryBlockName, seatRing));
     m_rigOutputs = sender.get();
     m_platform = std::make_unique<SDK::PlatformDriver>(storage, std::move(sender));
 }
@@ -50,7 +63,9 @@ RvPlatformDriver::RvPlatformDriver(SDK::ITrackStorage& storage,
 RvPlatformDriver::~RvPlatformDriver()
 {
     // Rivelle quits as the last player closes: a seat on its way to rest (or to a standstill)
-    // gets there first.
+    // gets there first; one parked or moved by hand is let go to rest.
+    if (isManual())
+        setManualTarget(SDK::TelemetryRecord{}, false);
     if (m_senderMode != SenderMode::FollowPath) {
         Ostra::Stopwatch waited;
         while (m_senderActive && waited.elapsedMs() < kRestAtExitMaxMs)
@@ -106,6 +121,8 @@ std::uint64_t RvPlatformDriver::publishedAtUs(const MediaData& record, std::uint
 void RvPlatformDriver::onDataChanged(MediaData data)
 {
     m_latest = data;
+    if (m_parked) // taken up when the seat is un-parked
+        return;
     // Only the very same record again is a repeat: a player publishes several records within
     // one millisecond, and a pause among them must not be lost.
     if (!m_enabled || std::memcmp(&data, &m_last, sizeof data) == 0)
@@ -115,6 +132,13 @@ void RvPlatformDriver::onDataChanged(MediaData data)
 
 void RvPlatformDriver::accept(const MediaData& data)
 {
+    if (m_byHand && isPlayingAtNormalSpeed(data)) {
+        // The movie takes over from the hand; the tracks its path lacks go to rest.
+        Ostra::logDebug("PlatformDriver: a movie plays: moving by hand ends");
+        m_byHand = false;
+        joinSender();
+        restMissingTracks();
+    }
     if (isPlayingAtNormalSpeed(data)) {
         if (!isPlayingAtNormalSpeed(m_last))
             emit driverStarted();
@@ -196,6 +220,8 @@ void RvPlatformDriver::applyPendingShaping()
 
 void RvPlatformDriver::returnToRestIfAsked()
 {
+    if (isManual())
+        return;
     if (m_shaping.enabled && m_shaping.returnToRest && !isReturningToRest())
         startSender(SenderMode::ReturnToRest);
 }
@@ -231,6 +257,10 @@ void RvPlatformDriver::startSender(SenderMode mode)
         m_platform->holdShaping();
     m_stopSender.reset();
     m_senderMode = mode;
+    if (mode == SenderMode::Manual) {
+        std::lock_guard<std::mutex> lock(m_baseMutex);
+        m_manualRunning = true;
+    }
     m_senderRunning = true;
     m_senderActive = true;
     m_sender = std::thread(&RvPlatformDriver::senderLoop, this, mode);
@@ -247,7 +277,7 @@ void RvPlatformDriver::joinSender()
 
 void RvPlatformDriver::onDriverStopped()
 {
-    if (!isSettling()) // a seat on its way to rest or to a standstill keeps going
+    if (!isManual() && !isSettling()) // a seat on its way to rest or to a standstill keeps going
         stopFollowing();
 }
 
@@ -305,6 +335,11 @@ void RvPlatformDriver::senderLoop(SenderMode mode)
     Ostra::Stopwatch clock;
     // The time a step of the shaping stage covers is the time since the step before, whichever
     // sender made it (a late pass does not let the seat jump: never more than a period).
+    if (mode == SenderMode::Manual) {
+        manualLoop(clock);
+        m_senderActive = false;
+        return;
+    }
     if (mode != SenderMode::FollowPath) {
         while (m_senderRunning && waitForStepSpacing(clock)) {
             applyPendingShaping();
@@ -358,6 +393,110 @@ void RvPlatformDriver::senderLoop(SenderMode mode)
     m_senderActive = false;
 }
 
+void RvPlatformDriver::manualLoop(Ostra::Stopwatch& clock)
+{
+    bool done = false;
+    while (!done && m_senderRunning && waitForStepSpacing(clock)) {
+        applyPendingShaping();
+        SDK::TelemetryRecord target;
+        {
+            std::lock_guard<std::mutex> lock(m_baseMutex);
+            target = m_manualTarget;
+            m_manualChanged = false;
+        }
+        const std::uint64_t passUs = clock.elapsedUs();
+        if (!m_platform->stepTo(target, stepElapsedS())) {
+            if (!clock.sleepUntilUs(passUs + kSendPeriodUs, &m_stopSender))
+                break;
+            continue;
+        }
+        // There: nothing more goes out until another place is asked; a seat that is let go
+        // is done. The decision is taken under the lock the asking side takes too.
+        done = true;
+        while (m_senderRunning) {
+            {
+                std::lock_guard<std::mutex> lock(m_baseMutex);
+                if (m_manualChanged) {
+                    done = false;
+                    break;
+                }
+                if (!m_manualHold) {
+                    m_manualRunning = false;
+                    break;
+                }
+            }
+            if (!clock.sleep(kHoldPollMs, &m_stopSender))
+                break;
+        }
+        if (!done && Ostra::now(true) - m_lastStepUs > kStandstillAfterUs)
+            m_platform->holdShaping(); // it stood: the next ramp starts from standstill
+    }
+    std::lock_guard<std::mutex> lock(m_baseMutex);
+    m_manualRunning = false;
+}
+
+void RvPlatformDriver::setManualTarget(const SDK::TelemetryRecord& target, bool hold)
+{
+    bool running = false;
+    {
+        std::lock_guard<std::mutex> lock(m_baseMutex);
+        m_manualTarget = target;
+        m_manualHold = hold;
+        m_manualChanged = true;
+        running = m_manualRunning;
+    }
+    if (!running)
+        startSender(SenderMode::Manual);
+}
+
+void RvPlatformDriver::setParked(bool parked)
+{
+    if (parked == m_parked)
+        return;
+    m_parked = parked;
+    if (parked) {
+        Ostra::logDebug("PlatformDriver: seat parked");
+        m_byHand = false;
+        const bool wasFollowing = isPlayingAtNormalSpeed(m_last);
+        m_last = MediaData(); // the record playing now starts the movie again once un-parked
+        setManualTarget(SDK::TelemetryRecord{}, true);
+        if (wasFollowing)
+            emit driverStopped();
+        return;
+    }
+    Ostra::logDebug("PlatformDriver: seat un-parked");
+    endManualFor(m_latest);
+}
+
+void RvPlatformDriver::endManualFor(const MediaData& record)
+{
+    if (m_enabled && isPlayingAtNormalSpeed(record)) {
+        accept(record); // followed from where the seat stands
+        return;
+    }
+    setManualTarget(SDK::TelemetryRecord{}, false);
+}
+
+bool RvPlatformDriver::moveByHand(const SDK::TelemetryRecord& target)
+{
+    if (m_parked || isPlayingAtNormalSpeed(m_last))
+        return false;
+    if (!m_byHand)
+        Ostra::logDebug("PlatformDriver: the seat is moved by hand");
+    m_byHand = true;
+    setManualTarget(target, true);
+    return true;
+}
+
+void RvPlatformDriver::releaseHand()
+{
+    if (!m_byHand)
+        return;
+    Ostra::logDebug("PlatformDriver: the hand lets go: back to rest");
+    m_byHand = false;
+    setManualTarget(SDK::TelemetryRecord{}, false);
+}
+
 void RvPlatformDriver::setTimeOffset(double timeOffsetMs)
 {
     if (!std::isfinite(timeOffsetMs) || timeOffsetMs == m_timeOffsetMs)
@@ -378,10 +517,11 @@ void RvPlatformDriver::enableDriver()
     // pauses for that moment and goes on from the speed it has.
     const SenderMode settling = isSettling() ? m_senderMode.load() : SenderMode::FollowPath;
     joinSender();
-    restMissingTracks();
+    if (!isManual()) // a hand's or a park's place is kept; the movie's tracks rest when it plays
+        restMissingTracks();
     // A load stopped the driver; if the movie plays on meanwhile, follow it now rather than at
     // its next record, which may be a good part of a second away.
-    if (isPlayingAtNormalSpeed(m_latest))
+    if (!m_parked && isPlayingAtNormalSpeed(m_latest))
         accept(m_latest);
     else if (settling != SenderMode::FollowPath)
         startSender(settling);

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+class SeatRing;
 namespace SDK {
 class ITrackStorage;
 }
@@ -33,8 +34,9 @@ public:
     // A playing record further in than this (about 24 days) is not believed.
     static constexpr std::int64_t kMaxPlayTimeUs = std::int64_t(0x7FFFFFFF) * 1000;
 
+    // Every record that reaches the block goes into seatRing too, when one is given.
     RvPlatformDriver(SDK::ITrackStorage& storage, const std::string& telemetryBlockName,
-                     QObject* parent = nullptr);
+                     SeatRing* seatRing = nullptr, QObject* parent = nullptr);
     // Over a platform driver of the caller's (the tests watch what reaches the seat).
     RvPlatformDriver(SDK::ITrackStorage& storage, std::unique_ptr<SDK::IPlatformDriver> platform,
                      QObject* parent = nullptr);
@@ -56,6 +58,11 @@ public:
     // Only over the position block the driver opened itself; ignored over a caller's driver.
     void setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs) override;
     void setAxisAdjustments(const SDK::AxisAdjustments& adjustments) override;
+    void setParked(bool parked) override;
+    bool moveByHand(const SDK::TelemetryRecord& target) override;
+    void releaseHand() override;
+    // A seat held by hand or parked and standing still is looked at again this often.
+    static constexpr std::uint32_t kHoldPollMs = 20;
     // No step for this long: the seat stands, whatever speed the last step gave it.
     static constexpr std::uint64_t kStandstillAfterUs = 100000;
     // Quitting while the seat returns to rest or brakes lets it get there, for at most this long.
@@ -87,7 +94,8 @@ private:
     {
         FollowPath,
         ReturnToRest,
-        Brake, // a moving seat that nothing leads any more comes to a standstill
+        Brake,  // a moving seat that nothing leads any more comes to a standstill
+        Manual, // parked or moved by hand: towards the manual target, held there
     };
     void startSender(SenderMode mode);
     void joinSender();
@@ -111,6 +119,13 @@ private:
     PendingChoices takePendingChoices(); // with m_baseMutex held
     void applyChoices(const PendingChoices& choices);
     void senderLoop(SenderMode mode);
+    void manualLoop(Ostra::Stopwatch& clock);
+    bool isManual() const { return m_parked || m_byHand; }
+    // A new place for the manual sender; hold tells whether it stays there once arrived.
+    void setManualTarget(const SDK::TelemetryRecord& target, bool hold);
+    void startManual();
+    // Whatever a record asked while the seat was parked or moved by hand is taken up again.
+    void endManualFor(const MediaData& record);
     // The time a step covers: since the last step of any sender, at most a period.
     double stepElapsedS();
     // The record as it stands once more; within kMinStepSpacingUs of the last position sent it
@@ -137,6 +152,8 @@ private:
     std::atomic<std::uint64_t> m_lastStepUs{0};
     std::atomic<std::uint64_t> m_lastOutUs{0}; // the same for any position sent, step or not
     bool m_sendOnceMorePending = false;
+    bool m_parked = false; // the driver's thread only
+    bool m_byHand = false; // the driver's thread only
     QTimer* m_sendOnceMoreTimer = nullptr;
 
     // The player's time (us) at the local monotonic moment baseStampUs; written by the driver's
@@ -148,6 +165,10 @@ private:
     bool m_shapingChanged = false;
     SDK::AxisAdjustments m_pendingAdjustments; // also under m_baseMutex
     bool m_adjustmentsChanged = false;
+    SDK::TelemetryRecord m_manualTarget{}; // also under m_baseMutex
+    bool m_manualChanged = false;
+    bool m_manualHold = false;
+    bool m_manualRunning = false;   // the manual sender takes up a new target itself
     Ostra::LocalEvent m_baseSet;    // wakes the sender for its first pass
     Ostra::LocalEvent m_stopSender; // ends the sender's wait at once
     std::thread m_sender;

@@ -242,6 +242,53 @@ TEST_F(ControlEngineTest, PlayerProcessDrivesTheEngineAcrossProcesses)
     EXPECT_LE(positions.back(), 2080.0f);
 }
 
+// Parked while a player plays: the position block gets rest and nothing else while the player
+// seeks, pauses and plays again; un-parked, the seat follows the playing movie again.
+TEST_F(ControlEngineTest, ParkedSeatStaysAtRestWhileAPlayerPlaysOn)
+{
+    ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip One.sph")), 12000));
+    ControlEngineStatus* status = m_engine->status();
+    QProcess player;
+    startPlayer(player, {QStringLiteral("open"), m_uri, QStringLiteral("120500"),
+                         QStringLiteral("play"), QStringLiteral("wait"), QStringLiteral("800"),
+                         QStringLiteral("seek"), QStringLiteral("30000"), QStringLiteral("wait"),
+                         QStringLiteral("300"), QStringLiteral("pause"), QStringLiteral("wait"),
+                         QStringLiteral("300"), QStringLiteral("play"), QStringLiteral("wait"),
+                         QStringLiteral("2500"), QStringLiteral("close")});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto sent = m_reader.entries();
+        return !sent.empty() && downUp(sent.back()) > 10.0f;
+    })) << "the movie moves the seat";
+    EXPECT_TRUE(waitUntil([&] { return status->isMoviePlaying(); }));
+
+    m_engine->setParked(true);
+    const std::size_t parkedAt = m_reader.count();
+    ASSERT_TRUE(waitForOutput(player, QStringLiteral("PlayerPaused")));
+    QByteArray seen;
+    ASSERT_TRUE(waitUntil([&] {
+        seen += player.readAllStandardOutput();
+        return seen.contains("PlayerPlaying");
+    })) << "the player plays again";
+    runEventsFor(500);
+    EXPECT_FALSE(status->isMoviePlaying());
+    std::vector<TelemetryReader::Entry> sent = m_reader.entries();
+    std::size_t rest = parkedAt;
+    while (rest < sent.size() && downUp(sent[rest]) != 0.0f)
+        ++rest;
+    ASSERT_LT(rest, sent.size()) << "the parked seat never reached rest";
+    for (std::size_t i = rest; i < sent.size(); ++i)
+        ASSERT_EQ(downUp(sent[i]), 0.0f) << "the parked seat moved";
+
+    m_engine->setParked(false);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto after = m_reader.entries();
+        return !after.empty() && downUp(after.back()) > 3000.0f;
+    })) << "un-parked, the seat follows the playing movie from after the seek";
+    EXPECT_TRUE(waitUntil([&] { return status->isMoviePlaying(); }));
+    ASSERT_TRUE(waitUntil([&] { return m_context.closings == 1; }, 10000));
+    ASSERT_TRUE(player.state() == QProcess::NotRunning || player.waitForFinished(5000));
+}
+
 TEST_F(ControlEngineTest, ClosingRecordOfTheFollowedPlayerStopsTheSeat)
 {
     ASSERT_TRUE(writeIndexedMotionPath(m_folder.filePath(QStringLiteral("Clip One.sph")), 12000));

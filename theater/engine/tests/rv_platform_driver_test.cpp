@@ -137,6 +137,10 @@ public:
     {
         return note(m_inner.stepToRest(elapsedS), elapsedS);
     }
+    bool stepTo(const SDK::TelemetryRecord& target, double elapsedS) override
+    {
+        return note(m_inner.stepTo(target, elapsedS), elapsedS);
+    }
     bool brake(double elapsedS) override { return note(m_inner.brake(elapsedS), elapsedS); }
     bool isMoving() const override { return m_inner.isMoving(); }
     void holdShaping() override { m_inner.holdShaping(); }
@@ -327,6 +331,132 @@ TEST(RvPlatformDriverShaping, AFloodOfRecordsDoesNotFloodTheSeat)
     const std::size_t positions = log.steps.size() + std::size_t(log.sends.load());
     EXPECT_GT(positions, 0u);
     EXPECT_LE(positions, 220u);
+}
+
+// A path holding value on track 0 for about 1000 s at 10 ms.
+std::unique_ptr<SDK::TrackStorageBare> constantPath(int value)
+{
+    auto storage = SDK::createBareTrackStorage();
+    storage->setInterval(10);
+    storage->setSampleCount(100000);
+    storage->createTrack(0);
+    storage->applyTransformation(
+        SDK::SetTrackDataTransformation(std::vector<int>(100000, value), {}), 0);
+    return storage;
+}
+
+std::size_t stepCount(RecordingPlatform::Log& log)
+{
+    std::lock_guard<std::mutex> lock(log.mutex);
+    return log.steps.size();
+}
+
+// Waits until the last position sent on track 0 is value.
+bool reaches(RecordingPlatform::Log& log, float value, std::uint32_t timeoutMs = 3000)
+{
+    Ostra::Stopwatch clock;
+    while (clock.elapsedMs() < timeoutMs) {
+        {
+            std::lock_guard<std::mutex> lock(log.mutex);
+            if (!log.steps.empty() && log.steps.back().position == value)
+                return true;
+        }
+        clock.sleep(5);
+    }
+    return false;
+}
+
+// Parked in the middle of a ramp while the player plays on, seeks, stops and plays again: the
+// seat reaches rest under the limits and no record of the player moves it from there; un-parked
+// while the movie plays, it follows the movie again, still under the limits.
+TEST(RvPlatformDriverPark, ParkedSeatGoesToRestUnderTheLimitsAndStaysWhateverThePlayerDoes)
+{
+    const SDK::AxisLimits gentle = kShapingPresets[0].limits;
+    SDK::ShapingSettings shaping;
+    shaping.enabled = true;
+    shaping.limits.axes.fill(gentle);
+    auto storage = constantPath(8000);
+    RecordingPlatform::Log log;
+    std::size_t unparkedAt = 0;
+    {
+        RvPlatformDriver driver(*storage, std::make_unique<RecordingPlatform>(*storage, log));
+        driver.setShaping(shaping);
+        Ostra::Stopwatch movie;
+        const auto record = [&movie](std::uint8_t state) {
+            MediaData data;
+            data.state = state;
+            data.time = std::int64_t(movie.elapsedUs()) + 60000000 * (state == PlayerStopped);
+            return data;
+        };
+        driver.onDataChanged(record(PlayerPlaying));
+        movie.sleep(450); // at full speed towards 8000
+        driver.setParked(true);
+        EXPECT_FALSE(driver.moveByHand(SDK::TelemetryRecord{})) << "parked: no hand";
+        for (int i = 0; i < 80; ++i) {
+            driver.onDataChanged(record(i % 20 == 7 ? PlayerStopped : PlayerPlaying));
+            movie.sleep(20);
+        }
+        ASSERT_TRUE(reaches(log, 0.0f, 100)) << "1.6 s after parking the seat is not at rest";
+        unparkedAt = stepCount(log);
+        driver.setParked(false);
+        movie.sleep(300);
+        driver.onDataChanged(record(PlayerPaused));
+    }
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(checkLimits(log.steps, gentle), "");
+    ASSERT_GT(log.steps.size(), unparkedAt + 5);
+    std::size_t firstRest = 0;
+    while (firstRest < unparkedAt && log.steps[firstRest].position != 0.0f)
+        ++firstRest;
+    for (std::size_t i = firstRest; i < unparkedAt; ++i)
+        ASSERT_EQ(log.steps[i].position, 0.0f) << "parked seat moved at step " << i;
+    EXPECT_GT(log.steps.back().position, 500.0f) << "un-parked, the playing movie leads again";
+}
+
+// The hand (the settings' test page) moves the seat only while no movie plays and the seat is
+// not parked; a movie that starts playing takes over, and letting go returns to rest.
+TEST(RvPlatformDriverPark, HandMovesTheSeatOnlyWhileNoMoviePlays)
+{
+    auto storage = constantPath(8000);
+    RecordingPlatform::Log log;
+    RvPlatformDriver driver(*storage, std::make_unique<RecordingPlatform>(*storage, log));
+    MediaData record;
+    record.time = 5000000;
+    const auto send = [&](std::uint8_t state) {
+        record.state = state;
+        record.time += 1000; // a new record each time
+        driver.onDataChanged(record);
+    };
+    SDK::TelemetryRecord hand{};
+    hand.downUpMovement = 3000.0f;
+
+    send(PlayerPaused);
+    ASSERT_TRUE(driver.moveByHand(hand));
+    ASSERT_TRUE(reaches(log, 3000.0f));
+    driver.releaseHand();
+    ASSERT_TRUE(reaches(log, 0.0f)) << "letting go returns to rest";
+
+    send(PlayerPlaying);
+    ASSERT_TRUE(reaches(log, 8000.0f));
+    EXPECT_FALSE(driver.moveByHand(hand)) << "a playing movie leads";
+    send(PlayerPaused);
+
+    ASSERT_TRUE(driver.moveByHand(hand));
+    ASSERT_TRUE(reaches(log, 3000.0f));
+    send(PlayerPlaying);
+    ASSERT_TRUE(reaches(log, 8000.0f)) << "a movie that starts takes over from the hand";
+    driver.releaseHand(); // the hand has already gone: nothing to let go
+    Ostra::Stopwatch().sleep(50);
+    EXPECT_TRUE(reaches(log, 8000.0f, 10));
+    send(PlayerPaused);
+
+    driver.setParked(true);
+    ASSERT_TRUE(reaches(log, 0.0f));
+    EXPECT_FALSE(driver.moveByHand(hand)) << "parked: no hand";
+    const std::size_t parked = stepCount(log);
+    send(PlayerPlaying);
+    Ostra::Stopwatch().sleep(100);
+    EXPECT_EQ(stepCount(log), parked) << "the parked seat got positions of a playing movie";
 }
 
 class TimerWatchDogTest : public QtFixture

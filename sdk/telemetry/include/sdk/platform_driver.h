@@ -38,6 +38,14 @@ public:
         (void)elapsedS;
         return true;
     }
+    // Moves towards target's movement fields and triggers (the flag byte stays) under the limits
+    // and sends; true once there. Without shaping the record takes target at once and is sent.
+    virtual bool stepTo(const TelemetryRecord& target, double elapsedS)
+    {
+        (void)target;
+        (void)elapsedS;
+        return true;
+    }
     // Brings a moving seat to a standstill under the limits (it goes on past where it is, as
     // far as braking takes it) and sends; true once it stands. Without shaping: true at once.
     virtual bool brake(double elapsedS)
@@ -65,6 +73,7 @@ public:
     void setShaping(const ShapingSettings& settings) override;
     bool step(int sampleIndex, double elapsedS) override;
     bool stepToRest(double elapsedS) override;
+    bool stepTo(const TelemetryRecord& target, double elapsedS) override;
     bool brake(double elapsedS) override;
     bool isMoving() const override;
     void holdShaping() override;

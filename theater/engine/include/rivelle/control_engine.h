@@ -3,6 +3,7 @@
 // path when the movie changes, and while the movie plays at normal speed sends the platform a
 // position every 10 ms.
 #include "rivelle/control_engine_status.h"
+#include "rivelle/seat_ring.h"
 #include "sdk/axis_adjustments.h"
 #include "sdk/motion_shaper.h"
 #include "sdk/rig_outputs.h"
@@ -33,6 +34,15 @@ public:
     virtual void setRigOutputs(std::unique_ptr<SDK::RigOutputs> outputs) = 0;
     // The rider's per-axis trim; the sender takes it up at its next pass. Any thread.
     virtual void setAxisAdjustments(const SDK::AxisAdjustments& adjustments) = 0;
+    // Park and test (any thread; the driver takes them up in order). Parked, the seat goes to
+    // rest and stays there whatever the players do until un-parked.
+    virtual void setParked(bool parked) = 0;
+    // Moves the seat to target by hand while no movie plays and the seat is not parked
+    // (otherwise nothing happens); releaseHand() takes it back to rest.
+    virtual void moveByHand(const SDK::TelemetryRecord& target) = 0;
+    virtual void releaseHand() = 0;
+    // What the sender really sent, for a live view (rivelle/seat_ring.h).
+    virtual SeatRing& seatRing() = 0;
 };
 
 class IControlEngineFactory
