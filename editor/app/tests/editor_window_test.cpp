@@ -410,6 +410,9 @@ TEST_F(EditorWindow, QtMultimediaModeOpensAndPlaysAClip)
     QTest::mouseClick(button("playButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Paused; }, 5000))
         << m_window->uiState();
+    // GStreamer's last position report may still come in just after the pause and correct the
+    // clock by a millisecond to where the pipeline really stopped; from then on it stands.
+    QTest::qWait(100);
     const std::int64_t pausedAtMs = controller.currentTime();
     QTest::qWait(300);
     EXPECT_EQ(controller.currentTime(), pausedAtMs) << "the clock stands while paused";

@@ -208,7 +208,7 @@ TEST_F(SeatControlsTest, TestPageMovesTheSeatAndLeavingItReturnsToRest)
             return record.downUpMovement > 0.0f && record.leftRightMovement > 0.0f &&
                    record.triggers == 0x04;
         })) << "the hand did not move the seat";
-        EXPECT_EQ(seat().rearFrontRotation, 0.0f);
+        EXPECT_EQ(float(seat().rearFrontRotation), 0.0f);
 
         clickTabNamed(dialog, QStringLiteral("General"));
         EXPECT_TRUE(waitFor([this] { return seatIsAtRest(); })) << "leaving the page";
@@ -236,8 +236,8 @@ TEST_F(SeatControlsTest, TestPageIsDisabledWhileAMoviePlays)
         clickRightOf(slider);
         QTest::mouseClick(page->triggerButton(0), Qt::LeftButton);
         QTest::qWait(100);
-        EXPECT_EQ(seat().leftRightRotation, 0.0f);
-        EXPECT_EQ(seat().triggers, 0);
+        EXPECT_EQ(float(seat().leftRightRotation), 0.0f);
+        EXPECT_EQ(unsigned(seat().triggers), 0u);
 
         ASSERT_TRUE(waitFor([slider] { return slider->isEnabled(); })) << "paused: free again";
         clickRightOf(slider);
@@ -265,10 +265,12 @@ TEST_F(SeatControlsTest, SeatViewShowsWhatTheSeatGotWhileOpenOnly)
     // 10 ms, and the latest is what the block holds.
     const std::vector<SeatRing::Entry> history = view->history();
     for (std::size_t i = 1; i < history.size(); ++i) {
-        ASSERT_GE(history[i].record.downUpMovement, history[i - 1].record.downUpMovement);
-        ASSERT_LE(history[i].record.downUpMovement - history[i - 1].record.downUpMovement, 30.0f);
+        ASSERT_GE(float(history[i].record.downUpMovement),
+                  float(history[i - 1].record.downUpMovement));
+        ASSERT_LE(float(history[i].record.downUpMovement - history[i - 1].record.downUpMovement),
+                  30.0f);
     }
-    EXPECT_NEAR(view->current().downUpMovement, seat().downUpMovement, 10.0f);
+    EXPECT_NEAR(float(view->current().downUpMovement), float(seat().downUpMovement), 10.0f);
     GuiTest::shoot(view, QStringLiteral("seat_view"));
 
     view->close();
