@@ -46,6 +46,23 @@ public:
 
     static constexpr std::int64_t kRepublishLagUs = 3000;
 
+    // After a seek VLC's clock, and its sound, start some 15 to 35 ms after its buffers are full,
+    // at the date the sound output was told to play the first block after the flush
+    // (firstBlockDueUs, local monotonic, "audio-delay" included; none: no block yet). With a
+    // sound track the seat stays where the seek left it (paused) until then, and the playing
+    // record goes out at that date: started earlier the seat would lead the sound until VLC's
+    // next time, and set back later it would jump. A block due far from the buffers' end (a
+    // stall, no flush) or none for kMaxClockStartUs starts the clock as the buffers filled.
+    // Returns when to be asked again at the latest (none: nothing is awaited).
+    std::optional<std::uint64_t> onSoundStart(std::optional<std::int64_t> firstBlockDueUs,
+                                              std::uint64_t nowUs);
+
+    static constexpr std::int64_t kMaxClockStartUs = 60000;
+    // How far into the first block the target is taken to lie: VLC's next time moves the seat on
+    // by the rest (up to the block's length), or back by at most this much.
+    static constexpr std::int64_t kTargetIntoFirstBlockUs = 2000;
+    static constexpr std::uint64_t kSoundStartPollUs = 2000;
+
 private:
     // The time a record carries for the input's clock at timeUs.
     std::int64_t heardTimeLocked(std::int64_t timeUs) const;
@@ -56,6 +73,8 @@ private:
     void stopClockLocked(std::uint64_t nowUs);
     // The clock starts now if it did not run before (ran) and runs after a change.
     void startClockLocked(bool ran, std::uint64_t nowUs);
+    // The awaited start after a seek: the clock runs from startedAtUs, the record goes out now.
+    void endSoundStartLocked(std::uint64_t startedAtUs, std::uint64_t nowUs);
 
     MediaPublisher& m_publisher;
     mutable std::mutex m_mutex;
@@ -64,6 +83,8 @@ private:
     bool m_levelReported = false; // the input has reported a "cache" level
     bool m_played = false;        // the input has played since it opened
     bool m_hasSound = false;
+    bool m_awaitingSound = false;   // buffers full after a seek, the sound not started yet
+    std::uint64_t m_filledAtUs = 0; // when they became full
     std::int64_t m_audioDelayUs = 0;
     std::int64_t m_soundLagUs = 0; // 0 until one is known
     std::int64_t m_timeUs = 0;     // the input's last "time"

@@ -24,6 +24,20 @@ void SoundLagMeter::reset()
     m_count = 0;
     m_next = 0;
     m_skipNext = true;
+    m_firstDueUs.reset();
+}
+
+void SoundLagMeter::onWritten(std::int64_t ptsUs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_firstDueUs)
+        m_firstDueUs = ptsUs;
+}
+
+std::optional<std::int64_t> SoundLagMeter::firstBlockDueUs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_firstDueUs;
 }
 
 std::optional<std::int64_t> SoundLagMeter::lagUs(std::int64_t nowUs) const

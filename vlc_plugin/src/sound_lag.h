@@ -38,6 +38,15 @@ public:
     // until enough blocks have been written since the last reset.
     std::optional<std::int64_t> lagUs(std::int64_t nowUs) const;
 
+    // Every block VLC writes, also while the output cannot say its delay (a stream that starts
+    // corked after a flush): one VLC wants heard at ptsUs.
+    void onWritten(std::int64_t ptsUs);
+    // When VLC wants the first block written since the last reset heard (local monotonic, VLC's
+    // clock); none before one is written. After a seek VLC drops the blocks that begin before
+    // the target, so that block begins at the target or up to its length after it: at this
+    // date VLC's clock stands at the target or a little beyond, never before it.
+    std::optional<std::int64_t> firstBlockDueUs() const;
+
 private:
     struct Block
     {
@@ -49,4 +58,5 @@ private:
     std::size_t m_count = 0;
     std::size_t m_next = 0;
     bool m_skipNext = true;
+    std::optional<std::int64_t> m_firstDueUs;
 };

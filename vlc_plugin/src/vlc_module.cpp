@@ -13,6 +13,7 @@
 #include "ostra/log.h"
 #include "ostra/process_info.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <vlc_aout.h>
@@ -49,6 +51,7 @@ struct intf_sys_t
     std::mutex lagMutex;
     std::condition_variable lagWake;
     bool lagStop = false;
+    bool lagPoke = false; // the buffers are full: a start after a seek is awaited
 };
 
 namespace {
@@ -130,17 +133,42 @@ void takeSound(intf_sys_t& sys, input_thread_t* input)
 }
 
 // After a seek the output's new lag is known only once its sound plays, a few blocks in; VLC's
-// next time may be 250 ms away, and the seat would lead or trail the sound until then.
+// next time may be 250 ms away, and the seat would lead or trail the sound until then. The
+// sound's start after a seek is handed over as it comes, at the date it was due.
 void lagWatch(intf_sys_t& sys)
 {
-    constexpr auto kPollInterval = std::chrono::milliseconds(20);
+    constexpr std::uint64_t kPollIntervalUs = 20000;
     std::unique_lock<std::mutex> lock(sys.lagMutex);
-    while (!sys.lagWake.wait_for(lock, kPollInterval, [&] { return sys.lagStop; })) {
+    std::uint64_t waitUs = kPollIntervalUs;
+    for (;;) {
+        sys.lagWake.wait_for(lock, std::chrono::microseconds(waitUs),
+                             [&] { return sys.lagStop || sys.lagPoke; });
+        if (sys.lagStop)
+            return;
+        sys.lagPoke = false;
+        waitUs = kPollIntervalUs;
         try {
-            sys.follower->onSoundLag(soundLag().lagUs(mdate()), Ostra::now(true));
+            const std::int64_t vlcNowUs = mdate();
+            const std::uint64_t nowUs = Ostra::now(true);
+            std::optional<std::int64_t> dueUs = soundLag().firstBlockDueUs();
+            if (dueUs)
+                *dueUs += std::int64_t(nowUs) - vlcNowUs; // VLC's dates to the local clock
+            if (const auto askAtUs = sys.follower->onSoundStart(dueUs, nowUs))
+                waitUs = std::clamp<std::uint64_t>(*askAtUs - std::min(*askAtUs, nowUs), 100,
+                                                   kPollIntervalUs);
+            sys.follower->onSoundLag(soundLag().lagUs(vlcNowUs), nowUs);
         } catch (...) {
         }
     }
+}
+
+void pokeLagWatch(intf_sys_t& sys)
+{
+    {
+        std::lock_guard<std::mutex> lock(sys.lagMutex);
+        sys.lagPoke = true;
+    }
+    sys.lagWake.notify_all();
 }
 
 void stopLagWatch(intf_sys_t& sys)
@@ -181,6 +209,7 @@ int OnInputEvent(vlc_object_t* object, const char*, vlc_value_t, vlc_value_t eve
             break;
         case INPUT_EVENT_CACHE:
             takeCache(sys, input);
+            pokeLagWatch(sys);
             break;
         case INPUT_EVENT_ES:
         case INPUT_EVENT_AUDIO_DELAY:
@@ -322,6 +351,7 @@ block_t* TapBlock(filter_t* filter, block_t* block)
 {
     try {
         audio_output_t* aout = reinterpret_cast<audio_output_t*>(filter->obj.parent);
+        soundLag().onWritten(block->i_pts);
         vlc_tick_t delayUs = 0;
         if (aout->time_get && aout->time_get(aout, &delayUs) == 0)
             soundLag().onBlock(block->i_pts, mdate(), delayUs);

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -176,9 +178,12 @@ TEST_F(InputFollowerTest, TheSoundOutputsLagCountsWithASound)
         {"next time", [](auto& f) { f.onTime(2200000, 1400000); }, PlayerPlaying, 2120000},
         {"seek target", [](auto& f) { f.onTime(12000000, 1500000); }, PlayerPlaying, 11920000},
         {"buffering", [](auto& f) { f.onCache(0.0, 1500100); }, PlayerPaused, 11920100},
-        {"full 400 ms later", [](auto& f) { f.onCache(1.0, 1900000); }, PlayerPlaying, 11920100},
+        {"full 400 ms later", [](auto& f) { f.onCache(1.0, 1900000); }, PlayerPaused, 11920100,
+         false},
+        {"the sound starts", [](auto& f) { f.onSoundStart(2022000, 1920000); }, PlayerPlaying,
+         11920100},
         {"the output's new lag", [](auto& f) { f.onSoundLag(-60000, 1950000); }, PlayerPlaying,
-         12010100},
+         11990100},
     });
     // The next input starts without the last one's lag.
     m_follower.onInput(true);
@@ -189,6 +194,110 @@ TEST_F(InputFollowerTest, TheSoundOutputsLagCountsWithASound)
               f.onTime(500000, 1500000);
           },
           PlayerPlaying, 500000}});
+}
+
+// After a seek VLC's clock and sound start tens of milliseconds after its buffers are full: the
+// seat holds where the seek left it until the first block after the flush is due, and then
+// runs on from that date; it never starts before the sound, and never goes back.
+TEST_F(InputFollowerTest, AfterASeekTheSeatStartsWithTheSound)
+{
+    constexpr std::uint64_t kFullUs = 2000000; // the buffers are full
+    constexpr std::int64_t kDelayUs = 100000;
+    struct Case
+    {
+        const char* what;
+        bool hasSound;
+        std::vector<Step> steps;
+    };
+    std::optional<std::uint64_t> askAt;
+    const auto start = [&askAt](std::optional<std::int64_t> dueUs, std::uint64_t nowUs) {
+        return
+            [&askAt, dueUs, nowUs](VlcInputFollower& f) { askAt = f.onSoundStart(dueUs, nowUs); };
+    };
+    const auto full = [](VlcInputFollower& f) { f.onCache(1.0, kFullUs); };
+    // Held at 12 s less the delay; "due" dates carry the delay as VLC's blocks do.
+    const std::int64_t heldUs = 12000000 - kDelayUs;
+    constexpr std::int64_t kIntoBlockUs = VlcInputFollower::kTargetIntoFirstBlockUs;
+    const std::int64_t dueUs = std::int64_t(kFullUs) + 25000 + kDelayUs + kIntoBlockUs;
+    for (const Case& c : std::vector<Case>{
+             {"due later: asked again then",
+              true,
+              {{"full", full, PlayerPaused, heldUs, false},
+               {"no block yet", start(std::nullopt, kFullUs + 1000), PlayerPaused, heldUs, false},
+               {"due in 15 ms", start(dueUs, kFullUs + 10000), PlayerPaused, heldUs, false},
+               {"due now", start(dueUs, kFullUs + 25000), PlayerPlaying, heldUs},
+               {"asked on", start(dueUs, kFullUs + 45000), PlayerPlaying, heldUs, false}}},
+             {"seen late: run on from the date",
+              true,
+              {{"full", full, PlayerPaused, heldUs, false},
+               {"due 5 ms ago", start(dueUs, kFullUs + 30000), PlayerPlaying, heldUs + 5000}}},
+             {"no block: the clock from the full buffers",
+              true,
+              {{"full", full, PlayerPaused, heldUs, false},
+               {"still none", start(std::nullopt, kFullUs + 59000), PlayerPaused, heldUs, false},
+               {"none in time", start(std::nullopt, kFullUs + 61000), PlayerPlaying,
+                heldUs + 61000}}},
+             {"a block from before a stall: at once",
+              true,
+              {{"full", full, PlayerPaused, heldUs, false},
+               {"old block", start(std::int64_t(kFullUs) - 3000000, kFullUs + 2000), PlayerPlaying,
+                heldUs + 2000}}},
+             {"VLC's clock moves first",
+              true,
+              {{"full", full, PlayerPaused, heldUs, false},
+               {"moving time", [](auto& f) { f.onTime(12010000, kFullUs + 12000); }, PlayerPlaying,
+                12010000 - kDelayUs},
+               {"the block comes late", start(dueUs, kFullUs + 30000), PlayerPlaying,
+                12010000 - kDelayUs, false}}},
+             {"paused before the sound: resumed at once",
+              true,
+              {{"full", full, PlayerPaused, heldUs, false},
+               {"paused", [](auto& f) { f.onState(true, kPause, {}, kFullUs + 5000); },
+                PlayerPaused, heldUs},
+               {"resumed", [](auto& f) { f.onState(true, kPlaying, {}, kFullUs + 900000); },
+                PlayerPlaying, heldUs},
+               {"nothing awaited", start(dueUs, kFullUs + 900000), PlayerPlaying, heldUs, false}}},
+             {"without a sound the clock starts as the buffers fill",
+              false,
+              {{"full", full, PlayerPlaying, 12000000},
+               {"nothing awaited", start(dueUs, kFullUs + 30000), PlayerPlaying, 12000000, false}}},
+         }) {
+        SCOPED_TRACE(c.what);
+        m_follower.onInput(true);
+        m_follower.onState(true, kPlaying, {}, 0);
+        m_follower.onSound(c.hasSound);
+        m_follower.onAudioDelay(kDelayUs);
+        m_follower.onTime(11000000, kFullUs - 1000000);
+        m_follower.onTime(12000000, kFullUs - 400000); // the seek's target
+        m_follower.onCache(0.0, kFullUs - 400000);
+        run(c.steps);
+    }
+    // The next ask after the due date is then; nothing is awaited once the seat moves.
+    m_follower.onInput(true);
+    m_follower.onState(true, kPlaying, {}, 0);
+    m_follower.onSound(true);
+    m_follower.onTime(12000000, kFullUs - 400000);
+    m_follower.onCache(0.0, kFullUs - 400000);
+    m_follower.onCache(1.0, kFullUs);
+    EXPECT_EQ(m_follower.onSoundStart(std::nullopt, kFullUs + 1000),
+              kFullUs + 1000 + VlcInputFollower::kSoundStartPollUs);
+    const std::int64_t blockDueUs = std::int64_t(kFullUs) + 25000 + kIntoBlockUs;
+    EXPECT_EQ(m_follower.onSoundStart(blockDueUs, kFullUs + 2000), kFullUs + 25000);
+    EXPECT_EQ(m_follower.onSoundStart(blockDueUs, kFullUs + 25000), std::nullopt);
+}
+
+// At the start of a movie the output gives its lag before the sound begins: the clock starts as
+// the buffers fill, as it always did.
+TEST_F(InputFollowerTest, AMoviesStartAwaitsNoSound)
+{
+    m_follower.onInput(false);
+    m_follower.onSound(true);
+    run({
+        {"playing, buffering", [](auto& f) { f.onState(true, kPlaying, {}, 0); }, PlayerOpening, 0},
+        {"time", [](auto& f) { f.onTime(0, 1000); }, PlayerOpening, 0},
+        {"full", [](auto& f) { f.onCache(1.0, 3000); }, PlayerPlaying, 0},
+    });
+    EXPECT_EQ(m_follower.onSoundStart(40000, 4000), std::nullopt);
 }
 
 } // namespace

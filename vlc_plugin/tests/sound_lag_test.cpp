@@ -80,4 +80,19 @@ TEST(SoundLagMeterTest, SingleBadReadingsDoNotMoveTheLag)
     EXPECT_EQ(output.meter.lagUs(99000000), -20000);
 }
 
+// The first block after a flush tells when VLC's clock starts at the seek's target, also while
+// the output cannot say its delay yet.
+TEST(SoundLagMeterTest, TheFirstBlockAfterAFlushIsKeptUntilTheNext)
+{
+    SoundLagMeter meter;
+    EXPECT_EQ(meter.firstBlockDueUs(), std::nullopt);
+    meter.onWritten(5000000);
+    meter.onWritten(5021000);
+    EXPECT_EQ(meter.firstBlockDueUs(), 5000000);
+    meter.reset();
+    EXPECT_EQ(meter.firstBlockDueUs(), std::nullopt);
+    meter.onWritten(9000000);
+    EXPECT_EQ(meter.firstBlockDueUs(), 9000000);
+}
+
 } // namespace
