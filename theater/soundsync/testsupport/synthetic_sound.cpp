@@ -1,6 +1,8 @@
 #include "synthetic_sound.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <random>
 
 namespace SoundSync::Testing {
@@ -67,6 +69,33 @@ std::vector<float> excerpt(const std::vector<float>& source, std::size_t from, s
             out[i] += mix[i] * mixGain;
     }
     return out;
+}
+
+bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate)
+{
+    std::ofstream out(path, std::ios::binary);
+    const auto put = [&out](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.put(char((value >> (8 * i)) & 0xff));
+    };
+    const auto dataBytes = std::uint32_t(samples.size() * 2);
+    out.write("RIFF", 4);
+    put(36 + dataBytes, 4);
+    out.write("WAVEfmt ", 8);
+    put(16, 4);
+    put(1, 2); // PCM
+    put(1, 2); // mono
+    put(std::uint32_t(sampleRate), 4);
+    put(std::uint32_t(sampleRate) * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    out.write("data", 4);
+    put(dataBytes, 4);
+    for (float s : samples)
+        put(std::uint32_t(
+                std::uint16_t(std::int16_t(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767)))),
+            2);
+    return bool(out);
 }
 
 } // namespace SoundSync::Testing
