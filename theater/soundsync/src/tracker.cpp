@@ -78,6 +78,8 @@ void Tracker::observe(const Observation& o)
             return;
         }
     }
+    if (m_state == FollowState::Paused && o.silentTailMs > 0)
+        return; // still silent: a lock now comes from the sound before the pause
     if (o.match.verdict == Match::Verdict::TooQuiet)
         return; // silence the soundtrack has too: it says nothing either way
     if (o.match.verdict != Match::Verdict::Locked) {

@@ -101,6 +101,12 @@ TEST(SoundTracker, SilenceWhereTheSoundtrackHasSoundIsAPauseAndSoundBringsItBack
             // Stopped at 4200 on the clock: 4200 + 4000 in the movie, and it stays there.
             EXPECT_NEAR(t.positionMs(4500), 8200, 1);
             EXPECT_NEAR(t.positionMs(9000), 8200, 1);
+            // The heard sound still holds what played before the pause: it locks, but the
+            // player stays paused while the end is silent.
+            Observation before = locked(5000, 6000);
+            before.silentTailMs = 800;
+            t.observe(before);
+            EXPECT_EQ(t.state(), FollowState::Paused);
             const SearchPlan plan = t.plan(12000, HeardMs);
             EXPECT_TRUE(plan.near) << "it starts again where it stopped";
             EXPECT_NEAR(double(plan.frame) * FrameMs, 8200 - HeardMs, FrameMs);
