@@ -10,6 +10,7 @@
 #include "soundsync/soundtrack_analysis.h"
 #include "soundsync/tracker.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <csignal>
@@ -24,6 +25,7 @@ namespace {
 constexpr std::size_t BlockSamples = SampleRate / 20; // 50 ms
 constexpr std::size_t HeardSamples = 3 * SampleRate;
 constexpr int BlocksPerCheck = 5; // a check every 250 ms
+constexpr double MinHeardMs = 1500;
 constexpr std::uint32_t WriteTimeoutMs = 50;
 // The server's latency figure is trusted once consecutive blocks' play times advance by their
 // length (right after the start it counts a backlog that is not there).
@@ -170,16 +172,24 @@ int main(int argc, char** argv)
         heard.insert(heard.end(), samples.begin(), samples.end());
         while (heard.size() > HeardSamples)
             heard.pop_front();
-        if (++blocks % BlocksPerCheck != 0 || settled < SettledBlocks ||
-            heard.size() < HeardSamples)
+        if (++blocks % BlocksPerCheck != 0 || settled < SettledBlocks)
             continue;
 
-        excerpt.assign(heard.begin(), heard.end());
+        // Silence before the sound (the player has only just started) is left out, so the
+        // first lock need not wait until three seconds of the movie have played.
+        auto from = heard.begin();
+        while (std::size_t(heard.end() - from) > BlockSamples &&
+               std::all_of(from, from + BlockSamples, [](float v) { return std::abs(v) < 1e-3f; }))
+            from += BlockSamples;
+        const double heardMs = double(heard.end() - from) * 1000.0 / SampleRate;
+        if (heardMs < MinHeardMs)
+            continue;
+        excerpt.assign(from, heard.end());
         const Features features = extractFeatures(excerpt);
-        const SearchPlan plan = tracker.plan(playedMs, 3000);
+        const SearchPlan plan = tracker.plan(playedMs, heardMs);
         Observation o;
         o.heardEndMs = playedMs;
-        o.heardMs = 3000;
+        o.heardMs = heardMs;
         o.silentTailMs = silentTailMs;
         o.match = locate(analysis.features, features, MatchSettings{}, plan.near ? plan.frame : -1,
                          plan.radiusFrames);
