@@ -193,6 +193,18 @@ int main(int argc, char** argv)
         o.silentTailMs = silentTailMs;
         o.match = locate(analysis.features, features, MatchSettings{}, plan.near ? plan.frame : -1,
                          plan.radiusFrames);
+        if (o.match.verdict != Match::Verdict::Locked && heardMs >= 2 * MinHeardMs) {
+            // After a seek the heard sound holds both sides of it: the last part alone may be
+            // from after it.
+            excerpt.assign(heard.end() - std::ptrdiff_t(MinHeardMs * SampleRate / 1000),
+                           heard.end());
+            const Match recent =
+                locate(analysis.features, extractFeatures(excerpt), MatchSettings{});
+            if (recent.verdict == Match::Verdict::Locked) {
+                o.heardMs = MinHeardMs;
+                o.match = recent;
+            }
+        }
         tracker.observe(o);
         const double nowMs = double(Ostra::now(true)) / 1000.0;
         publish(recordState(tracker.state()), tracker.positionMs(nowMs));

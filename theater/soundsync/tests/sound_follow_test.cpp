@@ -96,3 +96,49 @@ TEST(SoundFollow, APlayerWithoutPlugInIsFollowedByItsSound)
     EXPECT_EQ(record.state, PlayerPluginClosing);
     unlink(wav.c_str());
 }
+
+TEST(SoundFollow, ASeekInWhatPlaysMovesTheRecordToWhereItWent)
+{
+    // Six seconds from the start, then on from 14 s: a player that seeks forward by 8 s.
+    const std::vector<float> soundtrack = Testing::syntheticSoundtrack(20, 5, SampleRate);
+    std::vector<float> played(soundtrack.begin(), soundtrack.begin() + 6 * SampleRate);
+    played.insert(played.end(), soundtrack.begin() + 14 * SampleRate, soundtrack.end());
+    const std::string dir = SOUNDSYNC_TEST_OUTPUT "/";
+    const std::string movie = dir + "seek_movie_" + std::to_string(getpid()) + ".wav";
+    const std::string seeking = dir + "seek_played_" + std::to_string(getpid()) + ".wav";
+    ASSERT_TRUE(Testing::writeWav(movie, soundtrack, SampleRate));
+    ASSERT_TRUE(Testing::writeWav(seeking, played, SampleRate));
+    const std::string blockName = "SoundFollowSeekTest_" + std::to_string(getpid());
+    Ostra::SharedMemory<MediaData> block(blockName, Ostra::CreateOrOpen);
+    const pid_t follower = start({SOUND_FOLLOW_PROGRAM, movie, "--name", blockName});
+    ASSERT_GT(follower, 0);
+    MediaData record;
+    ASSERT_TRUE(
+        waitFor(block, record, 10000, [](const MediaData& r) { return r.state == PlayerOpening; }));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    const std::uint64_t playerStartedMs = Ostra::now();
+    const pid_t player = start({PAPLAY_PROGRAM, seeking});
+    ASSERT_GT(player, 0);
+    const auto recordNowMs = [](const MediaData& r) {
+        return double(r.time) / 1000.0 + double(std::int64_t(Ostra::now()) - r.timestamp);
+    };
+    // Locked before the seek, then past it.
+    EXPECT_TRUE(
+        waitFor(block, record, 6000, [](const MediaData& r) { return r.state == PlayerPlaying; }));
+    ASSERT_TRUE(waitFor(block, record, 12000, [&](const MediaData& r) {
+        return r.state == PlayerPlaying && recordNowMs(r) > 12000;
+    })) << mediaDataText(record);
+    RecordProperty("afterTheSeekMs", std::to_string(Ostra::now() - playerStartedMs - 6000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(block.peek(record, 50));
+    EXPECT_NEAR(recordNowMs(record), double(Ostra::now() - playerStartedMs) + 8000, 300)
+        << mediaDataText(record);
+
+    kill(player, SIGKILL);
+    waitpid(player, nullptr, 0);
+    kill(follower, SIGINT);
+    waitpid(follower, nullptr, 0);
+    unlink(movie.c_str());
+    unlink(seeking.c_str());
+}
