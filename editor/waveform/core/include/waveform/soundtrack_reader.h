@@ -2,6 +2,7 @@
 // Decodes a movie's soundtrack (its best sound stream) into an envelope with FFmpeg. Runs on
 // whatever thread calls it; it owns no global state.
 #include "waveform/envelope.h"
+#include "waveform/sound_decoder.h"
 
 #include <atomic>
 #include <functional>
@@ -11,13 +12,7 @@ namespace Waveform {
 
 struct SoundtrackResult
 {
-    enum class Status
-    {
-        Sound,
-        NoSound,
-        Error,
-        Cancelled,
-    };
+    using Status = DecodeResult::Status;
     Status status = Status::Error;
     std::string error; // a short reason with Error
     Envelope envelope;
