@@ -230,6 +230,57 @@ TEST(SampleBlocks, SpansMatchTheSamplesAndFollowARefreshedWrite)
     check("after a refreshed write");
 }
 
+TEST(SampleBlocks, EveryColumnAtEveryZoomMatchesAScanAfterEdits)
+{
+    // A track of no whole number of any level's blocks, each pixel column's samples at zooms
+    // from the whole track to a few samples a column, views at both ends and across level
+    // edges; then edits that raise or lower a span (an old extreme must not linger).
+    constexpr int Count = 50 * 4096 + 13;
+    constexpr int Right = 399;
+    std::vector<int> samples(Count);
+    for (int i = 0; i < Count; ++i)
+        samples[static_cast<std::size_t>(i)] =
+            static_cast<int>(20000 * std::sin(i / 90.0) + 9000 * std::sin(i * 1.7));
+    SampleBlocks blocks;
+    blocks.build(samples);
+    const struct
+    {
+        int first;
+        int last;
+    } views[] = {{0, Count - 1},           {0, Count / 2},       {4000, 4600},
+                 {Count - 900, Count - 1}, {32, 32 + 2 * Right}, {4095, 4095 + Right / 3}};
+    const auto check = [&](const char* what) {
+        for (const auto& view : views) {
+            for (int column = 0; column <= Right; ++column) {
+                const PlotGeometry::ColumnSamples covered =
+                    PlotGeometry::columnSamples(column, Right, view.first, view.last);
+                const int end = std::min(covered.end, Count);
+                const ValueSpan want = scanSpan(samples.data(), covered.first, end);
+                const ValueSpan got = blocks.span(samples, covered.first, end);
+                ASSERT_EQ(got.low, want.low) << what << " view " << view.first << " col " << column;
+                ASSERT_EQ(got.high, want.high)
+                    << what << " view " << view.first << " col " << column;
+            }
+        }
+    };
+    check("built");
+    const struct
+    {
+        int from;
+        int to;
+        int value;
+    } edits[] = {{4090, 4100, 32000},
+                 {4090, 4100, 0},
+                 {0, 0, -32000},
+                 {Count - 5, Count - 1, 31000},
+                 {700, 12000, 5}};
+    for (const auto& edit : edits) {
+        std::fill(samples.begin() + edit.from, samples.begin() + edit.to + 1, edit.value);
+        blocks.refresh(samples, edit.from, edit.to);
+        check("edited");
+    }
+}
+
 TEST(TriggerTrackPainter, EverySingleFiringMarksItsColumn)
 {
     // Single samples set over half an hour, hundreds of samples per column; every one of them
