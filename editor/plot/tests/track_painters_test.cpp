@@ -230,6 +230,61 @@ TEST(SampleBlocks, SpansMatchTheSamplesAndFollowARefreshedWrite)
     check("after a refreshed write");
 }
 
+TEST(PainterDevice, ColumnsDrawnTogetherColourTheSamePixelsAsOneByOne)
+{
+    // The device fills neighbouring columns' shared part in one go and the rest as slivers:
+    // exactly the columns' pixels, none twice (a translucent colour would show it), for tall
+    // smooth bands, spikes, flat runs, gaps between columns and lone columns.
+    struct Column
+    {
+        int x;
+        int top;
+        int bottom;
+    };
+    std::vector<Column> smooth;
+    std::vector<Column> spiky;
+    for (int x = 0; x < 300; ++x) {
+        const int half = static_cast<int>(35 * std::abs(std::sin(x / 7.0)));
+        smooth.push_back({x, 45 - half, 45 + half});
+        spiky.push_back({x, x % 5 == 0 ? 2 : 40, x % 7 == 0 ? 88 : 50});
+    }
+    std::vector<Column> gaps;
+    for (int x = 0; x < 300; x += (x % 3) + 1)
+        gaps.push_back({x, 10 + x % 20, 80 - x % 13});
+    std::vector<Column> flat;
+    for (int x = 0; x < 200; ++x)
+        if (x < 100 || x >= 150)
+            flat.push_back({x, 20, 70});
+    const std::vector<Column> lone{{17, 5, 6}, {18, 40, 40}, {350, 0, 89}};
+    const struct
+    {
+        const char* name;
+        const std::vector<Column>& columns;
+    } cases[] = {
+        {"smooth", smooth}, {"spiky", spiky}, {"gaps", gaps}, {"flat", flat}, {"lone", lone}};
+    for (const QColor& colour : {QColor(80, 220, 120), QColor(200, 100, 50, 120)}) {
+        for (const auto& test : cases) {
+            QImage together(Width, Height, QImage::Format_RGB32);
+            together.fill(Qt::black);
+            QImage oneByOne = together;
+            {
+                QPainter painter(&together);
+                PainterDevice device(painter);
+                device.setPenColor(colour);
+                for (const Column& column : test.columns)
+                    device.drawColumn(column.x, column.top, column.bottom);
+            }
+            {
+                QPainter painter(&oneByOne);
+                for (const Column& column : test.columns)
+                    painter.fillRect(QRect(column.x, column.top, 1, column.bottom - column.top + 1),
+                                     colour);
+            }
+            EXPECT_TRUE(together == oneByOne) << test.name << " alpha " << colour.alpha();
+        }
+    }
+}
+
 TEST(SampleBlocks, EveryColumnAtEveryZoomMatchesAScanAfterEdits)
 {
     // A track of no whole number of any level's blocks, each pixel column's samples at zooms

@@ -21,7 +21,8 @@ template <typename Cell> void widen(Cell& into, const Cell& part)
 template <typename Cell> class MinMaxPyramid
 {
 public:
-    static constexpr std::size_t LevelFactor = 8;
+    static constexpr int LevelShift = 3;
+    static constexpr std::size_t LevelFactor = std::size_t{1} << LevelShift;
 
     MinMaxPyramid() = default;
     explicit MinMaxPyramid(std::vector<Cell> cells)
@@ -55,16 +56,17 @@ public:
         const auto take = [&](std::size_t level, std::int64_t index) {
             widen(result, m_levels[level][static_cast<std::size_t>(index)]);
         };
-        constexpr auto factor = static_cast<std::int64_t>(LevelFactor);
+        // (A power of two: masks and shifts, no divisions, in this per-column loop.)
+        constexpr std::int64_t mask = static_cast<std::int64_t>(LevelFactor) - 1;
         std::size_t level = 0;
         // Single cells up to the next whole block at each end, then one level up.
-        while (level + 1 < m_levels.size() && hi - lo >= 2 * factor) {
-            for (; lo % factor != 0; ++lo)
+        while (level + 1 < m_levels.size() && hi - lo >= 2 * (mask + 1)) {
+            for (; (lo & mask) != 0; ++lo)
                 take(level, lo);
-            for (; hi % factor != 0; --hi)
+            for (; (hi & mask) != 0; --hi)
                 take(level, hi - 1);
-            lo /= factor;
-            hi /= factor;
+            lo >>= LevelShift;
+            hi >>= LevelShift;
             ++level;
         }
         for (; lo < hi; ++lo)
