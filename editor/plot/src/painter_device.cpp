@@ -72,7 +72,14 @@ void PainterDevice::flush()
         // One call for all of them: a fill each costs more in the painter than in the pixels.
         m_painter.setPen(Qt::NoPen);
         m_painter.setBrush(m_colour);
-        m_painter.drawRects(columnsAsBands(m_columns));
+        // Short columns have little to share: looking for it would cost more than it saves.
+        long long height = 0;
+        for (const QRect& column : m_columns)
+            height += column.height();
+        if (height >= 2LL * ScanLinesPerRect * m_columns.size())
+            m_painter.drawRects(columnsAsBands(m_columns));
+        else
+            m_painter.drawRects(m_columns);
         m_painter.setBrush(Qt::NoBrush);
         m_painter.setPen(m_colour);
         m_columns.clear();
