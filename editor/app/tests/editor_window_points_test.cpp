@@ -3,6 +3,7 @@
 #include "editor_window_fixture.h"
 #include "points_tool.h"
 
+#include <QElapsedTimer>
 #include <QToolButton>
 
 using namespace EditorWindowTest;
@@ -33,6 +34,16 @@ bool straight(const std::vector<int>& samples, int a, int b)
     return true;
 }
 
+// Points are derived on a worker: runs the event loop until they are there.
+bool waitForPoints(const PointsTool& tool)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (tool.isDeriving() && timer.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !tool.isDeriving();
+}
+
 } // namespace
 
 TEST_F(EditorWindow, PointsToolAddsMovesAndDeletesPointsAsUndoableSteps)
@@ -51,6 +62,7 @@ TEST_F(EditorWindow, PointsToolAddsMovesAndDeletesPointsAsUndoableSteps)
     QTest::mouseClick(toolButton, Qt::LeftButton);
     ASSERT_TRUE(m_window->actions()[Actions::PointsTool]->isChecked());
     const PointsTool& tool = m_window->pointsTool();
+    ASSERT_TRUE(waitForPoints(tool));
     EXPECT_EQ(tool.points().points(track), (PathPoints{{0, 0}, {5999, 0}}));
 
     // A click adds a point with the value under the mouse; the path runs straight to it.
@@ -142,6 +154,7 @@ TEST_F(EditorWindow, PointsToolDerivesThePointsOfTheSelectedRangeAndEditsThemInP
         QStringLiteral("return 20000 * Math.sin(time / 150) + 3000 * Math.sin(time / 9)"));
     ASSERT_TRUE(waitIdle());
     plot->repaint();
+    ASSERT_TRUE(waitForPoints(tool));
     EXPECT_GT(tool.points().points(track).size(), 50u);
     EXPECT_EQ(tool.points().points(track).back().index, 5999);
 
@@ -150,6 +163,7 @@ TEST_F(EditorWindow, PointsToolDerivesThePointsOfTheSelectedRangeAndEditsThemInP
     dragOnRow(plot, plot->width() / 3, plot->width() / 3 + plot->width() / 16);
     const QPoint selection = m_window->rows().state().selection();
     QTest::mouseClick(toolButton, Qt::LeftButton);
+    ASSERT_TRUE(waitForPoints(tool));
     const PathPoints points = tool.points().points(track);
     ASSERT_GT(points.size(), 5u);
     EXPECT_EQ(points.front().index, std::min(selection.x(), selection.y()));

@@ -11,7 +11,7 @@
 namespace {
 
 // Samples from which a column counts as wide (see paint()).
-constexpr int WideColumnSamples = 16 * SampleBlocks::BlockSizes[0];
+constexpr int WideColumnSamples = 16 * SampleBlocks::BlockSize;
 
 } // namespace
 
@@ -118,7 +118,7 @@ void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange r
             // (a few samples of its neighbours, far less than a pixel): no single samples are
             // read, which on a long path are cache misses all over its memory.
             if (covered.end - covered.first >= WideColumnSamples) {
-                constexpr int Mask = SampleBlocks::BlockSizes[0] - 1;
+                constexpr int Mask = SampleBlocks::BlockSize - 1;
                 from &= ~Mask;
                 to = std::min((to + Mask) & ~Mask, end);
             }

@@ -11,13 +11,75 @@ PainterDevice::~PainterDevice()
     flush();
 }
 
+namespace {
+
+// What a filled rectangle's scan line costs beside the rectangle itself, for the raster engine.
+constexpr int ScanLinesPerRect = 10;
+
+// Neighbouring columns' shared part as one rectangle and what stands out of it above and below
+// each column as slivers, the same pixels as the columns: the raster engine fills a rectangle
+// one scan line at a time, so a band of tall one-pixel columns costs a scan line per pixel of
+// its height and column, while their shared part costs one per pixel of its height. A run grows
+// while that saves more than its slivers cost.
+QVector<QRect> columnsAsBands(const QVector<QRect>& columns)
+{
+    QVector<QRect> rects;
+    rects.reserve(columns.size() * 2);
+    // Saved scan lines less added rectangles (in scan lines) of a run of `count` columns whose
+    // shared part is `shared` high.
+    const auto saving = [](int count, int shared) {
+        return (count - 1) * shared - (count + 1) * ScanLinesPerRect;
+    };
+    const int n = columns.size();
+    for (int i = 0; i < n;) {
+        int top = columns[i].top();
+        int bottom = columns[i].bottom();
+        int j = i + 1;
+        for (; j < n && columns[j].left() == columns[j - 1].left() + 1; ++j) {
+            const int newTop = std::max(top, columns[j].top());
+            const int newBottom = std::min(bottom, columns[j].bottom());
+            if (saving(j + 1 - i, newBottom - newTop + 1) <= saving(j - i, bottom - top + 1) &&
+                j - i > 1)
+                break;
+            top = newTop;
+            bottom = newBottom;
+        }
+        if (j - i < 2 || saving(j - i, bottom - top + 1) <= 0) {
+            rects.append(columns[i]); // alone: the column as it is
+            ++i;
+            continue;
+        }
+        rects.append(QRect(QPoint(columns[i].left(), top), QPoint(columns[j - 1].left(), bottom)));
+        for (int k = i; k < j; ++k) {
+            const QRect& column = columns[k];
+            if (column.top() < top)
+                rects.append(
+                    QRect(QPoint(column.left(), column.top()), QPoint(column.left(), top - 1)));
+            if (column.bottom() > bottom)
+                rects.append(QRect(QPoint(column.left(), bottom + 1),
+                                   QPoint(column.left(), column.bottom())));
+        }
+        i = j;
+    }
+    return rects;
+}
+
+} // namespace
+
 void PainterDevice::flush()
 {
     if (!m_columns.isEmpty()) {
         // One call for all of them: a fill each costs more in the painter than in the pixels.
         m_painter.setPen(Qt::NoPen);
         m_painter.setBrush(m_colour);
-        m_painter.drawRects(m_columns);
+        // Short columns have little to share: looking for it would cost more than it saves.
+        long long height = 0;
+        for (const QRect& column : m_columns)
+            height += column.height();
+        if (height >= 2LL * ScanLinesPerRect * m_columns.size())
+            m_painter.drawRects(columnsAsBands(m_columns));
+        else
+            m_painter.drawRects(m_columns);
         m_painter.setBrush(Qt::NoBrush);
         m_painter.setPen(m_colour);
         m_columns.clear();

@@ -1,8 +1,10 @@
 #pragma once
-// The smallest and largest value of each block of a movement track's samples, in four block
-// sizes, so that a pixel column standing for thousands of samples reads a few dozen spans
-// instead of every sample.
-#include <array>
+// The smallest and largest value of each block of 8 of a movement track's samples, in the
+// min/max pyramid the waveform lane uses too (blocks of 8, 64, 512, ... samples), so that a
+// pixel column standing for thousands of samples reads a few dozen spans instead of every
+// sample.
+#include "pyramid/min_max_pyramid.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -15,15 +17,14 @@ struct ValueSpan
 class SampleBlocks
 {
 public:
-    // Samples per block, finest first, as powers of two; each size a multiple of the one before.
-    static constexpr std::array<int, 4> BlockShifts{3, 6, 9, 12};
-    static constexpr std::array<int, 4> BlockSizes{1 << BlockShifts[0], 1 << BlockShifts[1],
-                                                   1 << BlockShifts[2], 1 << BlockShifts[3]};
+    // Samples per block of the pyramid's finest level, a power of two.
+    static constexpr int BlockShift = 3;
+    static constexpr int BlockSize = 1 << BlockShift;
 
     // Spans of every block of `samples`.
     void build(const std::vector<int>& samples);
-    // Spans again for the blocks holding from..to (inclusive), after samples there changed
-    // (recording writes them without announcing a change).
+    // Spans again for the blocks holding from..to (inclusive) and the blocks above them only,
+    // after samples there changed.
     void refresh(const std::vector<int>& samples, int from, int to);
     // Lowest and highest of samples[first, end); end > first, within what was built.
     ValueSpan span(const std::vector<int>& samples, int first, int end) const;
@@ -31,11 +32,7 @@ public:
     std::size_t sampleCount() const { return m_sampleCount; }
 
 private:
-    // The span of first..end from the blocks of `level` (-1: the samples themselves); first is
-    // where a block of the level above begins.
-    ValueSpan spanAt(const std::vector<int>& samples, int level, int first, int end) const;
-
-    std::array<std::vector<ValueSpan>, BlockSizes.size()> m_levels;
+    Pyramid::MinMaxPyramid<ValueSpan> m_pyramid;
     std::size_t m_sampleCount = 0;
 };
 

@@ -230,6 +230,112 @@ TEST(SampleBlocks, SpansMatchTheSamplesAndFollowARefreshedWrite)
     check("after a refreshed write");
 }
 
+TEST(PainterDevice, ColumnsDrawnTogetherColourTheSamePixelsAsOneByOne)
+{
+    // The device fills neighbouring columns' shared part in one go and the rest as slivers:
+    // exactly the columns' pixels, none twice (a translucent colour would show it), for tall
+    // smooth bands, spikes, flat runs, gaps between columns and lone columns.
+    struct Column
+    {
+        int x;
+        int top;
+        int bottom;
+    };
+    std::vector<Column> smooth;
+    std::vector<Column> spiky;
+    for (int x = 0; x < 300; ++x) {
+        const int half = static_cast<int>(35 * std::abs(std::sin(x / 7.0)));
+        smooth.push_back({x, 45 - half, 45 + half});
+        spiky.push_back({x, x % 5 == 0 ? 2 : 40, x % 7 == 0 ? 88 : 50});
+    }
+    std::vector<Column> gaps;
+    for (int x = 0; x < 300; x += (x % 3) + 1)
+        gaps.push_back({x, 10 + x % 20, 80 - x % 13});
+    std::vector<Column> flat;
+    for (int x = 0; x < 200; ++x)
+        if (x < 100 || x >= 150)
+            flat.push_back({x, 20, 70});
+    const std::vector<Column> lone{{17, 5, 6}, {18, 40, 40}, {350, 0, 89}};
+    const struct
+    {
+        const char* name;
+        const std::vector<Column>& columns;
+    } cases[] = {
+        {"smooth", smooth}, {"spiky", spiky}, {"gaps", gaps}, {"flat", flat}, {"lone", lone}};
+    for (const QColor& colour : {QColor(80, 220, 120), QColor(200, 100, 50, 120)}) {
+        for (const auto& test : cases) {
+            QImage together(Width, Height, QImage::Format_RGB32);
+            together.fill(Qt::black);
+            QImage oneByOne = together;
+            {
+                QPainter painter(&together);
+                PainterDevice device(painter);
+                device.setPenColor(colour);
+                for (const Column& column : test.columns)
+                    device.drawColumn(column.x, column.top, column.bottom);
+            }
+            {
+                QPainter painter(&oneByOne);
+                for (const Column& column : test.columns)
+                    painter.fillRect(QRect(column.x, column.top, 1, column.bottom - column.top + 1),
+                                     colour);
+            }
+            EXPECT_TRUE(together == oneByOne) << test.name << " alpha " << colour.alpha();
+        }
+    }
+}
+
+TEST(SampleBlocks, EveryColumnAtEveryZoomMatchesAScanAfterEdits)
+{
+    // A track of no whole number of any level's blocks, each pixel column's samples at zooms
+    // from the whole track to a few samples a column, views at both ends and across level
+    // edges; then edits that raise or lower a span (an old extreme must not linger).
+    constexpr int Count = 50 * 4096 + 13;
+    constexpr int Right = 399;
+    std::vector<int> samples(Count);
+    for (int i = 0; i < Count; ++i)
+        samples[static_cast<std::size_t>(i)] =
+            static_cast<int>(20000 * std::sin(i / 90.0) + 9000 * std::sin(i * 1.7));
+    SampleBlocks blocks;
+    blocks.build(samples);
+    const struct
+    {
+        int first;
+        int last;
+    } views[] = {{0, Count - 1},           {0, Count / 2},       {4000, 4600},
+                 {Count - 900, Count - 1}, {32, 32 + 2 * Right}, {4095, 4095 + Right / 3}};
+    const auto check = [&](const char* what) {
+        for (const auto& view : views) {
+            for (int column = 0; column <= Right; ++column) {
+                const PlotGeometry::ColumnSamples covered =
+                    PlotGeometry::columnSamples(column, Right, view.first, view.last);
+                const int end = std::min(covered.end, Count);
+                const ValueSpan want = scanSpan(samples.data(), covered.first, end);
+                const ValueSpan got = blocks.span(samples, covered.first, end);
+                ASSERT_EQ(got.low, want.low) << what << " view " << view.first << " col " << column;
+                ASSERT_EQ(got.high, want.high)
+                    << what << " view " << view.first << " col " << column;
+            }
+        }
+    };
+    check("built");
+    const struct
+    {
+        int from;
+        int to;
+        int value;
+    } edits[] = {{4090, 4100, 32000},
+                 {4090, 4100, 0},
+                 {0, 0, -32000},
+                 {Count - 5, Count - 1, 31000},
+                 {700, 12000, 5}};
+    for (const auto& edit : edits) {
+        std::fill(samples.begin() + edit.from, samples.begin() + edit.to + 1, edit.value);
+        blocks.refresh(samples, edit.from, edit.to);
+        check("edited");
+    }
+}
+
 TEST(TriggerTrackPainter, EverySingleFiringMarksItsColumn)
 {
     // Single samples set over half an hour, hundreds of samples per column; every one of them

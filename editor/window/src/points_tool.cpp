@@ -19,7 +19,8 @@ PointsTool::PointsTool(EditorController& controller, TrackRowsController& rows,
                        std::function<bool()> editable, std::function<void()> changed,
                        QObject* parent)
     : QObject(parent), m_controller(controller), m_rows(rows), m_editable(std::move(editable)),
-      m_changed(std::move(changed))
+      m_changed(std::move(changed)),
+      m_deriver([this](std::vector<PointsDeriver::Derived> points) { derived(std::move(points)); })
 {
     m_rows.state().setHandleSource(
         [this](int trackId, int first, int last) { return handles(trackId, first, last); });
@@ -36,6 +37,7 @@ void PointsTool::setActive(bool on, QPoint selection)
         m_rangeLast = selected ? std::max(selection.x(), selection.y()) : -1;
         derive();
     } else {
+        m_deriver.supersede();
         m_points->clear();
     }
     m_rows.repaintAll();
@@ -44,17 +46,34 @@ void PointsTool::setActive(bool on, QPoint selection)
 void PointsTool::derive()
 {
     m_points->clear();
+    std::vector<PointsDeriver::Track> tracks;
     SDK::ITrackStorage& storage = m_controller.storage();
     for (int trackId : storage.trackIds()) {
         if (!SDK::isMovementTrack(trackId))
             continue;
         SDK::TrackDataCopy copy;
         storage.applyTransformation(SDK::CopyTrackDataTransformation(copy), trackId);
-        const int last = m_rangeLast < 0 ? int(copy.movement.size()) - 1 : m_rangeLast;
-        m_points->setPoints(trackId, PointEditing::derive(copy.movement, m_rangeFirst, last));
+        tracks.push_back({trackId, std::move(copy.movement)});
     }
+    m_deriver.request(std::move(tracks), m_rangeFirst, m_rangeLast);
     m_stale = false;
     select(-1, {});
+}
+
+void PointsTool::derived(std::vector<PointsDeriver::Derived> derived)
+{
+    if (!m_active)
+        return;
+    m_points->clear();
+    for (PointsDeriver::Derived& track : derived)
+        m_points->setPoints(track.trackId, std::move(track.points));
+    m_rows.repaintAll();
+}
+
+void PointsTool::pathChanged()
+{
+    m_deriver.supersede();
+    m_stale = true;
 }
 
 void PointsTool::followPath()
@@ -136,6 +155,8 @@ void PointsTool::onPointer(const PlotPointer& pointer, int trackId)
     if (!m_active || !m_editable() || !SDK::isMovementTrack(trackId) || !pointer.plot)
         return;
     followPath();
+    if (isDeriving())
+        return; // no points to edit yet
     const PathPoints& points = m_points->points(trackId);
     switch (pointer.type) {
     case QEvent::MouseButtonPress: {
@@ -228,6 +249,12 @@ bool PointsTool::removeSelected()
 
 void PointsTool::pointStepDone()
 {
+    // Points derived from the samples before this step must not come after it.
+    if (m_active && (m_stale || isDeriving())) {
+        derive();
+        m_rows.repaintAll();
+        return;
+    }
     std::set<int> kept;
     const PathPoints& points = m_points->points(m_selectedTrack);
     for (int index : m_selected) {

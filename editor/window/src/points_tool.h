@@ -5,6 +5,7 @@
 // edit is one undoable step. A change of the path by anything else (an effect, a recording,
 // another step of the history, a load) derives the points again, as long as the tool is on.
 #include "editor/point_edit_effect.h"
+#include "editor/points_deriver.h"
 #include "point_handles.h"
 
 #include <QObject>
@@ -33,9 +34,11 @@ public:
     void onPointer(const PlotPointer& pointer, int trackId);
     // Removes the selected points (one step); false when the tool is off or none is selected.
     bool removeSelected();
-    // The path was changed by something else than a point edit: the points are derived again
-    // when next needed.
-    void pathChanged() { m_stale = true; }
+    // The path was changed by something else than a point edit: a derive under way is dropped
+    // and the points are derived again when next needed.
+    void pathChanged();
+    // Points are being derived on the worker (none shown, none editable meanwhile).
+    bool isDeriving() const { return m_deriver.isPending(); }
     // After a point edit was undone or redone (it brought its own points back).
     void pointStepDone();
     const PointTracks& points() const { return *m_points; }
@@ -47,7 +50,9 @@ private:
     std::vector<PlotHandle> handles(int trackId, int first, int last);
     // Derives the points again when the path changed since they were made.
     void followPath();
+    // Starts deriving the points of the range from copies of the tracks; they show when ready.
     void derive();
+    void derived(std::vector<PointsDeriver::Derived> derived);
     void push(int trackId, const PointEdit& edit);
     // The point (its place in the track's points) whose handle is under the pointer, or -1.
     int handleAt(const PlotPointer& pointer, int trackId) const;
@@ -72,4 +77,5 @@ private:
         PathPoint to;
         bool moved = false;
     } m_drag;
+    PointsDeriver m_deriver;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Waveform {
 
@@ -14,65 +15,7 @@ std::int16_t toLevel(float sample)
     return static_cast<std::int16_t>(std::lround(sample * 32767.0f));
 }
 
-Envelope::Envelope(std::vector<Peak> buckets)
-{
-    if (buckets.empty())
-        return;
-    m_levels.push_back(std::move(buckets));
-    while (m_levels.back().size() > LevelFactor) {
-        const std::vector<Peak>& below = m_levels.back();
-        std::vector<Peak> level((below.size() + LevelFactor - 1) / LevelFactor);
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            const auto from = below.begin() + static_cast<std::ptrdiff_t>(i * LevelFactor);
-            const auto end = below.begin() + static_cast<std::ptrdiff_t>(
-                                                 std::min(below.size(), (i + 1) * LevelFactor));
-            Peak p = *from;
-            for (auto it = from + 1; it != end; ++it) {
-                p.low = std::min(p.low, it->low);
-                p.high = std::max(p.high, it->high);
-            }
-            level[i] = p;
-        }
-        m_levels.push_back(std::move(level));
-    }
-}
-
-const std::vector<Peak>& Envelope::buckets() const
-{
-    static const std::vector<Peak> none;
-    return m_levels.empty() ? none : m_levels.front();
-}
-
-bool Envelope::peak(std::int64_t from, std::int64_t end, Peak& out) const
-{
-    const auto count = static_cast<std::int64_t>(bucketCount());
-    std::int64_t lo = std::max<std::int64_t>(from, 0);
-    std::int64_t hi = std::min(end, count);
-    if (lo >= hi)
-        return false;
-    Peak result{32767, -32768};
-    const auto take = [&](std::size_t level, std::int64_t index) {
-        const Peak p = m_levels[level][static_cast<std::size_t>(index)];
-        result.low = std::min(result.low, p.low);
-        result.high = std::max(result.high, p.high);
-    };
-    constexpr auto factor = static_cast<std::int64_t>(LevelFactor);
-    std::size_t level = 0;
-    // Single buckets up to the next whole block at each end, then one level up.
-    while (level + 1 < m_levels.size() && hi - lo >= 2 * factor) {
-        for (; lo % factor != 0; ++lo)
-            take(level, lo);
-        for (; hi % factor != 0; --hi)
-            take(level, hi - 1);
-        lo /= factor;
-        hi /= factor;
-        ++level;
-    }
-    for (; lo < hi; ++lo)
-        take(level, lo);
-    out = result;
-    return true;
-}
+Envelope::Envelope(std::vector<Peak> buckets) : m_pyramid(std::move(buckets)) {}
 
 EnvelopeAccumulator::EnvelopeAccumulator(int sampleRate) : m_sampleRate(std::max(sampleRate, 1)) {}
 

@@ -1,7 +1,9 @@
 #pragma once
 // A soundtrack as a min/max envelope: the lowest and highest sample of every 10 ms bucket
-// (16-bit), with coarser levels of 8, 64, 512, ... buckets above it, so the lowest and
-// highest sample of any span costs a few dozen reads whatever its length.
+// (16-bit), in the pyramid the track rows use too (levels of 8, 64, 512, ... buckets above it),
+// so the lowest and highest sample of any span costs a few dozen reads whatever its length.
+#include "pyramid/min_max_pyramid.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,20 +31,21 @@ std::int16_t toLevel(float sample);
 class Envelope
 {
 public:
-    static constexpr std::size_t LevelFactor = 8;
-
     Envelope() = default;
     explicit Envelope(std::vector<Peak> buckets);
 
-    std::size_t bucketCount() const { return m_levels.empty() ? 0 : m_levels.front().size(); }
-    const std::vector<Peak>& buckets() const;
+    std::size_t bucketCount() const { return m_pyramid.cellCount(); }
+    const std::vector<Peak>& buckets() const { return m_pyramid.cells(); }
     std::int64_t durationMs() const { return static_cast<std::int64_t>(bucketCount()) * BucketMs; }
     // The lowest and highest sample of buckets from..end (exclusive, clipped to the envelope);
     // false when that leaves none.
-    bool peak(std::int64_t from, std::int64_t end, Peak& out) const;
+    bool peak(std::int64_t from, std::int64_t end, Peak& out) const
+    {
+        return m_pyramid.span(from, end, out);
+    }
 
 private:
-    std::vector<std::vector<Peak>> m_levels;
+    Pyramid::MinMaxPyramid<Peak> m_pyramid;
 };
 
 // Gathers decoded samples into buckets as they come, at one sample rate.
