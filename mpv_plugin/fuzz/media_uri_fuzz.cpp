@@ -1,7 +1,7 @@
 // Any path mpv may report (with the working directory after the first NUL byte): a local path
 // becomes a "file://" URI of plain characters and escapes that decodes to the absolute path, a
 // path with a scheme stays as it is, and the name is the path's last segment.
-#include "media_uri.h"
+#include "media/media_uri.h"
 
 #include "uri_text.h"
 

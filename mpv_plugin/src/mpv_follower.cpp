@@ -1,6 +1,6 @@
 #include "mpv_follower.h"
 
-#include "media_uri.h"
+#include "media/media_uri.h"
 
 #include "ostra/log.h"
 

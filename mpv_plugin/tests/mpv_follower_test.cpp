@@ -1,5 +1,5 @@
 // The plug-in's rules without mpv: what each property and event of mpv publishes.
-#include "media_uri.h"
+#include "media/media_uri.h"
 #include "mpv_follower.h"
 
 #include "ostra/shared_memory.h"

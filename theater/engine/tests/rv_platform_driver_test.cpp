@@ -333,18 +333,6 @@ TEST(RvPlatformDriverShaping, AFloodOfRecordsDoesNotFloodTheSeat)
     EXPECT_LE(positions, 220u);
 }
 
-// A path holding value on track 0 for about 1000 s at 10 ms.
-std::unique_ptr<SDK::TrackStorageBare> constantPath(int value)
-{
-    auto storage = SDK::createBareTrackStorage();
-    storage->setInterval(10);
-    storage->setSampleCount(100000);
-    storage->createTrack(0);
-    storage->applyTransformation(
-        SDK::SetTrackDataTransformation(std::vector<int>(100000, value), {}), 0);
-    return storage;
-}
-
 std::size_t stepCount(RecordingPlatform::Log& log)
 {
     std::lock_guard<std::mutex> lock(log.mutex);
@@ -375,7 +363,7 @@ TEST(RvPlatformDriverPark, ParkedSeatGoesToRestUnderTheLimitsAndStaysWhateverThe
     SDK::ShapingSettings shaping;
     shaping.enabled = true;
     shaping.limits.axes.fill(gentle);
-    auto storage = constantPath(8000);
+    auto storage = pathStandingAt(8000);
     RecordingPlatform::Log log;
     std::size_t unparkedAt = 0;
     {
@@ -417,7 +405,7 @@ TEST(RvPlatformDriverPark, ParkedSeatGoesToRestUnderTheLimitsAndStaysWhateverThe
 // not parked; a movie that starts playing takes over, and letting go returns to rest.
 TEST(RvPlatformDriverPark, HandMovesTheSeatOnlyWhileNoMoviePlays)
 {
-    auto storage = constantPath(8000);
+    auto storage = pathStandingAt(8000);
     RecordingPlatform::Log log;
     RvPlatformDriver driver(*storage, std::make_unique<RecordingPlatform>(*storage, log));
     MediaData record;

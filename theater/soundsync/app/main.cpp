@@ -3,6 +3,7 @@
 //   sound_follow MOVIE [--sound-source NAME] [--name BLOCK]
 // Prints each state change; ends (publishing the closing record) on Ctrl+C or SIGTERM.
 #include "media/media_data.h"
+#include "media/media_uri.h"
 #include "ostra/clock.h"
 #include "ostra/process_info.h"
 #include "ostra/shared_memory.h"
@@ -11,11 +12,11 @@
 #include "soundsync/tracker.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <string>
 
 using namespace SoundSync;
@@ -33,22 +34,6 @@ constexpr double SettledWithinMs = 15;
 constexpr int SettledBlocks = 10;
 
 volatile std::sig_atomic_t g_stop = 0;
-
-std::string fileUri(const std::string& path)
-{
-    static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            uri += char(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri;
-}
 
 const char* stateName(FollowState state)
 {
@@ -135,9 +120,8 @@ int main(int argc, char** argv)
     MediaData record;
     record.processId = Ostra::currentProcessId();
     copyMediaText(record.playerName, "Soundtrack");
-    copyMediaTextMarkingCut(record.uri, fileUri(movie));
-    const std::size_t slash = movie.find_last_of('/');
-    copyMediaText(record.name, slash == std::string::npos ? movie : movie.substr(slash + 1));
+    copyMediaTextMarkingCut(record.uri, mediaUri(movie, std::filesystem::current_path().string()));
+    copyMediaText(record.name, mediaName(movie));
     record.duration = std::int64_t(analysis.features.frameCount()) * FrameMs;
     const auto publish = [&](std::uint8_t state, double positionMs) {
         record.state = state;

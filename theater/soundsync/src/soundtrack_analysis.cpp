@@ -4,7 +4,7 @@ namespace SoundSync {
 
 namespace {
 
-class FeatureSink : public Waveform::SampleSink
+class FeatureSink : public Media::SampleSink
 {
 public:
     void begin(int) override {}
@@ -32,11 +32,11 @@ Analysis analyzeSoundtrack(const std::string& moviePath, const std::function<voi
                            const std::atomic<bool>& cancel)
 {
     FeatureSink sink;
-    Waveform::DecodeFormat format;
+    Media::DecodeFormat format;
     format.sampleRate = SampleRate;
     format.mono = true;
-    const Waveform::DecodeResult decoded =
-        Waveform::decodeSoundtrack(moviePath, format, sink, progress, cancel);
+    const Media::DecodeResult decoded =
+        Media::decodeSoundtrack(moviePath, format, sink, progress, cancel);
     Analysis analysis;
     analysis.error = decoded.error;
     analysis.status = decoded.status;

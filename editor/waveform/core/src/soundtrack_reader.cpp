@@ -6,7 +6,7 @@ namespace Waveform {
 
 namespace {
 
-class EnvelopeSink : public SampleSink
+class EnvelopeSink : public Media::SampleSink
 {
 public:
     void begin(int sampleRate) override { m_envelope.emplace(sampleRate); }
@@ -27,11 +27,12 @@ SoundtrackResult readSoundtrack(const std::string& path, const std::function<voi
                                 const std::atomic<bool>& cancel)
 {
     EnvelopeSink sink;
-    const DecodeResult decoded = decodeSoundtrack(path, DecodeFormat{}, sink, progress, cancel);
+    const Media::DecodeResult decoded =
+        Media::decodeSoundtrack(path, Media::DecodeFormat{}, sink, progress, cancel);
     SoundtrackResult result;
     result.status = decoded.status;
     result.error = decoded.error;
-    if (decoded.status == DecodeResult::Status::Sound)
+    if (decoded.status == Media::DecodeResult::Status::Sound)
         result.envelope = sink.finish();
     return result;
 }

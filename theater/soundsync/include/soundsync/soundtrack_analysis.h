@@ -1,7 +1,7 @@
 #pragma once
 // A movie's soundtrack decoded to mono at SampleRate and turned into features.
+#include "media/sound_decoder.h"
 #include "soundsync/features.h"
-#include "waveform/sound_decoder.h"
 
 #include <atomic>
 #include <functional>
@@ -11,7 +11,7 @@ namespace SoundSync {
 
 struct Analysis
 {
-    using Status = Waveform::DecodeResult::Status;
+    using Status = Media::DecodeResult::Status;
     Status status = Status::Error;
     std::string error; // a short reason with Error
     Features features;

@@ -1,8 +1,8 @@
 #pragma once
 // Decodes a movie's soundtrack (its best sound stream) into an envelope with FFmpeg. Runs on
 // whatever thread calls it; it owns no global state.
+#include "media/sound_decoder.h"
 #include "waveform/envelope.h"
-#include "waveform/sound_decoder.h"
 
 #include <atomic>
 #include <functional>
@@ -12,7 +12,7 @@ namespace Waveform {
 
 struct SoundtrackResult
 {
-    using Status = DecodeResult::Status;
+    using Status = Media::DecodeResult::Status;
     Status status = Status::Error;
     std::string error; // a short reason with Error
     Envelope envelope;

@@ -1,7 +1,7 @@
 #pragma once
-// The movie's URI as the playback record carries it: mpv names local files by the path it was
-// given (relative ones too), Rivelle expects a URI from which it can find the motion path beside
-// the movie.
+// The movie's URI as the playback record carries it, for players that name local files by a path
+// (mpv, relative ones too; the sound follower): Rivelle expects a URI from which it can find the
+// motion path beside the movie.
 #include <string>
 #include <string_view>
 

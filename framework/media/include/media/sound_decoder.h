@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace Waveform {
+namespace Media {
 
 class SampleSink
 {
@@ -48,4 +48,4 @@ DecodeResult decodeSoundtrack(const std::string& path, const DecodeFormat& forma
                               const std::function<void(int)>& progress,
                               const std::atomic<bool>& cancel);
 
-} // namespace Waveform
+} // namespace Media

@@ -1,4 +1,4 @@
-#include "waveform/sound_decoder.h"
+#include "media/sound_decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,7 +11,7 @@ extern "C" {
 #include <memory>
 #include <vector>
 
-namespace Waveform {
+namespace Media {
 
 namespace {
 
@@ -249,4 +249,4 @@ DecodeResult decodeSoundtrack(const std::string& path, const DecodeFormat& outFo
     return result;
 }
 
-} // namespace Waveform
+} // namespace Media

@@ -1,4 +1,4 @@
-#include "media_uri.h"
+#include "media/media_uri.h"
 
 namespace {
 
