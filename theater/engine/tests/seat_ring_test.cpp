@@ -69,7 +69,10 @@ TEST(SeatRing, ReaderNeverSeesATornRecord)
     std::uint64_t last = 0;
     std::size_t seen = 0;
     std::vector<SeatRing::Entry> out;
-    while (!done || out.empty()) {
+    // The pass that starts after the writer finished reads what is left, so every pass checks
+    // records and the loop ends however the threads were scheduled.
+    for (bool finished = false; !finished;) {
+        finished = done.load();
         out.clear();
         ring->readSince(cursor, out);
         for (const SeatRing::Entry& entry : out) {
@@ -80,9 +83,8 @@ TEST(SeatRing, ReaderNeverSeesATornRecord)
         }
     }
     writer.join();
-    out.clear();
-    ring->readSince(cursor, out);
-    EXPECT_GT(seen + out.size(), 0u);
+    EXPECT_EQ(last, 300000u) << "the newest record is read";
+    EXPECT_GT(seen, 0u);
 }
 
 } // namespace
