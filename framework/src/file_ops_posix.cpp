@@ -36,6 +36,19 @@ std::int64_t openFileSize(std::FILE* file)
     return static_cast<std::int64_t>(info.st_size);
 }
 
+bool fileSizeAndTime(const std::string& path, std::uint64_t& sizeBytes, std::int64_t& modifiedMs)
+{
+    struct stat info
+    {
+    };
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    sizeBytes = static_cast<std::uint64_t>(info.st_size);
+    modifiedMs =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    return true;
+}
+
 bool syncFileToDisk(std::FILE* file)
 {
     return std::fflush(file) == 0 && fsync(fileno(file)) == 0;

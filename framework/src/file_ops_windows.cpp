@@ -45,6 +45,20 @@ std::int64_t openFileSize(std::FILE* file)
     return _filelengthi64(_fileno(file));
 }
 
+bool fileSizeAndTime(const std::string& path, std::uint64_t& sizeBytes, std::int64_t& modifiedMs)
+{
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExW(wideFromUtf8(path).c_str(), GetFileExInfoStandard, &info))
+        return false;
+    sizeBytes = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    // FILETIME counts 100 ns steps since 1601.
+    const std::uint64_t ticks = (std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                info.ftLastWriteTime.dwLowDateTime;
+    constexpr std::int64_t From1601To1970Ms = 11644473600000ll;
+    modifiedMs = static_cast<std::int64_t>(ticks / 10000) - From1601To1970Ms;
+    return true;
+}
+
 bool syncFileToDisk(std::FILE* file)
 {
     return std::fflush(file) == 0 && _commit(_fileno(file)) == 0;

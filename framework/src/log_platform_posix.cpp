@@ -1,32 +1,12 @@
 #include "log_platform.h"
 
-#include <cstdlib>
+#include "xdg_folders.h"
+
 #include <ctime>
 
-#include <pwd.h>
 #include <unistd.h>
 
 namespace __Ostra_Private {
-namespace {
-
-std::string homeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return "/tmp";
-}
-
-// An XDG base folder: the variable when it holds an absolute path, else the default.
-std::string xdgFolder(const char* variable, const char* defaultBelowHome)
-{
-    if (const char* value = std::getenv(variable); value && *value == '/')
-        return value;
-    return homeFolder() + defaultBelowHome;
-}
-
-} // namespace
 
 LocalTime localTimeNow()
 {

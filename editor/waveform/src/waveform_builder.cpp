@@ -3,15 +3,12 @@
 #include "waveform/cache_format.h"
 #include "waveform/soundtrack_reader.h"
 
+#include <ostra/cache_folder.h>
 #include <ostra/log.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 struct WaveformBuilder::Job
@@ -32,63 +29,29 @@ struct WaveformBuilder::Outcome
 
 namespace {
 
-Waveform::CacheKey keyFor(const QString& moviePath)
+bool readCache(const Ostra::CacheFolder& cache, const Waveform::CacheKey& key,
+               Waveform::CacheEntry& entry)
 {
-    const QFileInfo info(moviePath);
-    Waveform::CacheKey key;
-    key.path = info.absoluteFilePath().toStdString();
-    key.sizeBytes = static_cast<std::uint64_t>(info.size());
-    key.modifiedMs = info.lastModified().toMSecsSinceEpoch();
-    return key;
-}
-
-bool readCache(const QString& file, const Waveform::CacheKey& key, Waveform::CacheEntry& entry)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
+    std::vector<std::uint8_t> bytes;
     std::string why;
-    if (Waveform::decodeCache(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                              static_cast<std::size_t>(bytes.size()), key, entry, why)) {
-        in.close();
-        // Its modification time is when it was last used: the trimming keeps it longest.
-        QFile touched(file);
-        if (touched.open(QIODevice::ReadWrite))
-            touched.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    if (cache.read(key, bytes, why) &&
+        Waveform::decodeCache(bytes.data(), bytes.size(), key, entry, why)) {
+        cache.touch(key);
         return true;
     }
-    Ostra::logWarning("Waveform: the cache file %s is not used (%s); rebuilding", qPrintable(file),
-                      why.c_str());
+    if (!why.empty())
+        Ostra::logWarning("Waveform: the cache file %s is not used (%s); rebuilding",
+                          cache.filePath(key).c_str(), why.c_str());
     return false;
 }
 
-void writeCache(const QString& folder, const QString& file, const Waveform::CacheKey& key,
+void writeCache(const Ostra::CacheFolder& cache, const Waveform::CacheKey& key,
                 const Waveform::CacheEntry& entry)
 {
-    const std::vector<std::uint8_t> bytes = Waveform::encodeCache(key, entry);
-    QSaveFile out(file);
-    if (!QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly) ||
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !out.commit())
-        Ostra::logWarning("Waveform: cannot write the cache file %s", qPrintable(file));
-}
-
-// Removes the cache files used longest ago until the folder holds at most `limitBytes`; the
-// newest (the one just written) always stays.
-void trimCache(const QString& folder, qint64 limitBytes)
-{
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.wave")}, QDir::Files, QDir::Time);
-    qint64 total = files.isEmpty() ? 0 : files.front().size();
-    for (int i = 1; i < files.size(); ++i) { // newest first
-        const QFileInfo& file = files[i];
-        total += file.size();
-        if (total > limitBytes && !QFile::remove(file.absoluteFilePath()))
-            Ostra::logWarning("Waveform: cannot remove the cache file %s",
-                              qPrintable(file.absoluteFilePath()));
-    }
+    std::string why;
+    if (!cache.write(key, Waveform::encodeCache(key, entry), why))
+        Ostra::logWarning("Waveform: cannot write the cache file %s (%s)",
+                          cache.filePath(key).c_str(), why.c_str());
 }
 
 } // namespace
@@ -155,13 +118,13 @@ void WaveformBuilder::run(std::shared_ptr<Job> job, QString cacheFolder, qint64 
     QElapsedTimer timer;
     timer.start();
     auto outcome = std::make_shared<Outcome>();
-    const Waveform::CacheKey key = keyFor(job->moviePath);
-    const QString cacheFile =
-        QDir(cacheFolder).filePath(QString::fromStdString(Waveform::cacheFileName(key)));
+    Waveform::CacheKey key;
+    const Ostra::CacheFolder cache(cacheFolder.toStdString(), Waveform::CacheFileFormat,
+                                   static_cast<std::uint64_t>(cacheLimitBytes));
     Waveform::CacheEntry entry;
-    if (!QFileInfo::exists(job->moviePath)) {
+    if (!Ostra::cacheKeyOf(job->moviePath.toStdString(), key)) {
         outcome->error = tr("file not found");
-    } else if (readCache(cacheFile, key, entry)) {
+    } else if (readCache(cache, key, entry)) {
         outcome->fromCache = true;
         outcome->state = entry.kind == Waveform::CacheKind::Sound ? State::Sound : State::NoSound;
         outcome->envelope = std::make_shared<Waveform::Envelope>(std::move(entry.envelope));
@@ -192,8 +155,7 @@ void WaveformBuilder::run(std::shared_ptr<Job> job, QString cacheFolder, qint64 
             entry.kind = result.status == Status::Sound ? Waveform::CacheKind::Sound
                                                         : Waveform::CacheKind::NoSound;
             entry.envelope = std::move(result.envelope);
-            writeCache(cacheFolder, cacheFile, key, entry);
-            trimCache(cacheFolder, cacheLimitBytes);
+            writeCache(cache, key, entry);
             outcome->state = result.status == Status::Sound ? State::Sound : State::NoSound;
             outcome->envelope = std::make_shared<Waveform::Envelope>(std::move(entry.envelope));
         }

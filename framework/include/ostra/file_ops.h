@@ -10,6 +10,9 @@ namespace Ostra {
 
 // Size in bytes of an open file, or -1.
 std::int64_t openFileSize(std::FILE* file);
+// The size and the last modification time (ms since 1970, UTC) of the file at path (links
+// followed); false when there is none.
+bool fileSizeAndTime(const std::string& path, std::uint64_t& sizeBytes, std::int64_t& modifiedMs);
 // Flushes the stream and makes its data durable on disk.
 bool syncFileToDisk(std::FILE* file);
 // Copies from to a new file to (never overwrites: false if to exists), keeping its permissions.

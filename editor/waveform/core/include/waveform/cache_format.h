@@ -1,12 +1,10 @@
 #pragma once
-// The waveform cache file: one movie's envelope, keyed by the movie's path, size and
-// modification time. Read back only when every field, the length and the checksum agree: a
-// truncated, corrupt or foreign file is rebuilt, never trusted.
+// The waveform cache file: one movie's envelope in the keyed cache file (ostra/cache_file.h),
+// keyed by the movie's path, size and modification time.
 //
-// Layout (little-endian): "WAVELANE", version u32 (1), bucket length in ms u32 (10), movie size
-// u64, movie modification time in ms since 1970 i64, path length u32, kind u32 (1 sound,
-// 2 no sound), bucket count u64, FNV-1a 64 checksum of path and buckets u64, the path's UTF-8
-// bytes, then each bucket's lowest and highest sample as two i16.
+// Contents: magic "WAVELANE", version 1, variant the bucket length in ms (10), kind 1 sound or
+// 2 no sound (then no buckets), items the buckets, each its lowest and highest sample as two i16.
+#include "ostra/cache_file.h"
 #include "waveform/envelope.h"
 
 #include <cstdint>
@@ -15,12 +13,9 @@
 
 namespace Waveform {
 
-struct CacheKey
-{
-    std::string path; // UTF-8, absolute
-    std::uint64_t sizeBytes = 0;
-    std::int64_t modifiedMs = 0;
-};
+using CacheKey = Ostra::CacheKey;
+
+extern const Ostra::CacheFormat CacheFileFormat;
 
 enum class CacheKind : std::uint32_t
 {
