@@ -8,7 +8,7 @@
 #include "ostra/process_info.h"
 #include "ostra/shared_memory.h"
 #include "ostra/sound_capture.h"
-#include "soundsync/soundtrack_analysis.h"
+#include "soundsync/analysis_cache.h"
 #include "soundsync/tracker.h"
 
 #include <algorithm>
@@ -101,7 +101,11 @@ int main(int argc, char** argv)
     std::printf("Analysing %s\n", movie.c_str());
     std::fflush(stdout);
     std::atomic<bool> cancel{false};
-    const Analysis analysis = analyzeSoundtrack(movie, nullptr, cancel);
+    const CachedAnalysis cached =
+        analyzeSoundtrackCached(movie, defaultAnalysisCacheFolder(), nullptr, cancel);
+    for (const std::string& problem : cached.problems)
+        std::fprintf(stderr, "sound_follow: %s\n", problem.c_str());
+    const Analysis& analysis = cached.analysis;
     if (analysis.status != Analysis::Status::Sound) {
         std::fprintf(stderr, "sound_follow: %s: %s\n", movie.c_str(),
                      analysis.error.empty() ? "it has no sound" : analysis.error.c_str());

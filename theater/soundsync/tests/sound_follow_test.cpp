@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,6 +26,8 @@ namespace {
 
 pid_t start(std::vector<std::string> args)
 {
+    // The follower's soundtrack cache goes to the build's folder, not the user's.
+    setenv("XDG_CACHE_HOME", SOUNDSYNC_TEST_OUTPUT "/cache", 1);
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
