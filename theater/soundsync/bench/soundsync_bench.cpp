@@ -3,14 +3,15 @@
 // the whole soundtrack takes, what following a lock costs per second of sound, and how close
 // the locks are on generated excerpts. Run by scripts/bench-sound-analysis.
 //   soundsync_bench [MOVIE]
+#include "soundsync/analysis_cache.h"
 #include "soundsync/matcher.h"
-#include "soundsync/soundtrack_analysis.h"
 #include "synthetic_sound.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 using namespace SoundSync;
@@ -37,10 +38,16 @@ int main(int argc, char** argv)
 {
     constexpr double TwoHours = 7200;
     if (argc > 1) {
+        // Fresh into an empty cache folder (the file written included), then the cache's hit.
+        const std::filesystem::path cacheFolder =
+            std::filesystem::temp_directory_path() / "soundsync_bench_cache";
+        std::filesystem::remove_all(cacheFolder);
         std::atomic<bool> cancel{false};
-        const auto start = Clock::now();
-        const Analysis analysis = analyzeSoundtrack(argv[1], nullptr, cancel);
+        auto start = Clock::now();
+        const CachedAnalysis fresh =
+            analyzeSoundtrackCached(argv[1], cacheFolder.string(), nullptr, cancel);
         const double took = secondsSince(start);
+        const Analysis& analysis = fresh.analysis;
         if (analysis.status != Analysis::Status::Sound) {
             std::fprintf(stderr, "soundsync_bench: %s: %s\n", argv[1],
                          analysis.error.empty() ? "no sound" : analysis.error.c_str());
@@ -51,6 +58,20 @@ int main(int argc, char** argv)
                     "%.1f s (goal <= 60 s)\n",
                     argv[1], soundSeconds, took, soundSeconds / took,
                     took * TwoHours / soundSeconds);
+        start = Clock::now();
+        const CachedAnalysis hit =
+            analyzeSoundtrackCached(argv[1], cacheFolder.string(), nullptr, cancel);
+        const double hitSeconds = secondsSince(start);
+        std::error_code ignored;
+        std::uintmax_t cacheBytes = 0;
+        for (const auto& file : std::filesystem::directory_iterator(cacheFolder, ignored))
+            cacheBytes += file.file_size(ignored);
+        std::printf("the same from the cache: %.3f s (%s, a file of %.1f MB; goal well under a "
+                    "second)\n",
+                    hitSeconds, hit.fromCache ? "hit" : "MISSED", double(cacheBytes) / 1e6);
+        for (const std::string& problem : fresh.problems)
+            std::printf("cache: %s\n", problem.c_str());
+        std::filesystem::remove_all(cacheFolder);
     }
 
     const double movieSeconds = 1200;
