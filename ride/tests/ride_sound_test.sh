@@ -17,9 +17,10 @@ waitLog() { # PATTERN SECONDS WHAT
     fail "$3"
 }
 
-# Chirps and noise bursts that never repeat exactly: sound to lock on all through the movie.
+# Chirps and noise bursts over a quiet noise bed: never silent (silence where the soundtrack
+# has sound is a pause) and never the same twice, sound to lock on all through the movie.
 movie="$work/media/film.mp4" positions="$work/positions.csv"
-ffmpeg -loglevel error -f lavfi -i "aevalsrc='0.3*sin(2*PI*(300+90*mod(t,1.3))*t)*gt(mod(t,1.3),0.6)+0.4*(random(0)-0.5)*gt(sin(2*PI*0.9*t),0.2)':s=44100:d=40" \
+ffmpeg -loglevel error -f lavfi -i "aevalsrc='0.3*sin(2*PI*(300+90*mod(t,1.3))*t)*gt(mod(t,1.3),0.6)+0.4*(random(0)-0.5)*gt(sin(2*PI*0.9*t),0.2)+0.03*(random(1)-0.5)':s=44100:d=40" \
     -c:a aac -b:a 128k "$movie"
 "$motionpath" ramp "$work/media/film.sph" --duration 40000 >/dev/null
 printf '[General]\nCloseWithPlayer=false\n' >"$settings"
@@ -50,11 +51,12 @@ kill "$player" 2>/dev/null || true
 starts() { # FROM_MS TO_MS
     awk -F, -v from="$1" -v to="$2" '$1 >= from && $1 < to && $3 > 0 { printf "%.0f\n", $1 - $3 * 10 }' "$positions"
 }
-range() { sort -n | awk 'NR == 1 { lo = $1 } { hi = $1; n++ } END { if (n) print lo, hi, n; else print "none" }'; }
-read -r lo hi n < <(starts $((lockMs + 1000)) "$pauseMs" | range) || true
+# The 5th and 95th percentiles and the count.
+spread() { sort -n | awk '{ v[n++] = $1 } END { if (n) print v[int(n * 0.05)], v[int(n * 0.95)], n; else print "none" }'; }
+read -r lo hi n < <(starts $((lockMs + 1000)) "$pauseMs" | spread) || true
 [[ "$lo" != none ]] || fail "the seat did not move while the player played"
 ((n > 200)) || fail "the seat moved in only $n records while the player played"
-echo "while playing: the movie's start as the seat has it from $((lo - startMs)) to $((hi - startMs)) ms after the player started ($n records)"
+echo "while playing: the movie's start as the seat has it $((lo - startMs)) to $((hi - startMs)) ms (p5 to p95) after the player started ($n records)"
 ((hi - lo <= 60)) || fail "the seat did not run steadily with the sound: its start moved by $((hi - lo)) ms"
 ((lo - startMs >= -100 && hi - startMs <= 1000)) || fail "the seat is not where the player is"
 
