@@ -25,6 +25,8 @@ public:
 
     // sound_follow beside the running program, or empty.
     static QString helperBesideProgram();
+    // Another helper program for the next start (tests give a stand-in).
+    void setProgram(const QString& program) { m_program = program; }
 
     // Stops the helper of a movie followed before and starts one for moviePath. False, with the
     // reason in error, when the movie does not exist (the movie followed before is still
