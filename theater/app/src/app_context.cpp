@@ -134,8 +134,10 @@ void AppContext::onAppStartup()
 
 void AppContext::onPlayerPluginClosing()
 {
-    // The sound follower that Rivelle ended (a new movie, "Stop following") is no player closing.
-    if (m_follower && m_follower->stoppedWithin(FollowerClosingGraceMs))
+    // Rivelle's own sound follower ending (a new movie, "Stop following", a failure) is no
+    // player closing; nor does a player closing end the following the user asked for.
+    if (m_follower &&
+        (m_follower->isFollowing() || m_follower->endedWithin(FollowerClosingGraceMs)))
         return;
     if (!m_installMode && RivelleSettings::flag(RivelleSettings::CloseWithPlayer))
         QCoreApplication::quit();

@@ -36,8 +36,8 @@ class AppContext : public IRivelleContext
 public:
     static constexpr int NotificationTickMs = 100;
     static constexpr int NotificationShowMs = 10000;
-    // The closing record of a sound follower Rivelle ended itself arrives after it: within this
-    // time it does not count as the player closing ("Close with player").
+    // The closing record of a sound follower that ended arrives after it: within this time it
+    // does not count as the player closing ("Close with player").
     static constexpr qint64 FollowerClosingGraceMs = 5000;
 
     // Only one may exist; a second throws std::runtime_error("AppContext is already created").

@@ -6,6 +6,7 @@
 #include "ostra/application_ex.h"
 #include "ostra/clock.h"
 #include "ostra/log.h"
+#include "ostra/single_instance_enforcer.h"
 #include "ostra/style_sheet.h"
 #include "rivelle/mpv_integration.h"
 
@@ -84,10 +85,15 @@ int main(int argc, char** argv)
         if (!installMode && !app.mayRun()) {
             if (follow) {
                 // The running instance follows the movie; this start ends.
-                if (app.sendToRunningInstance(FollowSound::toMessage(*follow)))
+                const QString message = FollowSound::toMessage(*follow);
+                if (app.sendToRunningInstance(message))
                     return 0;
-                Ostra::logError("Follow by sound: the running Rivelle could not be reached");
-                std::fprintf(stderr, "Rivelle: the running Rivelle could not be reached\n");
+                const char* problem =
+                    message.toUtf8().size() > int(Ostra::SingleInstanceEnforcer::MaxMessageBytes)
+                        ? "the movie's path is too long to hand to the running Rivelle"
+                        : "the running Rivelle could not be reached";
+                Ostra::logError("Follow by sound: %s", problem);
+                std::fprintf(stderr, "Rivelle: %s\n", problem);
                 return 1;
             }
             Ostra::logDebug("Rivelle cannot continue!");

@@ -87,7 +87,7 @@ void SoundFollower::stop()
     });
     process->terminate();
     Ostra::logDebug("Follow by sound: stopped following %s", qUtf8Printable(m_moviePath));
-    m_stoppedTimer.start();
+    m_endedTimer.start();
     m_moviePath.clear();
     setStatus(QString());
 }
@@ -102,9 +102,9 @@ void SoundFollower::waitForStopped()
     }
 }
 
-bool SoundFollower::stoppedWithin(qint64 withinMs) const
+bool SoundFollower::endedWithin(qint64 withinMs) const
 {
-    return m_stoppedTimer.isValid() && m_stoppedTimer.elapsed() <= withinMs;
+    return m_endedTimer.isValid() && m_endedTimer.elapsed() <= withinMs;
 }
 
 void SoundFollower::onOutput()
@@ -146,7 +146,8 @@ void SoundFollower::onFinished(int exitCode, QProcess::ExitStatus status)
         fail(lastError.isEmpty() ? tr("The sound follower ended with exit code %1").arg(exitCode)
                                  : lastError);
     else
-        fail(tr("The sound follower ended"));
+        fail(lastError.isEmpty() ? tr("The sound follower ended")
+                                 : tr("The sound follower ended: %1").arg(lastError));
 }
 
 void SoundFollower::onProcessError(QProcess::ProcessError error)
@@ -158,6 +159,7 @@ void SoundFollower::onProcessError(QProcess::ProcessError error)
 
 void SoundFollower::fail(const QString& reason)
 {
+    m_endedTimer.start();
     // The process object is inside its own signal: it goes once that has returned.
     if (m_process)
         m_process.release()->deleteLater();

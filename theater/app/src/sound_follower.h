@@ -42,9 +42,9 @@ public:
     bool isFollowing() const { return m_process != nullptr; }
     QString moviePath() const { return m_moviePath; }
     QString statusText() const { return m_statusText; }
-    // Whether this object ended its helper within the last withinMs: the closing record the
-    // helper publishes then is no player closing.
-    bool stoppedWithin(qint64 withinMs) const;
+    // Whether a helper ended (told to, or by itself) within the last withinMs: the closing
+    // record it publishes arrives after that and is no player closing.
+    bool endedWithin(qint64 withinMs) const;
 
 signals:
     void statusChanged(QString text);
@@ -64,5 +64,5 @@ private:
     QString m_moviePath;
     QString m_statusText;
     QByteArray m_errorTail; // the last bytes the helper wrote to its error output
-    QElapsedTimer m_stoppedTimer;
+    QElapsedTimer m_endedTimer;
 };

@@ -93,7 +93,7 @@ TEST_F(SoundFollowerTest, ItsLinesBecomeTheStatusAndStoppingEndsIt)
     follower.stop();
     EXPECT_FALSE(follower.isFollowing());
     EXPECT_EQ(follower.statusText(), QString());
-    EXPECT_TRUE(follower.stoppedWithin(1000));
+    EXPECT_TRUE(follower.endedWithin(1000));
     EXPECT_TRUE(waitUntil([&] { return !helperAlive(); })) << "the helper still runs";
     QCoreApplication::processEvents();
     EXPECT_EQ(failures.count(), 0) << "a stop is no failure";
@@ -127,6 +127,8 @@ TEST_F(SoundFollowerTest, FailuresSayWhy)
         {"echo 'sound_follow: torn' >&2\nkill -KILL $$\n",
          "The sound follower ended unexpectedly: sound_follow: torn"},
         {"exit 0\n", "The sound follower ended"},
+        {"echo 'sound_follow: connection lost' >&2\nexit 0\n",
+         "The sound follower ended: sound_follow: connection lost"},
     };
     for (const auto& c : ended) {
         SoundFollower follower(helper(c.body));
