@@ -1,5 +1,6 @@
 #include "sound_follower.h"
 
+#include "ostra/helper_process.h"
 #include "ostra/log.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,7 @@ bool SoundFollower::start(const QString& moviePath, const QString& soundSource, 
     QStringList arguments{moviePath};
     if (!soundSource.isEmpty())
         arguments << QStringLiteral("--sound-source") << soundSource;
-    m_process = std::make_unique<QProcess>();
+    m_process = std::make_unique<Ostra::HelperProcess>(); // ends with Rivelle, a crash too
     m_errorTail.clear();
     connect(m_process.get(), &QProcess::readyReadStandardOutput, this, &SoundFollower::onOutput);
     connect(m_process.get(), &QProcess::readyReadStandardError, this,

@@ -2,8 +2,9 @@
 # "Rivelle --follow-sound MOVIE" given to a running Rivelle: the second start hands the movie
 # over and ends, the first starts its sound follower (sound_follow beside it) and tells what it
 # does in its log; a missing movie or one the follower cannot read is reported, a new movie
-# replaces the one followed, and quitting Rivelle ends the follower. "Close with player" is on:
-# a follower that Rivelle itself ends is no player closing. Run under scripts/with-pulse.
+# replaces the one followed, and quitting Rivelle (or killing it) ends the follower. "Close with
+# player" is on: a follower that Rivelle itself ends is no player closing. Run under
+# scripts/with-pulse.
 #   rivelle_follow_sound_test.sh RIVELLE
 set -euo pipefail
 rivelle="$1"
@@ -50,4 +51,14 @@ for _ in $(seq 100); do helper=$(follower); [[ -z "$helper" ]] || break; sleep 0
 kill -TERM "$first"
 wait "$first" || fail "Rivelle exited with $? on SIGTERM"
 kill -0 "$helper" 2>/dev/null && fail "the follower outlived Rivelle"
+
+# Started with the movie, and then killed: the follower goes with it.
+"$rivelle" --follow-sound "$work/media/film.wav" >/dev/null 2>&1 &
+first=$!
+pids+=($first)
+for _ in $(seq 300); do helper=$(follower); [[ -z "$helper" ]] || break; sleep 0.1; done
+[[ -n "$helper" ]] || fail "Rivelle started with a movie did not start the follower"
+kill -KILL "$first"
+for _ in $(seq 50); do kill -0 "$helper" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$helper" 2>/dev/null && fail "the follower outlived a killed Rivelle"
 echo "follow by sound: handed over, reported, replaced and ended with Rivelle"
