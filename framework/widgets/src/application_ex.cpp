@@ -142,6 +142,14 @@ void ApplicationEx::refuseSecondInstance()
         m_enforcer->sendMessage(QLatin1String(BringToFrontMessage));
 }
 
+bool ApplicationEx::sendToRunningInstance(const QString& message)
+{
+    if (!m_enforcer || m_enforcer->isPrimary() ||
+        message.toUtf8().size() > int(SingleInstanceEnforcer::MaxMessageBytes))
+        return false;
+    return m_enforcer->sendMessage(message);
+}
+
 void ApplicationEx::releaseSingleInstance()
 {
     m_enforcer.reset();

@@ -51,6 +51,7 @@ AppContext::AppContext(std::unique_ptr<IControlEngineFactory> engineFactory, boo
                        QObject* parent)
     : IRivelleContext((claimSingleContext(), parent)), m_engineFactory(std::move(engineFactory)),
       m_installMode(installMode),
+      m_follower(std::make_unique<SoundFollower>(SoundFollower::helperBesideProgram())),
       m_throttle([this] { return static_cast<std::int64_t>(m_stopwatch.elapsed()); })
 {
     if (!m_installMode)
@@ -62,6 +63,7 @@ AppContext::AppContext(std::unique_ptr<IControlEngineFactory> engineFactory, boo
 
 AppContext::~AppContext()
 {
+    m_follower.reset(); // its closing record reaches no engine
     m_trayMenu.reset();
     delete m_seatView.data(); // before the engine: it watches the engine's seat ring
     delete m_trayIcon.data();
@@ -93,6 +95,7 @@ void AppContext::buildTray()
     connect(m_closeWithPlayerAction, &QAction::triggered, this,
             &AppContext::enableClosureWithPlayer);
     m_trayMenu->addAction(tr("Load motion path"), this, &AppContext::onLoadMotionPath);
+    addFollowActions(m_trayMenu.get());
     addSeatActions(m_trayMenu.get());
     m_trayMenu->addSeparator();
     m_notificationsAction = m_trayMenu->addAction(tr("Notifications enabled"));
@@ -131,6 +134,11 @@ void AppContext::onAppStartup()
 
 void AppContext::onPlayerPluginClosing()
 {
+    // Rivelle's own sound follower ending (a new movie, "Stop following", a failure) is no
+    // player closing; nor does a player closing end the following the user asked for.
+    if (m_follower &&
+        (m_follower->isFollowing() || m_follower->endedWithin(FollowerClosingGraceMs)))
+        return;
     if (!m_installMode && RivelleSettings::flag(RivelleSettings::CloseWithPlayer))
         QCoreApplication::quit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Rivelle's application context: the tray icon and its menu, the engine over the track storage,
 // the dialogs, the settings and the motion path notifications.
+#include "follow_sound_request.h"
 #include "notification_throttle.h"
 #include "rivelle/control_engine.h"
 #include "rivelle/rivelle_context.h"
@@ -15,6 +16,7 @@
 #include "info_dialog.h"
 #include "ostra/simple_about_box.h"
 #include "seat_view.h"
+#include "sound_follower.h"
 #include "vlc_configuration_dialog.h"
 
 class QAction;
@@ -34,6 +36,9 @@ class AppContext : public IRivelleContext
 public:
     static constexpr int NotificationTickMs = 100;
     static constexpr int NotificationShowMs = 10000;
+    // The closing record of a sound follower that ended arrives after it: within this time it
+    // does not count as the player closing ("Close with player").
+    static constexpr qint64 FollowerClosingGraceMs = 5000;
 
     // Only one may exist; a second throws std::runtime_error("AppContext is already created").
     AppContext(std::unique_ptr<IControlEngineFactory> engineFactory, bool installMode,
@@ -46,6 +51,7 @@ public:
     bool isSeatParked() const { return m_seatParked; }
     SeatView* seatView() const { return m_seatView; }
     QString pendingNotification() const { return m_throttle.pending(); }
+    SoundFollower* soundFollower() const { return m_follower.get(); }
 
 signals:
     void closureWithPlayerChanged(bool enabled);
@@ -75,11 +81,25 @@ public slots:
     void parkSeat(bool parked);
     // "Seat view": the live view of what the seat gets (one window; raised when open).
     void showSeatView();
+    // Follow by sound (follow_by_sound.cpp): starts the sound follower for a movie (the one
+    // followed before is let go); a movie that does not exist or a helper that fails is shown
+    // in the tray and logged.
+    void followSound(const FollowSoundRequest& request);
+    // "Follow by sound...": asks for the movie.
+    void askMovieToFollow();
+    // "Stop following".
+    void stopFollowing();
+    // A message from a later start of Rivelle (a movie to follow).
+    void onInstanceMessage(QString message);
 
 private:
     void buildTray();
     // The tray's seat entries (seat_controls.cpp).
     void addSeatActions(QMenu* menu);
+    // The tray's follow by sound entries (follow_by_sound.cpp).
+    void addFollowActions(QMenu* menu);
+    void showFollowStatus(const QString& text);
+    void showFollowProblem(const QString& text);
     // The settings' "Test" page moves the seat by hand through the engine.
     void connectTestPage(InfoDialog* dialog);
     // The time offsets (time_offsets.cpp): the global one, and one per movie in the settings.
@@ -109,6 +129,9 @@ private:
     QAction* m_closeWithPlayerAction = nullptr;
     QAction* m_notificationsAction = nullptr;
     QAction* m_parkAction = nullptr;
+    QAction* m_followStatusAction = nullptr;
+    QAction* m_stopFollowingAction = nullptr;
+    std::unique_ptr<SoundFollower> m_follower;
     QPointer<SeatView> m_seatView;
     bool m_seatParked = false;
     double m_globalOffsetMs = 0; // for movies without an offset of their own

@@ -1,18 +1,22 @@
 // Rivelle: follows a media player's playback and moves the motion seat in step with it.
 #include "app_context.h"
 #include "arvenko_version.h"
+#include "follow_sound_request.h"
 
 #include "ostra/application_ex.h"
 #include "ostra/clock.h"
 #include "ostra/log.h"
+#include "ostra/single_instance_enforcer.h"
 #include "ostra/style_sheet.h"
 #include "rivelle/mpv_integration.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -52,6 +56,18 @@ int main(int argc, char** argv)
             return installMpvPluginFromCommandLine();
         }
     }
+    // The application object makes its own folder the working one: a relative movie path is
+    // read before.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QString followError;
+    const std::optional<FollowSoundRequest> follow =
+        FollowSound::fromArguments(arguments, QDir::currentPath(), followError);
+    if (!followError.isEmpty()) {
+        std::fprintf(stderr, "Rivelle: %s\n", qPrintable(followError));
+        return 2;
+    }
     Ostra::TimerResolutionGuard timerResolution(1);
     int exitCode = 0;
     {
@@ -67,6 +83,19 @@ int main(int argc, char** argv)
 
         const bool installMode = app.arguments().contains(QLatin1String(InstallVlcPluginArgument));
         if (!installMode && !app.mayRun()) {
+            if (follow) {
+                // The running instance follows the movie; this start ends.
+                const QString message = FollowSound::toMessage(*follow);
+                if (app.sendToRunningInstance(message))
+                    return 0;
+                const char* problem =
+                    message.toUtf8().size() > int(Ostra::SingleInstanceEnforcer::MaxMessageBytes)
+                        ? "the movie's path is too long to hand to the running Rivelle"
+                        : "the running Rivelle could not be reached";
+                Ostra::logError("Follow by sound: %s", problem);
+                std::fprintf(stderr, "Rivelle: %s\n", problem);
+                return 1;
+            }
             Ostra::logDebug("Rivelle cannot continue!");
             app.refuseSecondInstance();
             return 0;
@@ -74,7 +103,11 @@ int main(int argc, char** argv)
         auto context =
             std::make_unique<AppContext>(std::make_unique<ControlEngineFactory>(), installMode);
         QObject::connect(&app, &Ostra::ApplicationEx::killRequested, &app, &QApplication::quit);
+        QObject::connect(&app, &Ostra::ApplicationEx::customMessageReceived, context.get(),
+                         &AppContext::onInstanceMessage);
         context->onAppStartup();
+        if (follow)
+            context->followSound(*follow);
         if (!installMode && app.arguments().contains(QLatin1String(SeatViewArgument)))
             context->showSeatView();
         Ostra::logDebug("Rivelle exec");

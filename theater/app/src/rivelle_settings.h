@@ -8,6 +8,7 @@ constexpr const char* CloseWithPlayer = "CloseWithPlayer";           // bool, de
 constexpr const char* NotificationsEnabled = "NotificationsEnabled"; // bool, default true
 constexpr const char* LastFolderPath = "LastFolderPath";             // text, default empty
 constexpr const char* SeatParked = "SeatParked";                     // bool, default false
+constexpr const char* FollowSoundFolder = "FollowSoundFolder";       // text, default empty
 
 inline QSettings open()
 {

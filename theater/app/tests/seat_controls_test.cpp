@@ -12,6 +12,7 @@
 #include "sdk/track_ids.h"
 #include "seat_view.h"
 #include "test_page.h"
+#include "tray_clicks.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -93,19 +94,9 @@ protected:
     {
         return QTest::qWaitFor(condition, timeoutMs);
     }
-    // Opens the tray menu where a user would and clicks the entry.
     void clickTrayEntry(const QString& text)
     {
-        QMenu* menu = m_context->trayIcon()->contextMenu();
-        menu->popup(QPoint(100, 100));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QAction* entry = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == text)
-                entry = action;
-        ASSERT_NE(entry, nullptr) << qPrintable(text);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-        ASSERT_TRUE(waitFor([menu] { return !menu->isVisible(); }));
+        TrayTest::click(m_context->trayIcon()->contextMenu(), text);
     }
     // Opens the settings dialog from the tray's "Show" on its "Test" page, runs act on it, then
     // closes it. The dialog is looked for among the windows once it shows, as a user waits.

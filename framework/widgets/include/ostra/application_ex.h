@@ -32,6 +32,10 @@ public:
     bool mayRun();
     // After mayRun() said no: asks the running instance to come to the front.
     void refuseSecondInstance();
+    // After mayRun() said no: hands a message to the running instance (its
+    // customMessageReceived); false when there is none, it cannot be reached or the message is
+    // longer than a message may be.
+    bool sendToRunningInstance(const QString& message);
     // Gives up the single-instance key (part of the program's shutdown).
     void releaseSingleInstance();
 
