@@ -77,10 +77,11 @@ bool AppContext::onAppStartup()
     parts.routineConfiguration->load(*EditorSettings::open());
     parts.processorProvider = std::make_unique<MovementTrackInputProcessorProvider>();
     m_sampleChanges = std::make_shared<SampleChangeCounter>();
-    parts.storage = SDK::createTrackStorage(
-        parts.routineConfiguration.get(), parts.routineConfiguration.get(),
-        parts.processorProvider.get(), std::make_unique<TriggerTrackPainterFactory>(),
-        std::make_unique<MovementTrackPainterFactory>(m_sampleChanges));
+    parts.storage =
+        SDK::createTrackStorage(parts.routineConfiguration.get(), parts.routineConfiguration.get(),
+                                parts.processorProvider.get(),
+                                std::make_unique<TriggerTrackPainterFactory>(m_sampleChanges),
+                                std::make_unique<MovementTrackPainterFactory>(m_sampleChanges));
     parts.platformDriver = SDK::createPlatformDriver(*parts.storage);
     parts.recorder = std::make_unique<InputRecorder>(*parts.storage);
     m_selection = std::make_unique<SelectionController>(SelectionGrabToleranceSamples);

@@ -35,6 +35,15 @@ void SampleChangeCounter::leave(MovementTrackPainter* painter) const
     m_painters.erase(std::remove(m_painters.begin(), m_painters.end(), painter), m_painters.end());
 }
 
+void answerContentVersion(ContentVersionQuery& query, const SampleChangeCounter* changes,
+                          std::uint64_t recordedWrites, std::size_t sampleCount)
+{
+    query.known = changes != nullptr;
+    query.generation = changes ? changes->generation() : 0;
+    query.writes = recordedWrites;
+    query.sampleCount = sampleCount;
+}
+
 MovementTrackPainter::MovementTrackPainter(const std::vector<int>& samples,
                                            std::shared_ptr<const SampleChangeCounter> changes)
     : m_samples(samples), m_changes(std::move(changes))
@@ -86,6 +95,10 @@ void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange r
     }
     if (auto* query = dynamic_cast<DrawingRangeQuery*>(&device)) {
         query->range = drawingRange();
+        return;
+    }
+    if (auto* query = dynamic_cast<ContentVersionQuery*>(&device)) {
+        answerContentVersion(*query, m_changes.get(), m_recordedWrites.load(), m_samples.size());
         return;
     }
     if (dynamic_cast<RecordedSamplesNotice*>(&device)) {
@@ -147,6 +160,7 @@ std::int64_t MovementTrackPainter::drawingRange()
 
 void MovementTrackPainter::samplesRecorded(int from, int to)
 {
+    m_recordedWrites.fetch_add(1);
     if (const std::shared_ptr<SampleBlocks> blocks = std::atomic_load(&m_blocks))
         blocks->refresh(m_samples, from, to);
 }

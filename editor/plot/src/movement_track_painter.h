@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+class ContentVersionQuery;
 class MovementTrackPainter;
 
 // Counts changes of the sample data made outside recording (effects, undo, loads, resizes):
@@ -35,6 +36,11 @@ private:
     mutable std::vector<MovementTrackPainter*> m_painters;
 };
 
+// Answers a ContentVersionQuery for a painter of `sampleCount` samples that hears of changes
+// from `changes` (none: it cannot tell) and of `recordedWrites` unannounced writes.
+void answerContentVersion(ContentVersionQuery& query, const SampleChangeCounter* changes,
+                          std::uint64_t recordedWrites, std::size_t sampleCount);
+
 class MovementTrackPainter : public SDK::IPainter
 {
 public:
@@ -45,8 +51,8 @@ public:
     ~MovementTrackPainter() override;
     MovementTrackPainter(const MovementTrackPainter&) = delete;
     MovementTrackPainter& operator=(const MovementTrackPainter&) = delete;
-    // Draws on a PainterDevice; answers a ReadoutQuery and a DrawingRangeQuery; takes a
-    // RecordedSamplesNotice.
+    // Draws on a PainterDevice; answers a ReadoutQuery, a DrawingRangeQuery and a
+    // ContentVersionQuery; takes a RecordedSamplesNotice.
     void paint(SDK::IPainterDevice& device, SDK::SampleRange range, const QRect& target) override;
 
     // The larger of FixedScale and the track's largest absolute value (cached per change).
@@ -68,6 +74,7 @@ private:
     std::atomic<std::uint64_t> m_scannedGeneration{0};
     std::atomic<std::size_t> m_scannedSize{0};
     std::atomic<std::int64_t> m_scale{FixedScale};
+    std::atomic<std::uint64_t> m_recordedWrites{0};
     // Swapped whole by rescan(), which may run on an effect's worker while the GUI paints.
     std::shared_ptr<SampleBlocks> m_blocks;
 };

@@ -53,6 +53,14 @@ void TriggerTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange ra
         query->text = readoutAt(range.first);
         return;
     }
+    if (auto* query = dynamic_cast<ContentVersionQuery*>(&device)) {
+        answerContentVersion(*query, m_changes.get(), m_recordedWrites.load(), m_samples.size());
+        return;
+    }
+    if (dynamic_cast<RecordedSamplesNotice*>(&device)) {
+        m_recordedWrites.fetch_add(1);
+        return;
+    }
     const std::optional<SampleWalk> walk = beginSampleWalk(device, range, target, m_samples.size());
     if (!walk)
         return;

@@ -262,25 +262,46 @@ TEST(PainterDevice, ColumnsDrawnTogetherColourTheSamePixelsAsOneByOne)
         const std::vector<Column>& columns;
     } cases[] = {
         {"smooth", smooth}, {"spiky", spiky}, {"gaps", gaps}, {"flat", flat}, {"lone", lone}};
+    // And written straight into an image's pixels (opaque colours; a translucent one falls back
+    // to the painter), within the painter's clip rectangle.
+    const QRect noClip;
+    const QRect clip(10, 8, 120, 50);
     for (const QColor& colour : {QColor(80, 220, 120), QColor(200, 100, 50, 120)}) {
         for (const auto& test : cases) {
-            QImage together(Width, Height, QImage::Format_RGB32);
-            together.fill(Qt::black);
-            QImage oneByOne = together;
-            {
-                QPainter painter(&together);
-                PainterDevice device(painter);
-                device.setPenColor(colour);
-                for (const Column& column : test.columns)
-                    device.drawColumn(column.x, column.top, column.bottom);
+            for (const QRect& clipTo : {noClip, clip}) {
+                QImage together(Width, Height, QImage::Format_RGB32);
+                together.fill(Qt::black);
+                QImage oneByOne = together;
+                QImage direct = together;
+                const auto drawColumns = [&](PainterDevice& device) {
+                    device.setPenColor(colour);
+                    for (const Column& column : test.columns)
+                        device.drawColumn(column.x, column.top, column.bottom);
+                };
+                {
+                    QPainter painter(&together);
+                    painter.setClipRect(clipTo, clipTo.isNull() ? Qt::NoClip : Qt::ReplaceClip);
+                    PainterDevice device(painter);
+                    drawColumns(device);
+                }
+                {
+                    QPainter painter(&direct);
+                    painter.setClipRect(clipTo, clipTo.isNull() ? Qt::NoClip : Qt::ReplaceClip);
+                    PainterDevice device(painter, direct);
+                    drawColumns(device);
+                }
+                {
+                    QPainter painter(&oneByOne);
+                    painter.setClipRect(clipTo, clipTo.isNull() ? Qt::NoClip : Qt::ReplaceClip);
+                    for (const Column& column : test.columns)
+                        painter.fillRect(
+                            QRect(column.x, column.top, 1, column.bottom - column.top + 1), colour);
+                }
+                EXPECT_TRUE(together == oneByOne)
+                    << test.name << " alpha " << colour.alpha() << " clip " << !clipTo.isNull();
+                EXPECT_TRUE(direct == oneByOne) << "direct " << test.name << " alpha "
+                                                << colour.alpha() << " clip " << !clipTo.isNull();
             }
-            {
-                QPainter painter(&oneByOne);
-                for (const Column& column : test.columns)
-                    painter.fillRect(QRect(column.x, column.top, 1, column.bottom - column.top + 1),
-                                     colour);
-            }
-            EXPECT_TRUE(together == oneByOne) << test.name << " alpha " << colour.alpha();
         }
     }
 }
