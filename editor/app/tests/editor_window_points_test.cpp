@@ -139,12 +139,10 @@ TEST_F(EditorWindow, PointsToolAddsMovesAndDeletesPointsAsUndoableSteps)
 
 TEST_F(EditorWindow, PointsToolDerivesThePointsOfTheSelectedRangeAndEditsThemInPlace)
 {
-    start(MotionOnlyPlayerMode);
-    newMotionOnlyPath(60000);
+    QToolButton* toolButton = newPathForPoints();
+    ASSERT_NE(toolButton, nullptr);
     TrackPlotWidget* plot = row(0);
     const int track = m_window->rows().rows().front()->trackId();
-    auto* toolButton = m_window->findChild<QToolButton*>(QStringLiteral("pointsButton"));
-    ASSERT_NE(toolButton, nullptr);
     const PointsTool& tool = m_window->pointsTool();
 
     // With the tool on, an effect over the whole path gives the whole path's points anew.
@@ -189,4 +187,58 @@ TEST_F(EditorWindow, PointsToolDerivesThePointsOfTheSelectedRangeAndEditsThemInP
     key(Qt::Key_Z);
     EXPECT_EQ(wholePath(), before);
     EXPECT_EQ(tool.points().points(track), points);
+}
+
+TEST_F(EditorWindow, PointsToolDragsTheSelectedPointsTogether)
+{
+    QToolButton* toolButton = newPathForPoints();
+    ASSERT_NE(toolButton, nullptr);
+    TrackPlotWidget* plot = row(0);
+    const int track = m_window->rows().rows().front()->trackId();
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    const PointsTool& tool = m_window->pointsTool();
+    ASSERT_TRUE(waitForPoints(tool));
+    for (const QPoint at : {QPoint(plot->width() / 4, plot->height() / 3),
+                            QPoint(plot->width() / 2, plot->height() * 2 / 3),
+                            QPoint(plot->width() * 3 / 4, plot->height() / 2)})
+        QTest::mouseClick(plot, Qt::LeftButton, {}, at);
+    const PathPoints placed = tool.points().points(track);
+    ASSERT_EQ(placed.size(), 5u);
+    const auto handleOf = [&](const PathPoint& point) {
+        return plot->pixelOf(point.index, point.value);
+    };
+
+    // A click selects the first, Ctrl+click adds the second; the third stays where it is.
+    QTest::mouseClick(plot, Qt::LeftButton, {}, handleOf(placed[1]));
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::ControlModifier, handleOf(placed[2]));
+    EXPECT_EQ(tool.selectedIndices(), (std::set<int>{placed[1].index, placed[2].index}));
+
+    // Dragged right past the third and up, the second stops beside it; the first moves by as
+    // much, and both keep their selection.
+    const QPoint from = handleOf(placed[2]);
+    dragPlot(plot, from, from + QPoint(plot->width() / 3, -plot->height() / 8));
+    const PathPoints moved = tool.points().points(track);
+    ASSERT_EQ(moved.size(), 5u);
+    EXPECT_EQ(moved[2].index, placed[3].index - 1);
+    const PathPoint by{moved[2].index - placed[2].index, moved[2].value - placed[2].value};
+    EXPECT_GT(by.value, 1000);
+    EXPECT_EQ(moved[1], (PathPoint{placed[1].index + by.index, placed[1].value + by.value}));
+    EXPECT_EQ(moved[3], placed[3]);
+    EXPECT_EQ(tool.selectedIndices(), (std::set<int>{moved[1].index, moved[2].index}));
+    const std::vector<int> samples = samplesOf(storage(), track);
+    for (std::size_t k = 0; k + 1 < moved.size(); ++k) {
+        EXPECT_EQ(samples[std::size_t(moved[k].index)], moved[k].value) << k;
+        EXPECT_TRUE(straight(samples, moved[k].index, moved[k + 1].index)) << k;
+    }
+    GuiTest::shoot(m_window, QStringLiteral("window_points_group"));
+
+    // One step: undone, every point and sample is back.
+    const std::vector<int> before = [&] {
+        std::vector<int> flat(samples.size(), 0);
+        PointEditing::draw(placed, {{placed.front().index, placed.back().index}}, flat);
+        return flat;
+    }();
+    key(Qt::Key_Z);
+    EXPECT_EQ(tool.points().points(track), placed);
+    EXPECT_EQ(samplesOf(storage(), track), before);
 }
