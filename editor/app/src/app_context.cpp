@@ -63,7 +63,8 @@ bool AppContext::onAppStartup()
 {
     const PlayerModuleBinder binder(QCoreApplication::applicationDirPath(),
                                     ModuleSignatureCheck::builtIn());
-    std::unique_ptr<IMediaPlayer2> player(binder.createPlayer(m_playerMode));
+    PlayerFrameRateFunction frameRateQuery = nullptr;
+    std::unique_ptr<IMediaPlayer2> player(binder.createPlayer(m_playerMode, &frameRateQuery));
     if (!player) {
         QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
                               tr("Failed to load player module. The application will quit now."),
@@ -88,6 +89,7 @@ bool AppContext::onAppStartup()
     parts.effectProducer = std::make_unique<EffectProducer>(*parts.storage);
     parts.effectManager = std::make_unique<EffectManager>();
     parts.player = std::move(player);
+    parts.frameRateQuery = frameRateQuery;
     parts.playerMode = m_playerMode;
     m_controller = std::make_unique<EditorController>(std::move(parts));
 

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace EditorWindowTest;
 
 namespace {
@@ -241,4 +243,64 @@ TEST_F(EditorWindow, PointsToolDragsTheSelectedPointsTogether)
     key(Qt::Key_Z);
     EXPECT_EQ(tool.points().points(track), placed);
     EXPECT_EQ(samplesOf(storage(), track), before);
+}
+
+TEST_F(EditorWindow, PointsSnapToVideoFramesWhenAsked)
+{
+    // The test clip: 25 frames per second over samples of 10 ms, a frame every 4 samples.
+    start(PlexaSoftwarePlayerMode);
+    openTestClip();
+    ASSERT_NEAR(m_context->controller()->frameRateHz(), 25, 0.01);
+    QAction* snap = m_window->actions()[Actions::SnapToFrames];
+    ASSERT_FALSE(snap->isChecked());
+    chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Snap to frames"));
+    EXPECT_TRUE(snap->isChecked());
+    EXPECT_TRUE(EditorSettings::open()->value(EditorSettings::SnapToFrames).toBool());
+
+    auto* toolButton = m_window->findChild<QToolButton*>(QStringLiteral("pointsButton"));
+    ASSERT_NE(toolButton, nullptr);
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    const PointsTool& tool = m_window->pointsTool();
+    ASSERT_TRUE(waitForPoints(tool));
+    TrackPlotWidget* plot = row(0);
+    const int track = m_window->rows().rows().front()->trackId();
+    // A column whose sample lies halfway between two frames, high above the path's curve.
+    const auto betweenFrames = [&](int x) {
+        while (plot->positionAt(x) % 4 != 2)
+            ++x;
+        return QPoint(x, 3);
+    };
+    const auto pointsAt = [&](int index) {
+        const PathPoints& points = tool.points().points(track);
+        return std::count_if(points.begin(), points.end(),
+                             [index](const PathPoint& p) { return p.index == index; });
+    };
+
+    const QPoint click = betweenFrames(plot->width() / 3);
+    const int under = plot->positionAt(click.x());
+    QTest::mouseClick(plot, Qt::LeftButton, {}, click);
+    ASSERT_EQ(tool.selectedIndices().size(), 1u);
+    const int added = *tool.selectedIndices().begin();
+    EXPECT_EQ(added % 4, 0) << added;
+    EXPECT_EQ(std::abs(added - under), 2);
+    EXPECT_EQ(pointsAt(added), 1);
+
+    // Dragged on, it lands on a frame, also when a point it may not pass stops it.
+    const PathPoints& points = tool.points().points(track);
+    const auto it = PointEditing::firstAtOrAfter(points, added);
+    ASSERT_NE(it, points.end());
+    const QPoint from = plot->pixelOf(it->index, it->value);
+    dragPlot(plot, from, betweenFrames(from.x() + plot->width() / 10));
+    ASSERT_EQ(tool.selectedIndices().size(), 1u);
+    const int dragged = *tool.selectedIndices().begin();
+    EXPECT_GE(dragged, added);
+    EXPECT_EQ(dragged % 4, 0) << dragged;
+
+    // Off again (and stored so): the point lands on the sample under the mouse.
+    chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Snap to frames"));
+    EXPECT_FALSE(snap->isChecked());
+    EXPECT_FALSE(EditorSettings::open()->value(EditorSettings::SnapToFrames).toBool());
+    const QPoint plain = betweenFrames(plot->width() * 2 / 3);
+    QTest::mouseClick(plot, Qt::LeftButton, {}, plain);
+    EXPECT_EQ(tool.selectedIndices(), std::set<int>{plot->positionAt(plain.x())});
 }

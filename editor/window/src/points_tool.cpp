@@ -166,13 +166,15 @@ void PointsTool::onPointer(const PlotPointer& pointer, int trackId)
             return;
         const int hit = handleAt(pointer, trackId);
         if (hit < 0) {
-            const PointEdit edit = PointEditing::insert(points, {pointer.index, pointer.value});
+            const int index = std::clamp(m_snap(pointer.index), 0,
+                                         std::max(int(m_controller.sampleCount()) - 1, 0));
+            const PointEdit edit = PointEditing::insert(points, {index, pointer.value});
             push(trackId, edit);
             // The new point is selected and, while the button is held, dragged on (a second
             // step once it moves).
             const PathPoints& now = m_points->points(trackId);
-            const auto added = PointEditing::firstAtOrAfter(now, pointer.index);
-            select(trackId, {pointer.index});
+            const auto added = PointEditing::firstAtOrAfter(now, index);
+            select(trackId, {index});
             if (added != now.end())
                 m_drag =
                     startDrag(trackId, int(added - now.begin()), {pointer.index, pointer.value});
@@ -197,10 +199,17 @@ void PointsTool::onPointer(const PlotPointer& pointer, int trackId)
             return;
         // The points move as far as the mouse did: a handle grabbed off its centre does not
         // jump, and a drag straight up or down keeps its time.
+        // The pressed point lands where the snap puts it; the others follow it.
+        const int pressed = points[std::size_t(m_drag.point)].index;
+        const int landing = m_snap(pressed + pointer.index - m_drag.grab.index);
         m_drag.by = PointEditing::clampedOffset(
-            points, m_drag.group,
-            {pointer.index - m_drag.grab.index, pointer.value - m_drag.grab.value},
+            points, m_drag.group, {landing - pressed, pointer.value - m_drag.grab.value},
             int(m_controller.sampleCount()));
+        // Cut short beside a point, it lands on the last place the snap takes on its way.
+        int at = pressed + m_drag.by.index;
+        while (at != pressed && m_snap(at) != at)
+            at += at > pressed ? -1 : 1;
+        m_drag.by.index = at - pressed;
         m_drag.moved = m_drag.by != PathPoint();
         m_rows.repaintAll();
         return;

@@ -31,6 +31,9 @@ public:
                QObject* parent = nullptr);
 
     bool isActive() const { return m_active; }
+    // Where an added or dragged point lands for the sample under the mouse (video frames, when
+    // asked for); the sample itself by default.
+    void setSnap(std::function<int(int index)> snap) { m_snap = std::move(snap); }
     // On: the points of `selection` (first and last index, (0, 0) for none: the whole path).
     void setActive(bool on, QPoint selection);
     void onPointer(const PlotPointer& pointer, int trackId);
@@ -64,6 +67,7 @@ private:
     TrackRowsController& m_rows;
     std::function<bool()> m_editable;
     std::function<void()> m_changed;
+    std::function<int(int)> m_snap = [](int index) { return index; };
     std::shared_ptr<PointTracks> m_points = std::make_shared<PointTracks>();
     bool m_active = false;
     int m_rangeFirst = 0;
