@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -510,3 +511,24 @@ TEST(VlcPlayer, ShowsTheClipInItsWindow)
 }
 
 } // namespace
+
+TEST(PlayerContractTypes, AFrameRateNoMovieHasIsTakenAsUnknown)
+{
+    const auto answer = [](double rate) {
+        static double given;
+        given = rate;
+        return static_cast<PlayerFrameRateFunction>([](IMediaPlayer2*) { return given; });
+    };
+    static char notAPlayer; // only handed on, never called into
+    auto* player = reinterpret_cast<IMediaPlayer2*>(&notAPlayer);
+    const struct
+    {
+        double answered;
+        double taken;
+    } cases[] = {{25, 25},  {23.976, 23.976}, {0, 0},           {-25, 0},
+                 {1000, 0}, {1e300, 0},       {std::nan(""), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(reportedFrameRate(answer(c.answered), player), c.taken) << c.answered;
+    EXPECT_EQ(reportedFrameRate(nullptr, player), 0) << "no export";
+    EXPECT_EQ(reportedFrameRate(answer(25), nullptr), 0) << "no player";
+}
