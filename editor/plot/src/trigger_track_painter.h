@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-class TriggerTrackPainter : public SDK::IPainter
+class TriggerTrackPainter : public SDK::IPainter, public RescanningPainter
 {
 public:
     static constexpr int ChannelCount = 8;
@@ -20,20 +20,25 @@ public:
     // `changes` tells it when its samples changed (none: it cannot tell, and its row is drawn
     // afresh every time).
     explicit TriggerTrackPainter(const std::vector<unsigned char>& samples,
-                                 std::shared_ptr<const SampleChangeCounter> changes = nullptr)
-        : m_samples(samples), m_changes(std::move(changes))
-    {
-    }
+                                 std::shared_ptr<const SampleChangeCounter> changes = nullptr);
+    ~TriggerTrackPainter() override;
+    TriggerTrackPainter(const TriggerTrackPainter&) = delete;
+    TriggerTrackPainter& operator=(const TriggerTrackPainter&) = delete;
     // Draws on a PainterDevice; answers a ReadoutQuery and a ContentVersionQuery; takes a
     // RecordedSamplesNotice.
     void paint(SDK::IPainterDevice& device, SDK::SampleRange range, const QRect& target) override;
     // The channels set at index in words; empty outside the track.
     QString readoutAt(int index) const;
+    // The channels fired in each block of samples, again for the current change.
+    void rescan() override;
 
 private:
     const std::vector<unsigned char>& m_samples;
     std::shared_ptr<const SampleChangeCounter> m_changes;
     std::atomic<std::uint64_t> m_recordedWrites{0};
+    ScanMark m_scanned;
+    // Swapped whole by rescan(), which may run on an effect's worker while the GUI paints.
+    std::shared_ptr<TriggerBlocks> m_blocks;
 };
 
 class TriggerTrackPainterFactory : public SDK::ITriggerTrackPainterFactory
