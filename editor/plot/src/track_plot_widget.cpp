@@ -243,10 +243,17 @@ void TrackPlotWidget::paintEvent(QPaintEvent* event)
         // Black, the recorded part and the track on an image of the row's own (its columns
         // written straight into its pixels), kept while the view and the samples stay as they
         // were: a paint then copies it, opaque, in one go.
+        // (As many pixels as the screen has there: on a high-density screen the painter draws
+        // on it scaled, and the columns go through the painter's fill.)
         const TrackImageKey key = trackImageKey();
-        if (!key.known || key != m_trackImageKey || m_trackImage.size() != area.size()) {
-            if (m_trackImage.size() != area.size())
-                m_trackImage = QImage(area.size(), QImage::Format_RGB32);
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+        if (!key.known || key != m_trackImageKey || m_trackImage.size() != pixels ||
+            m_trackImage.devicePixelRatio() != ratio) {
+            if (m_trackImage.size() != pixels || m_trackImage.devicePixelRatio() != ratio) {
+                m_trackImage = QImage(pixels, QImage::Format_RGB32);
+                m_trackImage.setDevicePixelRatio(ratio);
+            }
             m_trackImageValid = QRegion();
             m_trackImageKey = key;
         }
@@ -260,7 +267,8 @@ void TrackPlotWidget::paintEvent(QPaintEvent* event)
             paintTrack(imagePainter, &m_trackImage, band);
             m_trackImageValid += band;
         }
-        painter.drawImage(exposed.topLeft(), m_trackImage, exposed);
+        const QRectF source(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio);
+        painter.drawImage(QRectF(exposed), m_trackImage, source);
     } else {
         painter.setOpacity(0.5);
         paintTrack(painter, nullptr, exposed);
