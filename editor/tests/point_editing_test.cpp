@@ -146,6 +146,51 @@ TEST(PointEditing, EditsRewriteTheSegmentsAroundThePointsAndNothingElse)
          },
          {{2, 0}, {6, 400}, {13, 0}},
          {{6, 400}, {7, 343}, {8, 286}, {9, 229}, {10, 171}, {11, 114}, {12, 57}, {13, 0}}},
+        {"selected neighbours move together in time and value",
+         {{2, 0}, {5, 300}, {7, 300}, {11, 0}},
+         [](const PathPoints& p) {
+             return PointEditing::moveTogether(p, {1, 2}, {1, 300}, 14);
+         },
+         {{2, 0}, {6, 600}, {8, 600}, {11, 0}},
+         {{3, 150}, {4, 300}, {5, 450}, {6, 600}, {7, 600}, {8, 600}, {9, 400}, {10, 200}}},
+        {"the whole group stops where one of it meets a point that stays",
+         {{2, 0}, {4, 100}, {6, 400}, {8, 100}, {12, 0}},
+         [](const PathPoints& p) {
+             return PointEditing::moveTogether(p, {1, 3}, {5, 0}, 14);
+         },
+         {{2, 0}, {5, 100}, {6, 400}, {9, 100}, {12, 0}},
+         {{3, 33}, {4, 67}, {5, 100}, {7, 300}, {8, 200}, {9, 100}, {10, 67}, {11, 33}}},
+        {"the whole group stops where one of it reaches the value range's end",
+         {{0, 0}, {3, 32000}, {6, -100}, {9, 0}},
+         [](const PathPoints& p) {
+             return PointEditing::moveTogether(p, {1, 2}, {0, 2000}, 14);
+         },
+         {{0, 0}, {3, 32767}, {6, 667}, {9, 0}},
+         {{1, 10922},
+          {2, 21845},
+          {3, 32767},
+          {4, 22067},
+          {5, 11367},
+          {6, 667},
+          {7, 445},
+          {8, 222}}},
+        {"a group ending in the last point stops at the track's end",
+         three,
+         [](const PathPoints& p) {
+             return PointEditing::moveTogether(p, {1, 2}, {5, 0}, 14);
+         },
+         {{2, 0}, {9, 400}, {13, 0}},
+         {{3, 57},
+          {4, 114},
+          {5, 171},
+          {6, 229},
+          {7, 286},
+          {8, 343},
+          {9, 400},
+          {10, 300},
+          {11, 200},
+          {12, 100},
+          {13, 0}}},
         {"remove joins the neighbours",
          three,
          [](const PathPoints& p) { return PointEditing::remove(p, {1}); },
@@ -183,6 +228,8 @@ TEST(PointEditing, EditsRewriteTheSegmentsAroundThePointsAndNothingElse)
     EXPECT_FALSE(PointEditing::insert(three, {6, 400}).changes());
     EXPECT_FALSE(PointEditing::move(three, 1, {6, 400}, 14).changes());
     EXPECT_FALSE(PointEditing::move(three, 7, {6, 400}, 14).changes());
+    EXPECT_FALSE(PointEditing::moveTogether(three, {7}, {1, 100}, 14).changes());
+    EXPECT_FALSE(PointEditing::moveTogether(three, {0, 1, 2}, {0, 0}, 14).changes());
     EXPECT_FALSE(PointEditing::remove(three, {5}).changes());
 }
 

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -37,6 +38,9 @@ std::ostream& operator<<(std::ostream& out, const ModuleCase& module)
 }
 
 const QString ThreeSecondClip = QStringLiteral(TEST_CLIP_DIR "/clip_3s.mp4");
+// The clips' frame rate (CMakeLists.txt here makes them at 25 frames per second, as
+// scripts/make-sample-movie makes the sample movie).
+constexpr double ClipFramesPerSecond = 25;
 const QString TwoSecondClip = QStringLiteral(TEST_CLIP_DIR "/clip_2s.mp4");
 constexpr std::int64_t LengthToleranceMs = 250;
 
@@ -88,6 +92,26 @@ TEST_P(PlayerContract, LoadReportsItsEventsInOrderAndTheLength)
     EXPECT_EQ(m_player->videoFile(), ThreeSecondClip);
     EXPECT_TRUE(lengthBecomes(3000)) << m_player->length();
     EXPECT_EQ(m_player->renderMode(), IMediaPlayer2::Normal);
+}
+
+// Plexa64 (FFmpeg's average frame rate), Strand3_64 (libvlc's, once it decodes) and Loom64 (Qt
+// Multimedia's metadata) tell a movie's frame rate; the others have no query, and a host takes
+// it as unknown.
+TEST_P(PlayerContract, TellsTheMoviesFrameRateOrHasNoQuery)
+{
+    const std::string module = GetParam().module;
+    const bool tells = module == "Plexa64" || module == "Strand3_64" || module == "Loom64";
+    const PlayerFrameRateFunction query =
+        player_test::frameRateQuery(GetParam().module, GetParam().factory);
+    EXPECT_EQ(query != nullptr, tells);
+    EXPECT_EQ(reportedFrameRate(query, m_player.get()), 0) << "nothing loaded yet";
+    load(ThreeSecondClip, 3000);
+    if (!tells)
+        return;
+    if (GetParam().hasTransport)
+        playAndPause();
+    EXPECT_TRUE(runUntil([&] { return reportedFrameRate(query, m_player.get()) > 0; }, 5000));
+    EXPECT_NEAR(reportedFrameRate(query, m_player.get()), ClipFramesPerSecond, 0.01);
 }
 
 TEST_P(PlayerContract, FailedLoadKeepsThePathAndThePlayerUsable)
@@ -487,3 +511,24 @@ TEST(VlcPlayer, ShowsTheClipInItsWindow)
 }
 
 } // namespace
+
+TEST(PlayerContractTypes, AFrameRateNoMovieHasIsTakenAsUnknown)
+{
+    const auto answer = [](double rate) {
+        static double given;
+        given = rate;
+        return static_cast<PlayerFrameRateFunction>([](IMediaPlayer2*) { return given; });
+    };
+    static char notAPlayer; // only handed on, never called into
+    auto* player = reinterpret_cast<IMediaPlayer2*>(&notAPlayer);
+    const struct
+    {
+        double answered;
+        double taken;
+    } cases[] = {{25, 25},  {23.976, 23.976}, {0, 0},           {-25, 0},
+                 {1000, 0}, {1e300, 0},       {std::nan(""), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(reportedFrameRate(answer(c.answered), player), c.taken) << c.answered;
+    EXPECT_EQ(reportedFrameRate(nullptr, player), 0) << "no export";
+    EXPECT_EQ(reportedFrameRate(answer(25), nullptr), 0) << "no player";
+}

@@ -44,6 +44,14 @@ inline std::unique_ptr<IMediaPlayer2> createPlayer(const std::string& moduleName
     return std::unique_ptr<IMediaPlayer2>(factory ? factory() : nullptr);
 }
 
+// The module's optional frame-rate query, found the way a host finds it (null without one).
+inline PlayerFrameRateFunction frameRateQuery(const std::string& moduleName,
+                                              const std::string& exportName = "Create")
+{
+    std::string error;
+    return PlayerModule::resolve(moduleFile(moduleName), exportName, error).frameRate;
+}
+
 // Runs the event loop until `condition` holds; false when timeoutMs passes first.
 template <typename Condition> bool runUntil(Condition condition, int timeoutMs = 10000)
 {

@@ -63,7 +63,8 @@ bool AppContext::onAppStartup()
 {
     const PlayerModuleBinder binder(QCoreApplication::applicationDirPath(),
                                     ModuleSignatureCheck::builtIn());
-    std::unique_ptr<IMediaPlayer2> player(binder.createPlayer(m_playerMode));
+    PlayerFrameRateFunction frameRateQuery = nullptr;
+    std::unique_ptr<IMediaPlayer2> player(binder.createPlayer(m_playerMode, &frameRateQuery));
     if (!player) {
         QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
                               tr("Failed to load player module. The application will quit now."),
@@ -77,16 +78,18 @@ bool AppContext::onAppStartup()
     parts.routineConfiguration->load(*EditorSettings::open());
     parts.processorProvider = std::make_unique<MovementTrackInputProcessorProvider>();
     m_sampleChanges = std::make_shared<SampleChangeCounter>();
-    parts.storage = SDK::createTrackStorage(
-        parts.routineConfiguration.get(), parts.routineConfiguration.get(),
-        parts.processorProvider.get(), std::make_unique<TriggerTrackPainterFactory>(),
-        std::make_unique<MovementTrackPainterFactory>(m_sampleChanges));
+    parts.storage =
+        SDK::createTrackStorage(parts.routineConfiguration.get(), parts.routineConfiguration.get(),
+                                parts.processorProvider.get(),
+                                std::make_unique<TriggerTrackPainterFactory>(m_sampleChanges),
+                                std::make_unique<MovementTrackPainterFactory>(m_sampleChanges));
     parts.platformDriver = SDK::createPlatformDriver(*parts.storage);
     parts.recorder = std::make_unique<InputRecorder>(*parts.storage);
     m_selection = std::make_unique<SelectionController>(SelectionGrabToleranceSamples);
     parts.effectProducer = std::make_unique<EffectProducer>(*parts.storage);
     parts.effectManager = std::make_unique<EffectManager>();
     parts.player = std::move(player);
+    parts.frameRateQuery = frameRateQuery;
     parts.playerMode = m_playerMode;
     m_controller = std::make_unique<EditorController>(std::move(parts));
 

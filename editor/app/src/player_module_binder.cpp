@@ -19,7 +19,7 @@ QString PlayerModuleBinder::modulePath(const QString& moduleName) const
         .filePath(QString::fromStdString(PlayerModule::fileName(moduleName.toStdString())));
 }
 
-IMediaPlayer2* PlayerModuleBinder::createPlayer(int mode) const
+IMediaPlayer2* PlayerModuleBinder::createPlayer(int mode, PlayerFrameRateFunction* frameRate) const
 {
     const PlayerModeInfo* info = playerModeInfo(mode);
     if (!info) {
@@ -40,13 +40,14 @@ IMediaPlayer2* PlayerModuleBinder::createPlayer(int mode) const
         return nullptr;
     }
     std::string error;
-    PlayerFactoryFunction factory =
-        PlayerModule::resolveFactory(module, info->factoryExport, error);
-    if (!factory) {
+    const PlayerModuleExports exports = PlayerModule::resolve(module, info->factoryExport, error);
+    if (!exports.factory) {
         Ostra::logError("PlayerModuleBinder: %s", error.c_str());
         return nullptr;
     }
-    IMediaPlayer2* player = factory();
+    if (frameRate)
+        *frameRate = exports.frameRate;
+    IMediaPlayer2* player = exports.factory();
     if (!player)
         Ostra::logError("PlayerModuleBinder: %s of %s made no player", info->factoryExport,
                         file.c_str());

@@ -12,8 +12,9 @@ class PlayerModuleBinder
 public:
     PlayerModuleBinder(const QString& moduleFolder, ModuleSignatureCheck signatureCheck);
 
-    // A new player the caller owns, or null (the reason is logged).
-    IMediaPlayer2* createPlayer(int mode) const;
+    // A new player the caller owns, or null (the reason is logged); its module's frame-rate
+    // query in `frameRate` when asked (null when the module has none).
+    IMediaPlayer2* createPlayer(int mode, PlayerFrameRateFunction* frameRate = nullptr) const;
 
     // Full path of a module file in the module folder.
     QString modulePath(const QString& moduleName) const;

@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -192,6 +193,14 @@ protected:
         key(Qt::Key_N);
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->uiState() == Ready; }, 10000));
         ASSERT_TRUE(waitIdle());
+    }
+
+    // A new one-minute motion-only path, and the Points tool's button (not pressed).
+    QToolButton* newPathForPoints()
+    {
+        start(MotionOnlyPlayerMode);
+        newMotionOnlyPath(60000);
+        return m_window->findChild<QToolButton*>(QStringLiteral("pointsButton"));
     }
 
     // A new motion path (mode 7): Ctrl+N, then the duration dialog filled in by keys.

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace EditorWindowTest;
 
 namespace {
@@ -139,12 +141,10 @@ TEST_F(EditorWindow, PointsToolAddsMovesAndDeletesPointsAsUndoableSteps)
 
 TEST_F(EditorWindow, PointsToolDerivesThePointsOfTheSelectedRangeAndEditsThemInPlace)
 {
-    start(MotionOnlyPlayerMode);
-    newMotionOnlyPath(60000);
+    QToolButton* toolButton = newPathForPoints();
+    ASSERT_NE(toolButton, nullptr);
     TrackPlotWidget* plot = row(0);
     const int track = m_window->rows().rows().front()->trackId();
-    auto* toolButton = m_window->findChild<QToolButton*>(QStringLiteral("pointsButton"));
-    ASSERT_NE(toolButton, nullptr);
     const PointsTool& tool = m_window->pointsTool();
 
     // With the tool on, an effect over the whole path gives the whole path's points anew.
@@ -189,4 +189,118 @@ TEST_F(EditorWindow, PointsToolDerivesThePointsOfTheSelectedRangeAndEditsThemInP
     key(Qt::Key_Z);
     EXPECT_EQ(wholePath(), before);
     EXPECT_EQ(tool.points().points(track), points);
+}
+
+TEST_F(EditorWindow, PointsToolDragsTheSelectedPointsTogether)
+{
+    QToolButton* toolButton = newPathForPoints();
+    ASSERT_NE(toolButton, nullptr);
+    TrackPlotWidget* plot = row(0);
+    const int track = m_window->rows().rows().front()->trackId();
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    const PointsTool& tool = m_window->pointsTool();
+    ASSERT_TRUE(waitForPoints(tool));
+    for (const QPoint at : {QPoint(plot->width() / 4, plot->height() / 3),
+                            QPoint(plot->width() / 2, plot->height() * 2 / 3),
+                            QPoint(plot->width() * 3 / 4, plot->height() / 2)})
+        QTest::mouseClick(plot, Qt::LeftButton, {}, at);
+    const PathPoints placed = tool.points().points(track);
+    ASSERT_EQ(placed.size(), 5u);
+    const auto handleOf = [&](const PathPoint& point) {
+        return plot->pixelOf(point.index, point.value);
+    };
+
+    // A click selects the first, Ctrl+click adds the second; the third stays where it is.
+    QTest::mouseClick(plot, Qt::LeftButton, {}, handleOf(placed[1]));
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::ControlModifier, handleOf(placed[2]));
+    EXPECT_EQ(tool.selectedIndices(), (std::set<int>{placed[1].index, placed[2].index}));
+
+    // Dragged right past the third and up, the second stops beside it; the first moves by as
+    // much, and both keep their selection.
+    const QPoint from = handleOf(placed[2]);
+    dragPlot(plot, from, from + QPoint(plot->width() / 3, -plot->height() / 8));
+    const PathPoints moved = tool.points().points(track);
+    ASSERT_EQ(moved.size(), 5u);
+    EXPECT_EQ(moved[2].index, placed[3].index - 1);
+    const PathPoint by{moved[2].index - placed[2].index, moved[2].value - placed[2].value};
+    EXPECT_GT(by.value, 1000);
+    EXPECT_EQ(moved[1], (PathPoint{placed[1].index + by.index, placed[1].value + by.value}));
+    EXPECT_EQ(moved[3], placed[3]);
+    EXPECT_EQ(tool.selectedIndices(), (std::set<int>{moved[1].index, moved[2].index}));
+    const std::vector<int> samples = samplesOf(storage(), track);
+    for (std::size_t k = 0; k + 1 < moved.size(); ++k) {
+        EXPECT_EQ(samples[std::size_t(moved[k].index)], moved[k].value) << k;
+        EXPECT_TRUE(straight(samples, moved[k].index, moved[k + 1].index)) << k;
+    }
+    GuiTest::shoot(m_window, QStringLiteral("window_points_group"));
+
+    // One step: undone, every point and sample is back.
+    const std::vector<int> before = [&] {
+        std::vector<int> flat(samples.size(), 0);
+        PointEditing::draw(placed, {{placed.front().index, placed.back().index}}, flat);
+        return flat;
+    }();
+    key(Qt::Key_Z);
+    EXPECT_EQ(tool.points().points(track), placed);
+    EXPECT_EQ(samplesOf(storage(), track), before);
+}
+
+TEST_F(EditorWindow, PointsSnapToVideoFramesWhenAsked)
+{
+    // The test clip: 25 frames per second over samples of 10 ms, a frame every 4 samples.
+    start(PlexaSoftwarePlayerMode);
+    openTestClip();
+    ASSERT_NEAR(m_context->controller()->frameRateHz(), 25, 0.01);
+    QAction* snap = m_window->actions()[Actions::SnapToFrames];
+    ASSERT_FALSE(snap->isChecked());
+    chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Snap to frames"));
+    EXPECT_TRUE(snap->isChecked());
+    EXPECT_TRUE(EditorSettings::open()->value(EditorSettings::SnapToFrames).toBool());
+
+    auto* toolButton = m_window->findChild<QToolButton*>(QStringLiteral("pointsButton"));
+    ASSERT_NE(toolButton, nullptr);
+    QTest::mouseClick(toolButton, Qt::LeftButton);
+    const PointsTool& tool = m_window->pointsTool();
+    ASSERT_TRUE(waitForPoints(tool));
+    TrackPlotWidget* plot = row(0);
+    const int track = m_window->rows().rows().front()->trackId();
+    // A column whose sample lies halfway between two frames, high above the path's curve.
+    const auto betweenFrames = [&](int x) {
+        while (plot->positionAt(x) % 4 != 2)
+            ++x;
+        return QPoint(x, 3);
+    };
+    const auto pointsAt = [&](int index) {
+        const PathPoints& points = tool.points().points(track);
+        return std::count_if(points.begin(), points.end(),
+                             [index](const PathPoint& p) { return p.index == index; });
+    };
+
+    const QPoint click = betweenFrames(plot->width() / 3);
+    const int under = plot->positionAt(click.x());
+    QTest::mouseClick(plot, Qt::LeftButton, {}, click);
+    ASSERT_EQ(tool.selectedIndices().size(), 1u);
+    const int added = *tool.selectedIndices().begin();
+    EXPECT_EQ(added % 4, 0) << added;
+    EXPECT_EQ(std::abs(added - under), 2);
+    EXPECT_EQ(pointsAt(added), 1);
+
+    // Dragged on, it lands on a frame, also when a point it may not pass stops it.
+    const PathPoints& points = tool.points().points(track);
+    const auto it = PointEditing::firstAtOrAfter(points, added);
+    ASSERT_NE(it, points.end());
+    const QPoint from = plot->pixelOf(it->index, it->value);
+    dragPlot(plot, from, betweenFrames(from.x() + plot->width() / 10));
+    ASSERT_EQ(tool.selectedIndices().size(), 1u);
+    const int dragged = *tool.selectedIndices().begin();
+    EXPECT_GE(dragged, added);
+    EXPECT_EQ(dragged % 4, 0) << dragged;
+
+    // Off again (and stored so): the point lands on the sample under the mouse.
+    chooseFromMenu(m_window, QStringLiteral("Edit"), QStringLiteral("Snap to frames"));
+    EXPECT_FALSE(snap->isChecked());
+    EXPECT_FALSE(EditorSettings::open()->value(EditorSettings::SnapToFrames).toBool());
+    const QPoint plain = betweenFrames(plot->width() * 2 / 3);
+    QTest::mouseClick(plot, Qt::LeftButton, {}, plain);
+    EXPECT_EQ(tool.selectedIndices(), std::set<int>{plot->positionAt(plain.x())});
 }

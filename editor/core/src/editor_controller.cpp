@@ -15,8 +15,9 @@
 #include <cmath>
 
 EditorController::EditorController(Parts parts, QObject* parent)
-    : QObject(parent), m_player(std::move(parts.player)), m_recorder(std::move(parts.recorder)),
-      m_platformDriver(std::move(parts.platformDriver)), m_storage(std::move(parts.storage)),
+    : QObject(parent), m_player(std::move(parts.player)), m_frameRateQuery(parts.frameRateQuery),
+      m_recorder(std::move(parts.recorder)), m_platformDriver(std::move(parts.platformDriver)),
+      m_storage(std::move(parts.storage)),
       m_routineConfiguration(std::move(parts.routineConfiguration)),
       m_effectManager(std::move(parts.effectManager)),
       m_effectProducer(std::move(parts.effectProducer)),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace PointEditing {
 namespace {
@@ -71,24 +72,99 @@ PointEdit insert(const PathPoints& points, PathPoint point)
     return edit;
 }
 
-PointEdit move(const PathPoints& points, std::size_t which, PathPoint to, int sampleCount)
+namespace {
+
+// Which points the listed positions name (unknown ones left out).
+std::vector<char> listed(const PathPoints& points, const std::vector<std::size_t>& which)
+{
+    std::vector<char> named(points.size(), 0);
+    for (std::size_t k : which) {
+        if (k < points.size())
+            named[k] = 1;
+    }
+    return named;
+}
+
+// Calls run(first, end) for each run of neighbouring moving points (first..end exclusive).
+template <typename Run> void forEachRun(const std::vector<char>& moving, const Run& run)
+{
+    for (std::size_t k = 0; k < moving.size();) {
+        if (!moving[k]) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < moving.size() && moving[end])
+            ++end;
+        run(k, end);
+        k = end;
+    }
+}
+
+} // namespace
+
+PathPoint clampedOffset(const PathPoints& points, const std::vector<std::size_t>& which,
+                        PathPoint offset, int sampleCount)
+{
+    const std::vector<char> moving = listed(points, which);
+    if (sampleCount < 1 || std::find(moving.begin(), moving.end(), 1) == moving.end())
+        return {};
+    std::int64_t lowIndex = std::numeric_limits<int>::min();
+    std::int64_t highIndex = std::numeric_limits<int>::max();
+    std::int64_t lowValue = lowIndex;
+    std::int64_t highValue = highIndex;
+    forEachRun(moving, [&](std::size_t k, std::size_t end) {
+        // A run of moving points keeps its spacing: its ends stop beside the points that stay.
+        for (std::size_t m = k; m < end; ++m) {
+            lowValue = std::max<std::int64_t>(lowValue, -ValueLimit - points[m].value);
+            highValue = std::min<std::int64_t>(highValue, ValueLimit - points[m].value);
+        }
+        const int low = k > 0 ? points[k - 1].index + 1 : 0;
+        const int high = end < points.size() ? points[end].index - 1 : sampleCount - 1;
+        lowIndex = std::max<std::int64_t>(lowIndex, low - points[k].index);
+        highIndex = std::min<std::int64_t>(highIndex, high - points[end - 1].index);
+    });
+    // (A point beyond the value range, derived from samples beyond it, is pulled within it; a
+    // group with points beyond both ends keeps its values.)
+    const auto within = [](std::int64_t wanted, std::int64_t low, std::int64_t high) {
+        return int(low > high ? 0 : std::clamp(wanted, low, high));
+    };
+    return {within(offset.index, lowIndex, highIndex), within(offset.value, lowValue, highValue)};
+}
+
+PointEdit moveTogether(const PathPoints& points, const std::vector<std::size_t>& which,
+                       PathPoint offset, int sampleCount)
 {
     PointEdit edit{points, {}};
-    if (which >= points.size() || sampleCount < 1)
+    const PathPoint by = clampedOffset(points, which, offset, sampleCount);
+    if (by == PathPoint())
         return edit;
-    const int low = which > 0 ? points[which - 1].index + 1 : 0;
-    const int high = which + 1 < points.size() ? points[which + 1].index - 1 : sampleCount - 1;
-    const PathPoint from = points[which];
-    const PathPoint moved{std::clamp(to.index, low, std::max(low, high)), clampValue(to.value)};
-    if (moved == from)
-        return edit;
-    edit.points[which] = moved;
-    // A first or last point moved away from the others leaves the samples it passed over as
-    // they are: they are outside the points now.
-    edit.spans.push_back(
-        {which > 0 ? points[which - 1].index : std::min(from.index, moved.index),
-         which + 1 < points.size() ? points[which + 1].index : std::max(from.index, moved.index)});
+    forEachRun(listed(points, which), [&](std::size_t k, std::size_t end) {
+        for (std::size_t m = k; m < end; ++m) {
+            edit.points[m].index += by.index;
+            edit.points[m].value += by.value;
+        }
+        // A first or last point moved away from the others leaves the samples it passed over as
+        // they are: they are outside the points now.
+        const SampleSpan span{
+            k > 0 ? points[k - 1].index : std::min(points[k].index, edit.points[k].index),
+            end < points.size() ? points[end].index
+                                : std::max(points[end - 1].index, edit.points[end - 1].index)};
+        if (!edit.spans.empty() && edit.spans.back().last >= span.first)
+            edit.spans.back().last = span.last;
+        else
+            edit.spans.push_back(span);
+    });
     return edit;
+}
+
+PointEdit move(const PathPoints& points, std::size_t which, PathPoint to, int sampleCount)
+{
+    if (which >= points.size())
+        return PointEdit{points, {}};
+    const PathPoint from = points[which];
+    return moveTogether(points, {which}, {to.index - from.index, to.value - from.value},
+                        sampleCount);
 }
 
 PointEdit remove(const PathPoints& points, const std::vector<std::size_t>& which)

@@ -1,5 +1,5 @@
 // Painting all seven rows of a 3-hour motion path (1,080,000 samples) with plot areas 1600 px
-// wide, and the time ruler above them, at zoom 1, at every fourth zoom step and at the deepest
+// wide, and the time ruler above them, at zoom 1, at every second zoom step and at the deepest
 // zoom, through the rows' own paint code.
 #include "plot_test_storage.h"
 #include "time_ruler.h"
@@ -71,7 +71,7 @@ Scene& scene()
 }
 
 // The argument: zoom-in steps from the whole path (each halves the visible span); -1 the deepest.
-void BM_PaintSevenRowsAndRuler(benchmark::State& state)
+void zoomTo(benchmark::State& state)
 {
     Scene& s = scene();
     s.rows.state().resetZoom();
@@ -83,18 +83,44 @@ void BM_PaintSevenRowsAndRuler(benchmark::State& state)
     state.counters["visible_samples"] = s.rows.state().last() - s.rows.state().first() + 1;
     state.counters["plot_width"] = s.rows.rows().front()->plotWidget()->width();
     state.counters["plot_height"] = s.rows.rows().front()->plotWidget()->height();
-    for (auto _ : state)
-        s.paintAll();
 }
-BENCHMARK(BM_PaintSevenRowsAndRuler)
-    ->Arg(0)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(6)
-    ->Arg(8)
-    ->Arg(10)
-    ->Arg(-1)
-    ->Unit(benchmark::kMicrosecond);
+
+// The rows painted again over the same view and samples (a window uncovered, the selection
+// dragged): they copy what they drew.
+void BM_PaintSevenRowsAndRuler(benchmark::State& state)
+{
+    zoomTo(state);
+    for (auto _ : state)
+        scene().paintAll();
+}
+
+// The rows painted with every column drawn anew, as after a scroll, a zoom or a change of the
+// samples: each paint finds the rows' kept drawing out of date (told so by a recorded range
+// that draws nothing).
+void BM_PaintSevenRowsAndRulerAnew(benchmark::State& state)
+{
+    zoomTo(state);
+    Scene& s = scene();
+    int stale = 0;
+    for (auto _ : state) {
+        stale = stale == -1 ? -2 : -1;
+        for (TrackRowHolder* row : s.rows.rows())
+            row->plotWidget()->setRecordedRange(QPoint(stale, stale));
+        s.paintAll();
+    }
+    for (TrackRowHolder* row : s.rows.rows())
+        row->plotWidget()->setRecordedRange(QPoint());
+}
+
+// Zoom 1, every second zoom step and the deepest zoom.
+void zoomSteps(benchmark::internal::Benchmark* cases)
+{
+    for (int step : {0, 2, 4, 6, 8, 10, -1})
+        cases->Arg(step);
+    cases->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_PaintSevenRowsAndRuler)->Apply(zoomSteps);
+BENCHMARK(BM_PaintSevenRowsAndRulerAnew)->Apply(zoomSteps);
 
 } // namespace
 

@@ -19,20 +19,29 @@ void SampleChangeCounter::bumpAndRescan()
 {
     bump();
     std::lock_guard<std::mutex> lock(m_paintersMutex);
-    for (MovementTrackPainter* painter : m_painters)
+    for (RescanningPainter* painter : m_painters)
         painter->rescan();
 }
 
-void SampleChangeCounter::enlist(MovementTrackPainter* painter) const
+void SampleChangeCounter::enlist(RescanningPainter* painter) const
 {
     std::lock_guard<std::mutex> lock(m_paintersMutex);
     m_painters.push_back(painter);
 }
 
-void SampleChangeCounter::leave(MovementTrackPainter* painter) const
+void SampleChangeCounter::leave(RescanningPainter* painter) const
 {
     std::lock_guard<std::mutex> lock(m_paintersMutex);
     m_painters.erase(std::remove(m_painters.begin(), m_painters.end(), painter), m_painters.end());
+}
+
+void answerContentVersion(ContentVersionQuery& query, const SampleChangeCounter* changes,
+                          std::uint64_t recordedWrites, std::size_t sampleCount)
+{
+    query.known = changes != nullptr;
+    query.generation = changes ? changes->generation() : 0;
+    query.writes = recordedWrites;
+    query.sampleCount = sampleCount;
 }
 
 MovementTrackPainter::MovementTrackPainter(const std::vector<int>& samples,
@@ -51,11 +60,8 @@ MovementTrackPainter::~MovementTrackPainter()
 
 std::int64_t MovementTrackPainter::scale()
 {
-    const std::uint64_t generation = m_changes ? m_changes->generation() : 0;
-    if (m_changes && generation == m_scannedGeneration.load(std::memory_order_acquire) &&
-        m_samples.size() == m_scannedSize.load())
-        return m_scale.load();
-    rescan();
+    if (!m_scanned.isCurrent(m_changes.get(), m_samples.size()))
+        rescan();
     return m_scale.load();
 }
 
@@ -71,10 +77,8 @@ void MovementTrackPainter::rescan()
                             static_cast<std::int64_t>(std::llabs(all.high))});
     }
     std::atomic_store(&m_blocks, std::shared_ptr<SampleBlocks>(std::move(blocks)));
-    // The scale before its generation: whoever sees the generation sees this scale or a later one.
     m_scale.store(largest);
-    m_scannedSize.store(m_samples.size());
-    m_scannedGeneration.store(generation, std::memory_order_release);
+    m_scanned.set(generation, m_samples.size());
 }
 
 void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange range,
@@ -86,6 +90,10 @@ void MovementTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange r
     }
     if (auto* query = dynamic_cast<DrawingRangeQuery*>(&device)) {
         query->range = drawingRange();
+        return;
+    }
+    if (auto* query = dynamic_cast<ContentVersionQuery*>(&device)) {
+        answerContentVersion(*query, m_changes.get(), m_recordedWrites.load(), m_samples.size());
         return;
     }
     if (dynamic_cast<RecordedSamplesNotice*>(&device)) {
@@ -147,6 +155,7 @@ std::int64_t MovementTrackPainter::drawingRange()
 
 void MovementTrackPainter::samplesRecorded(int from, int to)
 {
+    m_recordedWrites.fetch_add(1);
     if (const std::shared_ptr<SampleBlocks> blocks = std::atomic_load(&m_blocks))
         blocks->refresh(m_samples, from, to);
 }

@@ -12,7 +12,20 @@
 #include <mutex>
 #include <vector>
 
-class MovementTrackPainter;
+class ContentVersionQuery;
+
+// A painter that keeps a summary of its samples (block spans, a scale), redone for each announced
+// change: by the thread that announced it when that thread asks (SampleChangeCounter::
+// bumpAndRescan()), otherwise by the next paint.
+class RescanningPainter
+{
+public:
+    // Scans now, for the current change; safe beside a paint on the GUI thread.
+    virtual void rescan() = 0;
+
+protected:
+    ~RescanningPainter() = default;
+};
 
 // Counts changes of the sample data made outside recording (effects, undo, loads, resizes):
 // painters rescan a track's largest value only when it moved on, never on every paint.
@@ -26,16 +39,45 @@ public:
     void bumpAndRescan();
 
     // Painters known to the counter, for bumpAndRescan(); a painter leaves before its samples go.
-    void enlist(MovementTrackPainter* painter) const;
-    void leave(MovementTrackPainter* painter) const;
+    void enlist(RescanningPainter* painter) const;
+    void leave(RescanningPainter* painter) const;
 
 private:
     std::atomic<std::uint64_t> m_generation{1};
     mutable std::mutex m_paintersMutex;
-    mutable std::vector<MovementTrackPainter*> m_painters;
+    mutable std::vector<RescanningPainter*> m_painters;
 };
 
-class MovementTrackPainter : public SDK::IPainter
+// Which change and how many samples a painter's scan was made for.
+class ScanMark
+{
+public:
+    // Whether the scan is good for the present change and sample count (never without a
+    // counter: then every paint scans).
+    bool isCurrent(const SampleChangeCounter* changes, std::size_t sampleCount) const
+    {
+        return changes && changes->generation() == m_generation.load(std::memory_order_acquire) &&
+               sampleCount == m_sampleCount.load();
+    }
+    // What a scan made after reading the counter's `generation` was made for (set after its
+    // results are stored: whoever sees the generation sees them).
+    void set(std::uint64_t generation, std::size_t sampleCount)
+    {
+        m_sampleCount.store(sampleCount);
+        m_generation.store(generation, std::memory_order_release);
+    }
+
+private:
+    std::atomic<std::uint64_t> m_generation{0};
+    std::atomic<std::size_t> m_sampleCount{0};
+};
+
+// Answers a ContentVersionQuery for a painter of `sampleCount` samples that hears of changes
+// from `changes` (none: it cannot tell) and of `recordedWrites` unannounced writes.
+void answerContentVersion(ContentVersionQuery& query, const SampleChangeCounter* changes,
+                          std::uint64_t recordedWrites, std::size_t sampleCount);
+
+class MovementTrackPainter : public SDK::IPainter, public RescanningPainter
 {
 public:
     static constexpr int FixedScale = 32767;
@@ -45,8 +87,8 @@ public:
     ~MovementTrackPainter() override;
     MovementTrackPainter(const MovementTrackPainter&) = delete;
     MovementTrackPainter& operator=(const MovementTrackPainter&) = delete;
-    // Draws on a PainterDevice; answers a ReadoutQuery and a DrawingRangeQuery; takes a
-    // RecordedSamplesNotice.
+    // Draws on a PainterDevice; answers a ReadoutQuery, a DrawingRangeQuery and a
+    // ContentVersionQuery; takes a RecordedSamplesNotice.
     void paint(SDK::IPainterDevice& device, SDK::SampleRange range, const QRect& target) override;
 
     // The larger of FixedScale and the track's largest absolute value (cached per change).
@@ -55,7 +97,7 @@ public:
     std::int64_t drawingRange();
     // Scans now, for the current change (scale and block spans); safe beside a paint on the GUI
     // thread.
-    void rescan();
+    void rescan() override;
     // Block spans again over from..to after recording wrote there (GUI thread, while no effect
     // runs).
     void samplesRecorded(int from, int to);
@@ -65,9 +107,9 @@ public:
 private:
     const std::vector<int>& m_samples;
     std::shared_ptr<const SampleChangeCounter> m_changes;
-    std::atomic<std::uint64_t> m_scannedGeneration{0};
-    std::atomic<std::size_t> m_scannedSize{0};
+    ScanMark m_scanned;
     std::atomic<std::int64_t> m_scale{FixedScale};
+    std::atomic<std::uint64_t> m_recordedWrites{0};
     // Swapped whole by rescan(), which may run on an effect's worker while the GUI paints.
     std::shared_ptr<SampleBlocks> m_blocks;
 };

@@ -1,6 +1,7 @@
 #include "painter_device.h"
 #include "plot_geometry.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -66,8 +67,46 @@ QVector<QRect> columnsAsBands(const QVector<QRect>& columns)
 
 } // namespace
 
+bool PainterDevice::columnsDirect() const
+{
+    if (!m_image || m_colour.alpha() != 255 ||
+        (m_painter.hasClipping() && m_painter.clipRegion().rectCount() != 1) ||
+        m_painter.opacity() != 1.0 ||
+        m_painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        !m_painter.deviceTransform().isIdentity())
+        return false;
+    const QImage::Format format = m_image->format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+void PainterDevice::writeColumns()
+{
+    // (The raster engine draws as it is told: what the painter drew is in the pixels already.)
+    const QRgb pixel = m_colour.rgba();
+    QRect clip = m_image->rect();
+    if (m_painter.hasClipping())
+        clip &= m_painter.clipRegion().boundingRect();
+    const qsizetype stride = m_image->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    auto* pixels = reinterpret_cast<QRgb*>(m_image->bits());
+    for (const QRect& column : qAsConst(m_columns)) {
+        const int x = column.left();
+        if (x < clip.left() || x > clip.right())
+            continue;
+        const int top = std::max(column.top(), clip.top());
+        const int bottom = std::min(column.bottom(), clip.bottom());
+        QRgb* at = pixels + top * stride + x;
+        for (int y = top; y <= bottom; ++y, at += stride)
+            *at = pixel;
+    }
+}
+
 void PainterDevice::flush()
 {
+    if (!m_columns.isEmpty() && columnsDirect()) {
+        writeColumns();
+        m_columns.clear();
+    }
     if (!m_columns.isEmpty()) {
         // One call for all of them: a fill each costs more in the painter than in the pixels.
         m_painter.setPen(Qt::NoPen);

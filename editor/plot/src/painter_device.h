@@ -14,12 +14,17 @@
 #include <limits>
 #include <optional>
 
+class QImage;
 class QPainter;
 
 class PainterDevice : public SDK::IPainterDevice
 {
 public:
     explicit PainterDevice(QPainter& painter) : m_painter(painter) {}
+    // Over a painter on `image`: opaque columns go straight into its pixels (within the
+    // painter's clip rectangle), the same pixels as the painter's fill at a fraction of its
+    // cost; the painter draws everything else.
+    PainterDevice(QPainter& painter, QImage& image) : m_painter(painter), m_image(&image) {}
     ~PainterDevice() override;
     PainterDevice(const PainterDevice&) = delete;
     PainterDevice& operator=(const PainterDevice&) = delete;
@@ -46,7 +51,12 @@ public:
     int exposedRight() const { return m_exposedRight; }
 
 private:
+    // Whether the columns can be written into m_image's pixels rather than filled.
+    bool columnsDirect() const;
+    void writeColumns();
+
     QPainter& m_painter;
+    QImage* m_image = nullptr;
     QVector<QLine> m_lines;
     QVector<QRect> m_columns;
     QColor m_colour;
@@ -75,6 +85,18 @@ public:
 // range.second without announcing a change.
 class RecordedSamplesNotice : public SDK::IPainterDevice
 {
+};
+
+// Asks a track painter, through the same hook, which state of its samples it draws: the same
+// answer twice means the same drawing of the same view. `known` stays false for a painter that
+// cannot tell; its row is drawn afresh every time.
+class ContentVersionQuery : public SDK::IPainterDevice
+{
+public:
+    bool known = false;
+    std::uint64_t generation = 0; // announced changes
+    std::uint64_t writes = 0;     // unannounced writes heard of (RecordedSamplesNotice)
+    std::size_t sampleCount = 0;
 };
 
 // How a track painter walks its samples across the view: the device, the visible range, the

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -164,15 +165,8 @@ void TrackPlotWidget::paintReadout(QPainter& painter)
     painter.drawText(box, Qt::AlignCenter, text);
 }
 
-void TrackPlotWidget::paintEvent(QPaintEvent* event)
+void TrackPlotWidget::paintTrack(QPainter& painter, QImage* image, const QRect& exposed)
 {
-    QPainter painter(this);
-    QStyleOption option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-
-    const bool active = !m_source.storage || m_source.storage->isTrackEnabled(m_source.trackId);
-    painter.setOpacity(active ? 1.0 : 0.5);
     const QRect area = rect();
     const int right = area.right();
     const int first = m_state.first();
@@ -191,13 +185,101 @@ void TrackPlotWidget::paintEvent(QPaintEvent* event)
     if (recordedTo > recordedFrom)
         painter.fillRect(QRect(QPoint(x(recordedFrom), 0), QPoint(x(recordedTo), area.bottom())),
                          PlotColours::recorded());
-    {
-        PainterDevice device(painter);
-        device.setExposedColumns(event->rect().left(), event->rect().right());
-        if (SDK::IPainter* trackPainter =
-                m_source.storage ? m_source.storage->trackPainter(m_source.trackId) : nullptr)
-            trackPainter->paint(device, {first, last}, area);
+    SDK::IPainter* trackPainter =
+        m_source.storage ? m_source.storage->trackPainter(m_source.trackId) : nullptr;
+    if (!trackPainter)
+        return;
+    std::optional<PainterDevice> device;
+    if (image)
+        device.emplace(painter, *image);
+    else
+        device.emplace(painter);
+    device->setExposedColumns(exposed.left(), exposed.right());
+    trackPainter->paint(*device, {first, last}, area);
+}
+
+TrackPlotWidget::TrackImageKey TrackPlotWidget::trackImageKey() const
+{
+    TrackImageKey key;
+    SDK::IPainter* trackPainter =
+        m_source.storage ? m_source.storage->trackPainter(m_source.trackId) : nullptr;
+    if (trackPainter) {
+        ContentVersionQuery query;
+        trackPainter->paint(query, {0, 0}, QRect());
+        key.known = query.known;
+        key.generation = query.generation;
+        key.writes = query.writes;
+        key.trackSamples = query.sampleCount;
+    } else {
+        key.known = true;
     }
+    key.painter = trackPainter;
+    key.first = m_state.first();
+    key.last = m_state.last();
+    key.sampleCount = m_state.sampleCount();
+    key.recordedRange = m_recordedRange;
+    return key;
+}
+
+bool TrackPlotWidget::TrackImageKey::operator==(const TrackImageKey& other) const
+{
+    return std::tie(known, painter, generation, writes, trackSamples, first, last, sampleCount) ==
+               std::tie(other.known, other.painter, other.generation, other.writes,
+                        other.trackSamples, other.first, other.last, other.sampleCount) &&
+           recordedRange == other.recordedRange;
+}
+
+void TrackPlotWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+
+    const bool active = !m_source.storage || m_source.storage->isTrackEnabled(m_source.trackId);
+    const QRect area = rect();
+    const QRect exposed = event->rect().intersected(area);
+    if (active) {
+        // Black, the recorded part and the track on an image of the row's own (its columns
+        // written straight into its pixels), kept while the view and the samples stay as they
+        // were: a paint then copies it, opaque, in one go.
+        // (As many pixels as the screen has there: on a high-density screen the painter draws
+        // on it scaled, and the columns go through the painter's fill.)
+        const TrackImageKey key = trackImageKey();
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+        if (!key.known || key != m_trackImageKey || m_trackImage.size() != pixels ||
+            m_trackImage.devicePixelRatio() != ratio) {
+            if (m_trackImage.size() != pixels || m_trackImage.devicePixelRatio() != ratio) {
+                m_trackImage = QImage(pixels, QImage::Format_RGB32);
+                m_trackImage.setDevicePixelRatio(ratio);
+            }
+            m_trackImageValid = QRegion();
+            m_trackImageKey = key;
+        }
+        const QRegion missing = QRegion(exposed).subtracted(m_trackImageValid);
+        if (!missing.isEmpty()) {
+            const QRect band = missing.boundingRect();
+            QPainter imagePainter(&m_trackImage);
+            // Only the band: what the painters draw beside it (a mark cut at its edge) must
+            // not land on columns drawn whole before.
+            imagePainter.setClipRect(band);
+            paintTrack(imagePainter, &m_trackImage, band);
+            m_trackImageValid += band;
+        }
+        const QRectF source(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio);
+        painter.drawImage(QRectF(exposed), m_trackImage, source);
+    } else {
+        painter.setOpacity(0.5);
+        paintTrack(painter, nullptr, exposed);
+    }
+
+    const int right = area.right();
+    const int first = m_state.first();
+    const int last = m_state.last();
+    const auto x = [&](int index) { return PlotGeometry::sampleX(right, index, first, last); };
+    if (m_state.sampleCount() < 1 || last <= first)
+        return;
 
     if (m_state.hasSelection()) {
         const QPoint selection = m_state.selection();

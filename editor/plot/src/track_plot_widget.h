@@ -3,7 +3,12 @@
 // play cursor over the shared view; mouse positions come out as sample indices.
 #include "point_handles.h"
 
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
+
+#include <cstddef>
+#include <cstdint>
 
 namespace SDK {
 class ITrackStorage;
@@ -64,6 +69,9 @@ protected:
 private:
     TrackPlotWidgetState& m_state;
     TrackPlotWidgetSource m_source;
+    // Black, the middle line, the recorded part and the track's drawing over `exposed` (and
+    // what the track painter draws beside it); on `image` when the painter draws there.
+    void paintTrack(QPainter& painter, QImage* image, const QRect& exposed);
     void paintReadout(QPainter& painter);
     void emitPointer(QMouseEvent* event);
     std::int64_t drawingRange() const;
@@ -71,6 +79,25 @@ private:
     QRect readoutBox(int x, const QString& text) const;
     QRect readoutArea(int x) const;
 
+    // What paintTrack() drew for active tracks, for which view and samples, and where.
+    struct TrackImageKey
+    {
+        bool known = false; // false: the painter cannot tell a change, the image is not kept
+        const void* painter = nullptr;
+        std::uint64_t generation = 0;
+        std::uint64_t writes = 0;
+        std::size_t trackSamples = 0;
+        int first = 0;
+        int last = 0;
+        int sampleCount = 0;
+        QPoint recordedRange;
+        bool operator==(const TrackImageKey& other) const;
+        bool operator!=(const TrackImageKey& other) const { return !(*this == other); }
+    };
+    TrackImageKey trackImageKey() const;
+    QImage m_trackImage;
+    TrackImageKey m_trackImageKey;
+    QRegion m_trackImageValid;
     QPoint m_recordedRange;
     int m_hoverX = -1;      // where the mouse is over the plot; -1 when it is not
     QRect m_readoutArea;    // what the readout last covered

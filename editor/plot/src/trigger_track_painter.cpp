@@ -26,25 +26,30 @@ namespace {
 constexpr int NarrowMarkColumns = 3;
 constexpr int TickHalfHeight = 2;
 
-// Eight samples at a time: a column at full zoom-out stands for hundreds of them.
-unsigned char channelsIn(const unsigned char* samples, int first, int end)
+} // namespace
+
+TriggerTrackPainter::TriggerTrackPainter(const std::vector<unsigned char>& samples,
+                                         std::shared_ptr<const SampleChangeCounter> changes)
+    : m_samples(samples), m_changes(std::move(changes))
 {
-    std::uint64_t words = 0;
-    int i = first;
-    for (; i + 8 <= end; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, samples + i, sizeof word);
-        words |= word;
-    }
-    unsigned char fired = 0;
-    for (; i < end; ++i)
-        fired |= samples[i];
-    for (int byte = 0; byte < 8; ++byte)
-        fired |= static_cast<unsigned char>(words >> (8 * byte));
-    return fired;
+    if (m_changes)
+        m_changes->enlist(this);
 }
 
-} // namespace
+TriggerTrackPainter::~TriggerTrackPainter()
+{
+    if (m_changes)
+        m_changes->leave(this);
+}
+
+void TriggerTrackPainter::rescan()
+{
+    const std::uint64_t generation = m_changes ? m_changes->generation() : 0;
+    auto blocks = std::make_shared<TriggerBlocks>();
+    blocks->build(m_samples);
+    std::atomic_store(&m_blocks, std::shared_ptr<TriggerBlocks>(std::move(blocks)));
+    m_scanned.set(generation, m_samples.size());
+}
 
 void TriggerTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange range,
                                 const QRect& target)
@@ -53,19 +58,32 @@ void TriggerTrackPainter::paint(SDK::IPainterDevice& device, SDK::SampleRange ra
         query->text = readoutAt(range.first);
         return;
     }
+    if (auto* query = dynamic_cast<ContentVersionQuery*>(&device)) {
+        answerContentVersion(*query, m_changes.get(), m_recordedWrites.load(), m_samples.size());
+        return;
+    }
+    if (dynamic_cast<RecordedSamplesNotice*>(&device)) {
+        if (const std::shared_ptr<TriggerBlocks> blocks = std::atomic_load(&m_blocks))
+            blocks->refresh(m_samples, range.first, range.second);
+        m_recordedWrites.fetch_add(1);
+        return;
+    }
     const std::optional<SampleWalk> walk = beginSampleWalk(device, range, target, m_samples.size());
     if (!walk)
         return;
+    if (!m_scanned.isCurrent(m_changes.get(), m_samples.size()))
+        rescan();
+    const std::shared_ptr<TriggerBlocks> blocks = std::atomic_load(&m_blocks);
+    const int end = std::min(walk->end, static_cast<int>(blocks->sampleCount()));
     // The channels fired in each pixel column.
     std::vector<unsigned char> columns;
     columns.reserve(static_cast<std::size_t>(walk->toColumn - walk->fromColumn) + 1);
     for (int column = walk->fromColumn; column <= walk->toColumn; ++column) {
         const PlotGeometry::ColumnSamples covered =
             PlotGeometry::columnSamples(column, walk->right, walk->first, walk->last);
-        if (covered.first >= walk->end)
+        if (covered.first >= end)
             break;
-        columns.push_back(
-            channelsIn(m_samples.data(), covered.first, std::min(covered.end, walk->end)));
+        columns.push_back(blocks->span(m_samples, covered.first, std::min(covered.end, end)).fired);
     }
     const int columnCount = static_cast<int>(columns.size());
     for (int channel = 0; channel < ChannelCount; ++channel) {

@@ -17,7 +17,7 @@ struct PlotTestStorage
         : changes(std::make_shared<SampleChangeCounter>()),
           storage(SDK::createTrackStorage(&triggerConfiguration, &movementConfiguration,
                                           &processors,
-                                          std::make_unique<TriggerTrackPainterFactory>(),
+                                          std::make_unique<TriggerTrackPainterFactory>(changes),
                                           std::make_unique<MovementTrackPainterFactory>(changes)))
     {
         storage->setSampleCount(sampleCount);

@@ -46,6 +46,19 @@ std::set<int> rowsWithColour(const QImage& image, QColor colour)
     return rows;
 }
 
+// Calls check(first, end) for 2000 spans of 0..count picked at random (the same every run),
+// short and long, anywhere.
+template <typename Check> void forRandomSpans(int count, const Check& check)
+{
+    unsigned pick = 3;
+    for (int round = 0; round < 2000; ++round) {
+        pick = pick * 1103515245u + 12345u;
+        const int first = static_cast<int>(pick >> 4) % count;
+        pick = pick * 1103515245u + 12345u;
+        check(first, first + 1 + static_cast<int>(pick >> 4) % (count - first));
+    }
+}
+
 } // namespace
 
 TEST(MovementTrackPainter, ValuesWithinFullScaleKeepTheScaleALargerValueRescalesTheRow)
@@ -209,18 +222,13 @@ TEST(SampleBlocks, SpansMatchTheSamplesAndFollowARefreshedWrite)
     SampleBlocks blocks;
     blocks.build(samples);
     const auto check = [&](const char* what) {
-        unsigned pick = 3;
-        for (int round = 0; round < 2000; ++round) {
-            pick = pick * 1103515245u + 12345u;
-            const int first = static_cast<int>(pick >> 4) % 5000;
-            pick = pick * 1103515245u + 12345u;
-            const int end = first + 1 + static_cast<int>(pick >> 4) % (5000 - first);
+        forRandomSpans(5000, [&](int first, int end) {
             const auto [low, high] =
                 std::minmax_element(samples.begin() + first, samples.begin() + end);
             const ValueSpan span = blocks.span(samples, first, end);
-            ASSERT_EQ(span.low, *low) << what << " " << first << ".." << end;
-            ASSERT_EQ(span.high, *high) << what << " " << first << ".." << end;
-        }
+            EXPECT_EQ(span.low, *low) << what << " " << first << ".." << end;
+            EXPECT_EQ(span.high, *high) << what << " " << first << ".." << end;
+        });
     };
     check("built");
     // Recording writes unannounced; the blocks over what it wrote are read again.
@@ -228,6 +236,28 @@ TEST(SampleBlocks, SpansMatchTheSamplesAndFollowARefreshedWrite)
         samples[static_cast<std::size_t>(i)] = i % 2 ? 32767 : -32767;
     blocks.refresh(samples, 2000, 2299);
     check("after a refreshed write");
+
+    // The trigger track's blocks: the channels fired anywhere in a span, single rare firings
+    // included.
+    std::vector<unsigned char> triggers(5000, 0);
+    for (int i = 0; i < 5000; i += 37 + i % 11)
+        triggers[static_cast<std::size_t>(i)] = static_cast<unsigned char>(0x80 >> (i % 8));
+    TriggerBlocks fired;
+    fired.build(triggers);
+    const auto checkFired = [&](const char* what) {
+        forRandomSpans(5000, [&](int first, int end) {
+            unsigned char want = 0;
+            for (int i = first; i < end; ++i)
+                want = static_cast<unsigned char>(want | triggers[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(fired.span(triggers, first, end).fired, want)
+                << what << " " << first << ".." << end;
+        });
+    };
+    checkFired("built");
+    for (int i = 3000; i < 3400; ++i)
+        triggers[static_cast<std::size_t>(i)] = i == 3210 ? 0x01 : 0;
+    fired.refresh(triggers, 3000, 3399);
+    checkFired("after a refreshed write");
 }
 
 TEST(PainterDevice, ColumnsDrawnTogetherColourTheSamePixelsAsOneByOne)
@@ -262,25 +292,46 @@ TEST(PainterDevice, ColumnsDrawnTogetherColourTheSamePixelsAsOneByOne)
         const std::vector<Column>& columns;
     } cases[] = {
         {"smooth", smooth}, {"spiky", spiky}, {"gaps", gaps}, {"flat", flat}, {"lone", lone}};
+    // And written straight into an image's pixels (opaque colours; a translucent one falls back
+    // to the painter), within the painter's clip rectangle.
+    const QRect noClip;
+    const QRect clip(10, 8, 120, 50);
     for (const QColor& colour : {QColor(80, 220, 120), QColor(200, 100, 50, 120)}) {
         for (const auto& test : cases) {
-            QImage together(Width, Height, QImage::Format_RGB32);
-            together.fill(Qt::black);
-            QImage oneByOne = together;
-            {
-                QPainter painter(&together);
-                PainterDevice device(painter);
-                device.setPenColor(colour);
-                for (const Column& column : test.columns)
-                    device.drawColumn(column.x, column.top, column.bottom);
+            for (const QRect& clipTo : {noClip, clip}) {
+                QImage together(Width, Height, QImage::Format_RGB32);
+                together.fill(Qt::black);
+                QImage oneByOne = together;
+                QImage direct = together;
+                const auto drawColumns = [&](PainterDevice& device) {
+                    device.setPenColor(colour);
+                    for (const Column& column : test.columns)
+                        device.drawColumn(column.x, column.top, column.bottom);
+                };
+                {
+                    QPainter painter(&together);
+                    painter.setClipRect(clipTo, clipTo.isNull() ? Qt::NoClip : Qt::ReplaceClip);
+                    PainterDevice device(painter);
+                    drawColumns(device);
+                }
+                {
+                    QPainter painter(&direct);
+                    painter.setClipRect(clipTo, clipTo.isNull() ? Qt::NoClip : Qt::ReplaceClip);
+                    PainterDevice device(painter, direct);
+                    drawColumns(device);
+                }
+                {
+                    QPainter painter(&oneByOne);
+                    painter.setClipRect(clipTo, clipTo.isNull() ? Qt::NoClip : Qt::ReplaceClip);
+                    for (const Column& column : test.columns)
+                        painter.fillRect(
+                            QRect(column.x, column.top, 1, column.bottom - column.top + 1), colour);
+                }
+                EXPECT_TRUE(together == oneByOne)
+                    << test.name << " alpha " << colour.alpha() << " clip " << !clipTo.isNull();
+                EXPECT_TRUE(direct == oneByOne) << "direct " << test.name << " alpha "
+                                                << colour.alpha() << " clip " << !clipTo.isNull();
             }
-            {
-                QPainter painter(&oneByOne);
-                for (const Column& column : test.columns)
-                    painter.fillRect(QRect(column.x, column.top, 1, column.bottom - column.top + 1),
-                                     colour);
-            }
-            EXPECT_TRUE(together == oneByOne) << test.name << " alpha " << colour.alpha();
         }
     }
 }
@@ -310,11 +361,11 @@ TEST(SampleBlocks, EveryColumnAtEveryZoomMatchesAScanAfterEdits)
                 const PlotGeometry::ColumnSamples covered =
                     PlotGeometry::columnSamples(column, Right, view.first, view.last);
                 const int end = std::min(covered.end, Count);
-                const ValueSpan want = scanSpan(samples.data(), covered.first, end);
+                const auto [low, high] =
+                    std::minmax_element(samples.begin() + covered.first, samples.begin() + end);
                 const ValueSpan got = blocks.span(samples, covered.first, end);
-                ASSERT_EQ(got.low, want.low) << what << " view " << view.first << " col " << column;
-                ASSERT_EQ(got.high, want.high)
-                    << what << " view " << view.first << " col " << column;
+                ASSERT_EQ(got.low, *low) << what << " view " << view.first << " col " << column;
+                ASSERT_EQ(got.high, *high) << what << " view " << view.first << " col " << column;
             }
         }
     };

@@ -261,6 +261,44 @@ TEST_F(TrackRows, APartialRepaintDrawsWhatAWholeOneDrawsThere)
     }
 }
 
+// A row keeps what it drew while the view and its samples stay as they were: whatever changed
+// them since (an announced change, a recording's writes heard of through the recorded range, the
+// trigger track) shows in the next paint.
+TEST_F(TrackRows, ARowDrawnAgainShowsWhatChangedSince)
+{
+    TrackPlotWidget* movement = m_rows.rows().front()->plotWidget();
+    TrackPlotWidget* triggers = m_rows.rows().back()->plotWidget();
+    const auto render = [](TrackPlotWidget* plot) {
+        QImage image(plot->size(), QImage::Format_RGB32);
+        plot->render(&image);
+        return image;
+    };
+    const auto hasColour = [](const QImage& image, const QColor& colour) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    const int peakX = movement->pixelOf(2500, 0).x();
+    const int topY = movement->pixelOf(2500, 32767).y();
+    ASSERT_TRUE(hasColour(render(movement), PlotColours::movement()));
+    ASSERT_TRUE(hasColour(render(triggers), PlotColours::triggerChannel(0)));
+
+    std::vector<int> peak(SampleCount, 0);
+    for (int i = 2490; i < 2510; ++i)
+        peak[static_cast<std::size_t>(i)] = 32767;
+    m_test.setMovement(0, peak);
+    EXPECT_EQ(render(movement).pixelColor(peakX, topY), PlotColours::movement()) << "announced";
+    m_test.setTriggers(std::vector<unsigned char>(SampleCount, 0));
+    EXPECT_FALSE(hasColour(render(triggers), PlotColours::triggerChannel(0))) << "triggers";
+
+    m_test.storage->applyTransformation(
+        SDK::SetTrackDataTransformation(std::vector<int>(SampleCount, 0), {}), 0);
+    m_rows.setRecordedRange(2400, 2520);
+    EXPECT_NE(render(movement).pixelColor(peakX, topY), PlotColours::movement()) << "recorded";
+}
+
 // Ctrl+wheel zooms with the sample under the mouse staying under it, as far as the path's ends
 // allow; it stops at the zoom limits like the buttons.
 TEST_F(TrackRows, CtrlWheelZoomsAroundTheSampleUnderTheMouse)

@@ -34,6 +34,7 @@ Actions::Actions(bool motionOnly, QObject* parent) : QObject(parent)
         {IntegrateRivelle, tr("Integrate Rivelle"), QString(), false},
         {ExportFunscripts, tr("Export funscripts..."), QString(), false},
         {PointsTool, tr("Points"), tr("P"), true},
+        {SnapToFrames, tr("Snap to frames"), QString(), true},
     };
     for (const auto& row : table) {
         auto* action = new QAction(row.text, this);

@@ -34,6 +34,7 @@ public:
         IntegrateRivelle = 21,
         ExportFunscripts = 22,
         PointsTool = 23,
+        SnapToFrames = 24,
     };
 
     Actions(bool motionOnly, QObject* parent = nullptr);

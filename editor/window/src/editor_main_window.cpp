@@ -236,6 +236,9 @@ void EditorMainWindow::restoreSettings()
     m_lastDirectory = settings->value(EditorSettings::LastDirectory).toString();
     (*m_actions)[Actions::ShowFps]->setChecked(!motionOnly());
     (*m_actions)[Actions::NormalVideo]->setChecked(true);
+    (*m_actions)[Actions::SnapToFrames]->setChecked(
+        settings->value(EditorSettings::SnapToFrames, EditorSettings::DefaultSnapToFrames)
+            .toBool());
 }
 
 void EditorMainWindow::storeSettings() const

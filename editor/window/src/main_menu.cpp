@@ -33,6 +33,7 @@ MainMenu::MainMenu(const Actions& actions, bool motionOnly, QWidget* parent) : Q
     m_edit->addAction(actions[Actions::Deselect]);
     m_edit->addAction(actions[Actions::ZoomToSelection]);
     m_edit->addAction(actions[Actions::PointsTool]);
+    m_edit->addAction(actions[Actions::SnapToFrames]);
     m_edit->addSeparator();
     m_edit->addAction(actions[Actions::AddEffect]);
     m_edit->addAction(actions[Actions::Clear]);

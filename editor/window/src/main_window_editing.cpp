@@ -206,7 +206,7 @@ void EditorMainWindow::runHistoryStep(bool undo)
             samplesRedrawn();
             m_pointsTool->pointStepDone();
         } else {
-            m_pointsTool->pathChanged();
+            dataChanged(); // the rows keep their drawing until told the samples changed
         }
         m_rows->repaintAll();
         return;

@@ -5,6 +5,8 @@
 #include "points_tool.h"
 #include "track_rows_controller.h"
 
+#include "editor/editor_settings.h"
+#include "editor/point_editing.h"
 #include "editor/selection_controller.h"
 
 #include <QShortcut>
@@ -25,4 +27,14 @@ void EditorMainWindow::setUpPointsTool()
         m_pointsTool->setActive(on, m_selection.selection());
     });
     connect(m_rows.get(), &TrackRowsController::pointerEvent, m_pointsTool, &PointsTool::onPointer);
+    // Edit > "Snap to frames": points land on the sample nearest to a video frame, as far as the
+    // player tells the movie's frame rate (otherwise on any sample).
+    connect((*m_actions)[Actions::SnapToFrames], &QAction::toggled, this,
+            [](bool on) { EditorSettings::open()->setValue(EditorSettings::SnapToFrames, on); });
+    m_pointsTool->setSnap([this](int index) {
+        if (!(*m_actions)[Actions::SnapToFrames]->isChecked())
+            return index;
+        return PointEditing::snapToFrame(index, m_controller.storage().interval(),
+                                         m_controller.frameRateHz());
+    });
 }

@@ -102,9 +102,11 @@ std::vector<PlotHandle> PointsTool::handles(int trackId, int first, int last)
     for (auto p = from; p != to; ++p) {
         PlotHandle handle{p->index, p->value,
                           trackId == m_selectedTrack && m_selected.count(p->index), false};
-        if (trackId == m_drag.trackId && p - points.begin() == m_drag.point && m_drag.moved) {
-            handle.index = m_drag.to.index;
-            handle.value = m_drag.to.value;
+        if (trackId == m_drag.trackId && m_drag.moved &&
+            std::binary_search(m_drag.group.begin(), m_drag.group.end(),
+                               std::size_t(p - points.begin()))) {
+            handle.index += m_drag.by.index;
+            handle.value += m_drag.by.value;
             handle.dragged = true;
         }
         out.push_back(handle);
@@ -164,19 +166,18 @@ void PointsTool::onPointer(const PlotPointer& pointer, int trackId)
             return;
         const int hit = handleAt(pointer, trackId);
         if (hit < 0) {
-            const PointEdit edit = PointEditing::insert(points, {pointer.index, pointer.value});
+            const int index = std::clamp(m_snap(pointer.index), 0,
+                                         std::max(int(m_controller.sampleCount()) - 1, 0));
+            const PointEdit edit = PointEditing::insert(points, {index, pointer.value});
             push(trackId, edit);
             // The new point is selected and, while the button is held, dragged on (a second
             // step once it moves).
             const PathPoints& now = m_points->points(trackId);
-            const auto added = PointEditing::firstAtOrAfter(now, pointer.index);
-            select(trackId, {pointer.index});
+            const auto added = PointEditing::firstAtOrAfter(now, index);
+            select(trackId, {index});
             if (added != now.end())
-                m_drag = Drag{trackId,
-                              int(added - now.begin()),
-                              {pointer.index, pointer.value},
-                              *added,
-                              false};
+                m_drag =
+                    startDrag(trackId, int(added - now.begin()), {pointer.index, pointer.value});
             m_rows.repaintAll();
             return;
         }
@@ -189,23 +190,27 @@ void PointsTool::onPointer(const PlotPointer& pointer, int trackId)
             selected = {index};
         }
         select(trackId, std::move(selected));
-        m_drag =
-            Drag{trackId, hit, {pointer.index, pointer.value}, points[std::size_t(hit)], false};
+        m_drag = startDrag(trackId, hit, {pointer.index, pointer.value});
         m_rows.repaintAll();
         return;
     }
     case QEvent::MouseMove: {
         if (m_drag.trackId != trackId || m_drag.point < 0)
             return;
-        // The point moves as far as the mouse did: a handle grabbed off its centre does not
+        // The points move as far as the mouse did: a handle grabbed off its centre does not
         // jump, and a drag straight up or down keeps its time.
-        const PathPoint& from = points[std::size_t(m_drag.point)];
-        const PathPoint to{from.index + pointer.index - m_drag.grab.index,
-                           from.value + pointer.value - m_drag.grab.value};
-        const PointEdit preview = PointEditing::move(points, std::size_t(m_drag.point), to,
-                                                     int(m_controller.sampleCount()));
-        m_drag.to = preview.points[std::size_t(m_drag.point)];
-        m_drag.moved = preview.changes();
+        // The pressed point lands where the snap puts it; the others follow it.
+        const int pressed = points[std::size_t(m_drag.point)].index;
+        const int landing = m_snap(pressed + pointer.index - m_drag.grab.index);
+        m_drag.by = PointEditing::clampedOffset(
+            points, m_drag.group, {landing - pressed, pointer.value - m_drag.grab.value},
+            int(m_controller.sampleCount()));
+        // Cut short beside a point, it lands on the last place the snap takes on its way.
+        int at = pressed + m_drag.by.index;
+        while (at != pressed && m_snap(at) != at)
+            at += at > pressed ? -1 : 1;
+        m_drag.by.index = at - pressed;
+        m_drag.moved = m_drag.by != PathPoint();
         m_rows.repaintAll();
         return;
     }
@@ -215,11 +220,17 @@ void PointsTool::onPointer(const PlotPointer& pointer, int trackId)
         const Drag drag = m_drag;
         m_drag = Drag();
         if (drag.moved) {
-            const int from = points[std::size_t(drag.point)].index;
-            push(trackId, PointEditing::move(points, std::size_t(drag.point), drag.to,
-                                             int(m_controller.sampleCount())));
-            if (m_selected.erase(from)) // a Ctrl+press may have just taken it out
-                m_selected.insert(drag.to.index);
+            // The selection follows the points it holds.
+            std::set<int> selected = m_selected;
+            for (std::size_t k : drag.group)
+                selected.erase(points[k].index);
+            for (std::size_t k : drag.group) {
+                if (m_selected.count(points[k].index))
+                    selected.insert(points[k].index + drag.by.index);
+            }
+            push(trackId, PointEditing::moveTogether(points, drag.group, drag.by,
+                                                     int(m_controller.sampleCount())));
+            m_selected = std::move(selected);
         }
         m_rows.repaintAll();
         return;
@@ -227,6 +238,26 @@ void PointsTool::onPointer(const PlotPointer& pointer, int trackId)
     default:
         return;
     }
+}
+
+PointsTool::Drag PointsTool::startDrag(int trackId, int point, PathPoint grab) const
+{
+    Drag drag;
+    drag.trackId = trackId;
+    drag.point = point;
+    drag.grab = grab;
+    const PathPoints& points = m_points->points(trackId);
+    const int pressed = points[std::size_t(point)].index;
+    if (trackId == m_selectedTrack && m_selected.count(pressed)) {
+        for (int index : m_selected) { // ascending, as the points are
+            const auto at = PointEditing::firstAtOrAfter(points, index);
+            if (at != points.end() && at->index == index)
+                drag.group.push_back(std::size_t(at - points.begin()));
+        }
+    } else {
+        drag.group.push_back(std::size_t(point));
+    }
+    return drag;
 }
 
 bool PointsTool::removeSelected()

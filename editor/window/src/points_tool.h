@@ -1,7 +1,8 @@
 #pragma once
 // The Points tool of the track rows: switched on, each movement track of the selection (or of
 // the whole path) is held as points derived from its samples; a click adds a point with the
-// value under the mouse, dragging a point moves it, Delete removes the selected ones. Every
+// value under the mouse, dragging a point moves it (and the other selected points with it),
+// Delete removes the selected ones. Every
 // edit is one undoable step. A change of the path by anything else (an effect, a recording,
 // another step of the history, a load) derives the points again, as long as the tool is on.
 #include "editor/point_edit_effect.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 class EditorController;
 class TrackRowsController;
@@ -29,6 +31,9 @@ public:
                QObject* parent = nullptr);
 
     bool isActive() const { return m_active; }
+    // Where an added or dragged point lands for the sample under the mouse (video frames, when
+    // asked for); the sample itself by default.
+    void setSnap(std::function<int(int index)> snap) { m_snap = std::move(snap); }
     // On: the points of `selection` (first and last index, (0, 0) for none: the whole path).
     void setActive(bool on, QPoint selection);
     void onPointer(const PlotPointer& pointer, int trackId);
@@ -62,6 +67,7 @@ private:
     TrackRowsController& m_rows;
     std::function<bool()> m_editable;
     std::function<void()> m_changed;
+    std::function<int(int)> m_snap = [](int index) { return index; };
     std::shared_ptr<PointTracks> m_points = std::make_shared<PointTracks>();
     bool m_active = false;
     int m_rangeFirst = 0;
@@ -72,10 +78,16 @@ private:
     struct Drag
     {
         int trackId = -1; // -1: no drag
-        int point = -1;   // its place in the track's points
+        int point = -1;   // the pressed point's place in the track's points
         PathPoint grab;   // the sample and value under the mouse when it was pressed
-        PathPoint to;
+        // The places of the points that move: the selected ones when the pressed point is one
+        // of them, otherwise the pressed point alone.
+        std::vector<std::size_t> group;
+        PathPoint by; // how far they move, within the limits
         bool moved = false;
     } m_drag;
+    // A drag of the pressed point (its place in the track's points) and the selected points
+    // with it.
+    Drag startDrag(int trackId, int point, PathPoint grab) const;
     PointsDeriver m_deriver;
 };

@@ -191,8 +191,8 @@ TEST_F(WindowParts, MotionOnlyMenusOfferNewAndResizeAndNoVideo)
         EXPECT_EQ(menu.videoMenu()->isEnabled(), !motionOnly);
         EXPECT_EQ(texts(menu.editMenu()),
                   (QStringList{"Undo", "Redo", "-", "Select entire path", "Deselect",
-                               "Zoom to selection", "Points", "-", "Add effect", "Clear", "-",
-                               "Set recorder", "Recorder configuration", "Tracks"}));
+                               "Zoom to selection", "Points", "Snap to frames", "-", "Add effect",
+                               "Clear", "-", "Set recorder", "Recorder configuration", "Tracks"}));
     }
 }
 

@@ -437,6 +437,11 @@ int InternalPlayer::videoWidth()
     return m_source ? m_source->videoWidth() : 0;
 }
 
+double InternalPlayer::frameRate()
+{
+    return m_source ? m_source->frameRate() : 0;
+}
+
 int InternalPlayer::videoHeight()
 {
     return m_source ? m_source->videoHeight() : 0;

@@ -71,6 +71,8 @@ public:
     virtual bool reserved17() = 0;
     virtual std::int64_t videoDecoderRate() = 0;
     virtual std::int64_t audioDecoderRate() = 0;
+    // The loaded movie's frames per second; 0 when unknown or nothing is loaded.
+    virtual double frameRate() = 0;
 };
 
 // Makes the render mode object for a mode, or null for a mode without one.
@@ -103,6 +105,7 @@ public:
     bool reserved17() override { return false; }
     std::int64_t videoDecoderRate() override;
     std::int64_t audioDecoderRate() override;
+    double frameRate() override;
 
     InternalPlayerState state();
 

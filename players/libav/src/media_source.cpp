@@ -98,6 +98,14 @@ int MediaSource::videoWidth() const
     return m_videoCodec ? m_videoCodec->width : 0;
 }
 
+double MediaSource::frameRate() const
+{
+    if (!m_format || m_videoStream < 0)
+        return 0;
+    const AVRational rate = m_format->streams[m_videoStream]->avg_frame_rate;
+    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+}
+
 int MediaSource::videoHeight() const
 {
     return m_videoCodec ? m_videoCodec->height : 0;

@@ -31,6 +31,8 @@ public:
     int audioStream() const { return m_audioStream; }
     int videoWidth() const;
     int videoHeight() const;
+    // The video stream's average frames per second as the container tells it; 0 when unknown.
+    double frameRate() const;
     // The picture's width over its height on screen (sample aspect ratio applied), and the
     // clockwise turn (a multiple of 90 degrees) its display matrix asks for.
     double displayAspect() const;

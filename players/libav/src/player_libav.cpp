@@ -162,6 +162,10 @@ int PlayerLibAV::videoWidth()
 {
     return m_player->videoWidth();
 }
+double PlayerLibAV::frameRate()
+{
+    return m_player->frameRate();
+}
 int PlayerLibAV::videoHeight()
 {
     return m_player->videoHeight();

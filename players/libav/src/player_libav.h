@@ -35,6 +35,8 @@ public:
     bool isStopped() override;
     bool isPaused() override;
     int videoWidth() override;
+    // The loaded movie's frames per second (the "PlayerFrameRate" export); 0 when unknown.
+    double frameRate();
     int videoHeight() override;
     QWidget* videoWidget() override;
     void setRenderMode(RenderMode mode) override;

@@ -16,3 +16,9 @@ PLAYER_MODULE_EXPORT IMediaPlayer2* CreateHwVr()
 {
     return new PlayerLibAV(true, true);
 }
+
+PLAYER_MODULE_EXPORT double PlayerFrameRate(IMediaPlayer2* player)
+{
+    auto* ours = dynamic_cast<PlayerLibAV*>(player);
+    return ours ? ours->frameRate() : 0;
+}

@@ -15,3 +15,9 @@ PLAYER_MODULE_EXPORT IMediaPlayer2* Create()
     }
     return player.release();
 }
+
+PLAYER_MODULE_EXPORT double PlayerFrameRate(IMediaPlayer2* player)
+{
+    auto* ours = dynamic_cast<PlayerQtMultimedia*>(player);
+    return ours ? ours->frameRate() : 0;
+}

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMediaMetaData>
 #include <QUrl>
+#include <QVideoSurfaceFormat>
 
 #include <algorithm>
 
@@ -343,6 +344,17 @@ QSize PlayerQtMultimedia::videoSize() const
         return QSize(0, 0);
     const QSize frame = m_widget->frameSize();
     return frame.isEmpty() ? m_videoSize : frame;
+}
+
+double PlayerQtMultimedia::frameRate() const
+{
+    bool known = false;
+    const double rate = m_player->metaData(QMediaMetaData::VideoFrameRate).toDouble(&known);
+    if (known && rate > 0)
+        return rate;
+    // GStreamer's back-end leaves that tag out; the frames' format handed to our surface has it.
+    const QAbstractVideoSurface* surface = m_widget->surface();
+    return surface->isActive() ? surface->surfaceFormat().frameRate() : 0;
 }
 
 int PlayerQtMultimedia::videoWidth()

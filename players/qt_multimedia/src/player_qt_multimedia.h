@@ -42,6 +42,9 @@ public:
     bool isStopped() override;
     bool isPaused() override;
     int videoWidth() override;
+    // The loaded movie's frames per second from its metadata or its frames' format (the
+    // "PlayerFrameRate" export); 0 when the back-end does not tell it.
+    double frameRate() const;
     int videoHeight() override;
     QWidget* videoWidget() override;
     void setRenderMode(RenderMode mode) override;

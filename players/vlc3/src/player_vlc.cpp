@@ -158,6 +158,11 @@ bool PlayerVLC::isPaused()
     return isRearming() || m_pending == Pending::Pause || VlcPlayerBase::isPaused();
 }
 
+double PlayerVLC::frameRate()
+{
+    return m_vlc->fps();
+}
+
 FrameStatistics PlayerVLC::frameStatistics()
 {
     FrameStatistics statistics;

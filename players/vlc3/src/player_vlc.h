@@ -23,6 +23,9 @@ public:
     bool isStopped() override;
     bool isPaused() override;
     FrameStatistics frameStatistics() override;
+    // The movie's frames per second as libvlc tells it once it decodes (the "PlayerFrameRate"
+    // export); 0 before that.
+    double frameRate();
 
 private:
     // What the host asked for while the player was being re-armed, done once it is.

@@ -35,3 +35,9 @@ PLAYER_MODULE_EXPORT IMediaPlayer2* Create()
         return nullptr;
     return player.release();
 }
+
+PLAYER_MODULE_EXPORT double PlayerFrameRate(IMediaPlayer2* player)
+{
+    auto* ours = dynamic_cast<PlayerVLC*>(player);
+    return ours ? ours->frameRate() : 0;
+}

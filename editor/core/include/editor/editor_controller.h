@@ -36,6 +36,8 @@ public:
     struct Parts
     {
         std::unique_ptr<IMediaPlayer2> player;
+        // The player module's frame-rate query; null when it has none.
+        PlayerFrameRateFunction frameRateQuery = nullptr;
         std::unique_ptr<IRecorder> recorder;
         std::unique_ptr<SDK::IPlatformDriver> platformDriver;
         std::unique_ptr<SDK::ITrackStorage> storage;
@@ -100,6 +102,8 @@ public:
     std::int64_t length() const { return m_player->length(); }
     std::int64_t currentTime() const { return m_player->currentTime(); }
     QString videoFile() const { return m_player->videoFile(); }
+    // The movie's frames per second as the player tells it; 0 when unknown.
+    double frameRateHz() const { return reportedFrameRate(m_frameRateQuery, m_player.get()); }
     std::uint32_t sampleCount() const { return m_storage->sampleCount(); }
     std::uint32_t interval() const { return m_storage->interval(); }
     std::int64_t duration() const { return std::int64_t(sampleCount()) * interval(); }
@@ -159,6 +163,7 @@ private:
     bool importFunscripts(const QString& path);
 
     std::unique_ptr<IMediaPlayer2> m_player;
+    PlayerFrameRateFunction m_frameRateQuery;
     std::unique_ptr<IRecorder> m_recorder;
     std::unique_ptr<SDK::IPlatformDriver> m_platformDriver;
     std::unique_ptr<SDK::ITrackStorage> m_storage;

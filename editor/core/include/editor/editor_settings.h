@@ -24,6 +24,7 @@ constexpr const char* TriggersConfiguration = "TriggersConfiguration";
 constexpr const char* LastEffectType = "LastEffectType";                   // int, 0
 constexpr const char* AutosaveIntervalSeconds = "AutosaveIntervalSeconds"; // int s, 60; 0 off
 constexpr const char* RecentMotionPaths = "RecentMotionPaths"; // string list, newest first
+constexpr const char* SnapToFrames = "SnapToFrames";           // bool, false
 inline QString effectDataKey(int effectIndex)
 {
     return QStringLiteral("EffectData_%1").arg(effectIndex);
@@ -34,6 +35,7 @@ constexpr bool DefaultForwardMovementToPlatform = true;
 constexpr int DefaultMotionDurationMs = 60000;
 constexpr int DefaultVolumeLevel = 25;
 constexpr int DefaultAutosaveIntervalSeconds = 60;
+constexpr bool DefaultSnapToFrames = false;
 
 inline std::unique_ptr<QSettings> open()
 {

@@ -4,6 +4,7 @@
 // interpolate between actions. Samples before the first and after the last point are not the
 // points' business and stay as they are. An edit rewrites only the segments around the points it
 // touches (its spans); every other sample keeps its value.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,15 @@ PointEdit insert(const PathPoints& points, PathPoint point);
 // Moves points[which] to `to`: its index stays strictly between its neighbours' (it cannot pass
 // them) and within 0..sampleCount - 1, its value within +-ValueLimit.
 PointEdit move(const PathPoints& points, std::size_t which, PathPoint to, int sampleCount);
+// The offset (in samples and value) by which the points at the listed positions move together,
+// cut short so that none passes a point left where it is or leaves 0..sampleCount - 1 or
+// +-ValueLimit; (0, 0) when no listed position is a point.
+PathPoint clampedOffset(const PathPoints& points, const std::vector<std::size_t>& which,
+                        PathPoint offset, int sampleCount);
+// Moves the points at the listed positions (unknown ones are ignored) by the same offset, cut
+// short as clampedOffset() says.
+PointEdit moveTogether(const PathPoints& points, const std::vector<std::size_t>& which,
+                       PathPoint offset, int sampleCount);
 // Removes the points at the listed positions in `points` (unknown ones are ignored).
 PointEdit remove(const PathPoints& points, const std::vector<std::size_t>& which);
 

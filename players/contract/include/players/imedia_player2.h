@@ -88,11 +88,28 @@ using EventHandler = IMediaPlayer2::EventHandler;
 constexpr std::uint32_t kPlayerContractVersion = 1;
 constexpr const char* kPlayerContractVersionExport = "PlayerContractVersion";
 
+// An optional export, "PlayerFrameRate", answers what the slots above do not: the frames per
+// second of the movie loaded in `player` (made by this same module), 0 when unknown or nothing is
+// loaded. It changes no layout: a module without it (built before it, or with nothing to tell)
+// is as good as ever, and hosts take its frame rate as unknown.
+constexpr const char* kPlayerFrameRateExport = "PlayerFrameRate";
+
 // Every factory export has this signature ("Create", "CreateSw", ...): no arguments, a new player
 // or null when the module cannot work on this machine (the reason is in the log).
 extern "C" {
 typedef IMediaPlayer2* (*PlayerFactoryFunction)();
 typedef std::uint32_t (*PlayerContractVersionFunction)();
+typedef double (*PlayerFrameRateFunction)(IMediaPlayer2* player);
+}
+
+// A module's answer as a host takes it: frames per second, or 0 (unknown) without the export, a
+// player or a movie, and for an answer no movie has (not a number, 1000 or more).
+inline double reportedFrameRate(PlayerFrameRateFunction query, IMediaPlayer2* player)
+{
+    if (!query || !player)
+        return 0;
+    const double rate = query(player);
+    return rate > 0 && rate < 1000 ? rate : 0; // (false for NaN too)
 }
 
 Q_DECLARE_METATYPE(IMediaPlayer2::RenderMode)

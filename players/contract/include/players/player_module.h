@@ -5,6 +5,14 @@
 
 #include <string>
 
+// What a host takes from a module file: the factory, and the optional frame-rate query (null
+// when the module has none).
+struct PlayerModuleExports
+{
+    PlayerFactoryFunction factory = nullptr;
+    PlayerFrameRateFunction frameRate = nullptr;
+};
+
 class PlayerModule
 {
 public:
@@ -17,6 +25,12 @@ public:
     // whatever its path names now. On success the module keeps the open file.
     static PlayerFactoryFunction resolveFactory(ModuleFile& moduleFile,
                                                 const std::string& exportName, std::string& error);
+
+    // The factory as above, and the module's optional exports beside it.
+    static PlayerModuleExports resolve(const std::string& moduleFile, const std::string& exportName,
+                                       std::string& error);
+    static PlayerModuleExports resolve(ModuleFile& moduleFile, const std::string& exportName,
+                                       std::string& error);
 
     // The module file name: the module name plus the system's suffix ("Strand3_64" ->
     // "Strand3_64.so"; "Strand3_64.dll" on Windows).
