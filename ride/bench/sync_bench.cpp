@@ -9,8 +9,10 @@
 // and after a seek (its first 5 clicks, and the 30 after them, while VLC 3 still resamples). A
 // click heard without a spike is missed; a phase whose first spike is a later click's than the
 // phase's first click lost the clicks before it ("unheard": no sound, so no offset).
-// Usage: sync_bench [ROUNDS] [--player vlc|mpv]   (default 4 rounds with VLC; rounds alternate
-// two copies of the clip, so each one starts a movie with a motion path load). RIVELLE,
+// With --player sound-ffplay, sound-mpv or sound-vlc the player has no plug-in: the sound follower
+// (sound_follow) tells Rivelle where the movie is (see soundBench).
+// Usage: sync_bench [ROUNDS] [--player vlc|mpv|sound-PLAYER]   (default 4 rounds with VLC; rounds
+// alternate two copies of the clip, so each one starts a movie with a motion path load). RIVELLE,
 // VLC_PLUGIN_DIR and MPV_PLUGIN_DIR in the environment replace the programs under test (to
 // measure another build).
 #include "ride_support.h"
@@ -29,7 +31,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include <sys/wait.h>
@@ -52,6 +56,10 @@ constexpr int kFirstClickAfterSeek =
 constexpr std::size_t kSeekFirstEvents = 5;
 constexpr std::size_t kSeekLaterEvents = 30;
 constexpr int kIntervalMs = 10;
+// A sample above this belongs to a click (the clicks peak at 26000, 5200 at 20 % volume); a
+// read with one above kSoundLevel holds sound (the noise under the clicks peaks at 980).
+constexpr int kClickLevel = 4000;
+constexpr int kSoundLevel = 100;
 constexpr double kMatchWindowMs =
     250; // half the click period: a farther spike belongs to another click
 
@@ -75,14 +83,16 @@ std::string envOr(const char* name, const char* fallback)
     return value && *value ? value : fallback;
 }
 
-// Picture and a mono PCM sound track (no encoder delay to blur the clicks) in Matroska.
-bool makeClickClip(const fs::path& path)
+// Picture and a mono PCM sound track (no encoder delay to blur the clicks) in Matroska. With
+// noise, quiet white noise (peaks at -30 dBFS, well below the clicks) runs under the clicks: the
+// sound follower needs a soundtrack that does not repeat itself every half second.
+bool makeClickClip(const fs::path& path, bool withNoise = false)
 {
-    const std::string clicks = "aevalsrc='if(lt(mod(n+" +
-                               std::to_string(kClickPeriodMs * 48 - kFirstClickMs * 48) + "," +
-                               std::to_string(kClickPeriodMs * 48) +
-                               "),192),0.8*sin(2*PI*3000*t),0)':s=" + std::to_string(kSampleRate) +
-                               ":d=" + std::to_string(kClipSeconds);
+    const std::string clicks =
+        "aevalsrc='if(lt(mod(n+" + std::to_string(kClickPeriodMs * 48 - kFirstClickMs * 48) + "," +
+        std::to_string(kClickPeriodMs * 48) + "),192),0.8*sin(2*PI*3000*t),0)" +
+        (withNoise ? "+0.03*(2*random(0)-1)" : "") + "':s=" + std::to_string(kSampleRate) +
+        ":d=" + std::to_string(kClipSeconds);
     return Ride::runCommand(
                "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=" +
                std::to_string(kClipSeconds) + " -f lavfi -i " + Ride::shellQuoted(clicks) +
@@ -190,6 +200,17 @@ public:
         return found;
     }
 
+    // When the last sound that arrived before untilUs ended (us, local monotonic clock; 0 when
+    // none arrived after fromUs).
+    std::uint64_t soundEndUs(std::uint64_t fromUs, std::uint64_t untilUs) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto r = m_reads.rbegin(); r != m_reads.rend() && r->arrivedUs > fromUs; ++r)
+            if (r->sounding && r->arrivedUs < untilUs)
+                return sampleTimeUs(r->endSample - 1);
+        return 0;
+    }
+
 private:
     void run()
     {
@@ -202,10 +223,13 @@ private:
                 break;
             std::lock_guard<std::mutex> lock(m_mutex);
             for (std::size_t i = 0; i < read; ++i)
-                if (std::abs(int(buffer[i])) > 6000)
+                if (std::abs(int(buffer[i])) > kClickLevel)
                     m_loud.push_back(total + std::int64_t(i));
+            const bool sounding = std::any_of(buffer, buffer + read, [](std::int16_t v) {
+                return std::abs(int(v)) > kSoundLevel;
+            });
             total += std::int64_t(read);
-            m_reads.push_back({total, arrivedUs});
+            m_reads.push_back({total, arrivedUs, sounding});
         }
     }
 
@@ -231,10 +255,32 @@ private:
     {
         std::int64_t endSample; // samples received once this read was done
         std::uint64_t arrivedUs;
+        bool sounding;
     };
     std::vector<Read> m_reads;
     std::vector<std::int64_t> m_loud; // sample numbers above the threshold
     std::thread m_thread;
+};
+
+// The private sound server and what the bench records: the sink's monitor, the playback records
+// and the positions Rivelle sends.
+struct Recording
+{
+    explicit Recording(const fs::path& runtime) : sound(runtime) {}
+    // Why the bench cannot measure (null when it can).
+    const char* problem() const
+    {
+        if (!sound.ready())
+            return "the sound server did not come up (pulseaudio, pulseaudio-utils)";
+        if (!monitor.ok())
+            return "could not record the sink's monitor (parec)";
+        return nullptr;
+    }
+
+    SoundServer sound;
+    MonitorRecorder monitor;
+    Ride::PlaybackObserver observer;
+    Ride::PositionRecorder recorder;
 };
 
 // The middle of each spike Rivelle sent (us) and its value.
@@ -356,6 +402,351 @@ Match nearestSpike(std::uint64_t clickUs, const std::vector<std::pair<std::uint6
     return match;
 }
 
+// Matches the clicks heard in each window with the spikes sent and prints each phase's offsets.
+void printPhases(const std::vector<Window>& windows, const std::vector<std::uint64_t>& heard,
+                 const std::vector<std::pair<std::uint64_t, int>>& sent,
+                 const std::vector<std::string>& names)
+{
+    std::map<std::string, Phase> phases;
+    for (const Window& window : windows) {
+        std::size_t seen = 0;      // clicks of this window so far
+        bool firstMatched = false; // the window's first spike has been checked
+        for (const std::uint64_t clickUs : heard) {
+            if (clickUs < window.fromUs || clickUs >= window.toUs)
+                continue;
+            const Match match = nearestSpike(clickUs, sent);
+            // After a seek the old position may still sound a little: not part of the seek.
+            if (window.firstClick >= 0 && match.found && match.click < window.firstClick &&
+                !firstMatched)
+                continue;
+            if (window.splitAfter > 0 && seen >= window.splitAfter + kSeekLaterEvents)
+                break;
+            const std::string& name = window.splitAfter > 0 && seen >= window.splitAfter
+                                          ? window.laterPhase
+                                          : window.phase;
+            Phase& phase = phases[name];
+            if (match.found && window.firstClick >= 0 && !firstMatched) {
+                firstMatched = true;
+                phase.unheard += std::max(0, match.click - window.firstClick - int(seen));
+            }
+            ++seen;
+            if (match.found)
+                phase.offsetsMs.push_back(match.offsetMs);
+            else
+                ++phase.missed;
+        }
+    }
+
+    std::printf("\nclicks heard %zu, spikes sent %zu; offset = motion - sound (positive: the seat "
+                "is behind)\n",
+                heard.size(), sent.size());
+    std::printf("  %-16s %7s %9s %9s %12s %7s %8s\n", "phase", "events", "median", "p95",
+                "p95 |offset|", "missed", "unheard");
+    for (const std::string& name : names) {
+        const Phase& phase = phases[name];
+        std::vector<double> absolute(phase.offsetsMs.size());
+        std::transform(phase.offsetsMs.begin(), phase.offsetsMs.end(), absolute.begin(),
+                       [](double o) { return std::fabs(o); });
+        std::printf("  %-16s %7zu %+8.1f %+8.1f %10.1f ms %7d %8d\n", name.c_str(),
+                    phase.offsetsMs.size() + std::size_t(phase.missed),
+                    percentile(phase.offsetsMs, 0.5), percentile(phase.offsetsMs, 0.95),
+                    percentile(absolute, 0.95), phase.missed, phase.unheard);
+    }
+}
+
+// The sound follower with a real player that has nothing of ours in it: sound_follow listens to
+// the null sink's monitor and publishes the playback record Rivelle follows. ffplay has no remote
+// control: it is started per round and killed, so it covers the start, steady play and the volume
+// only; mpv (JSON IPC) and VLC (its "oldrc" interface, without the Rivelle interface or plug-in
+// folder) pause, resume and seek too. The volume is the player's sink input's in the sound
+// server, so it is the same for every player.
+struct SoundFigures
+{
+    std::vector<double> startLockMs, resumeLockMs, seekLockMs, pauseSeenMs, pauseAskedMs;
+    int volumeDrops = 0;  // records other than playing while the volume was down
+    int stateDrops = 0;   // ... or in steady play
+    int wrongPlaying = 0; // playing records before the lock (somewhere else: the sound before)
+    double cpuSeconds = 0, lockedSeconds = 0;
+};
+
+double cpuSecondsOf(int pid)
+{
+    const std::string stat = Ride::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string::npos)
+        return 0;
+    // After the name: state, then fields 4..; utime and stime are fields 14 and 15.
+    std::istringstream fields(stat.substr(name + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::atof(field.c_str());
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+bool setSinkInputVolume(const std::string& factor)
+{
+    return Ride::runCommand("for i in $(pactl list short sink-inputs | cut -f1); do pactl "
+                            "set-sink-input-volume \"$i\" " +
+                            factor + " || exit 1; done") == 0;
+}
+
+void printMs(const char* what, const std::vector<double>& values, const char* goal)
+{
+    if (values.empty()) {
+        std::printf("  %-28s %s\n", what, "not measured");
+        return;
+    }
+    std::printf("  %-28s median %6.0f ms, max %6.0f ms (%zu)   goal %s\n", what,
+                percentile(values, 0.5), *std::max_element(values.begin(), values.end()),
+                values.size(), goal);
+}
+
+int soundBench(const std::string& playerName, int rounds)
+{
+    const bool ffplay = playerName == "ffplay";
+    const std::string rivelle = envOr("RIVELLE", RIVELLE_PATH);
+    const std::string follow = envOr("SOUND_FOLLOW", SOUND_FOLLOW_PATH);
+    std::printf("player: %s with no plug-in, followed by sound\nRivelle: %s\nsound_follow: %s\n",
+                playerName.c_str(), rivelle.c_str(), follow.c_str());
+    Ride::Sandbox sandbox(rivelle, VLC_PLUGIN_DIR);
+    if (!sandbox.ok())
+        return fail("no temporary folder");
+    unsetenv("VLC_PLUGIN_PATH"); // VLC loads no module of ours
+    const fs::path clip = sandbox.mediaFolder() / "clicks-noise.mkv";
+    if (!makeClickClip(clip, true) || !makeSpikePath(fs::path(clip).replace_extension("sph")))
+        return fail("could not make the clip and its motion path");
+    sandbox.shareMedia();
+    const fs::path followCopy = sandbox.root() / "install" / "sound_follow";
+    fs::copy_file(follow, followCopy, fs::copy_options::overwrite_existing);
+    fs::permissions(followCopy, fs::perms::all);
+
+    Recording recording(sandbox.root() / "runtime");
+    if (const char* problem = recording.problem())
+        return fail(problem);
+    MonitorRecorder& monitor = recording.monitor;
+    Ride::PlaybackObserver& observer = recording.observer;
+    // Rivelle is one per machine: one still ending (the last bench's) refuses this one at first.
+    std::unique_ptr<TestSupport::PeerProcess> rivelleProcess;
+    const auto refusals = [&] {
+        const std::string log = Ride::readFile(sandbox.rivelleLog());
+        int found = 0;
+        for (std::size_t at = log.find("cannot continue"); at != std::string::npos;
+             at = log.find("cannot continue", at + 1))
+            ++found;
+        return found;
+    };
+    bool up = false;
+    for (int attempt = 0; attempt < 5 && !up; ++attempt) {
+        rivelleProcess = std::make_unique<TestSupport::PeerProcess>(
+            VLC_RUNNER,
+            std::vector<std::string>{(sandbox.root() / "install" / "Rivelle").string()});
+        for (int waitedMs = 0; waitedMs < 30000 && !up && refusals() <= attempt; waitedMs += 50) {
+            up = Ride::readFile(sandbox.rivelleLog()).find("Rivelle exec") != std::string::npos;
+            std::this_thread::sleep_for(50ms);
+        }
+        if (!up)
+            std::this_thread::sleep_for(2s);
+    }
+    if (!up) {
+        std::fprintf(stderr, "%s\n", Ride::readFile(sandbox.rivelleLog()).c_str());
+        return fail("Rivelle did not come up");
+    }
+    TestSupport::PeerProcess follower(
+        VLC_RUNNER, {followCopy.string(), clip.string(), "--sound-source", "bench.monitor"});
+    const int followerPid = int(follower.pid());
+    for (std::string line = follower.readLine(60000); line != "Listening";
+         line = follower.readLine(60000))
+        if (line.empty())
+            return fail("sound_follow did not start listening");
+
+    const fs::path socket = sandbox.root() / "rc.sock";
+    std::unique_ptr<TestSupport::PeerProcess> playerProcess;
+    std::unique_ptr<Ride::RemoteControl> control;
+    Player player{};
+    if (playerName == "mpv") {
+        player = mpvPlayer();
+        playerProcess = std::make_unique<TestSupport::PeerProcess>(
+            VLC_RUNNER, Ride::headlessMpvArguments(socket, {}, "pulse"));
+    } else if (playerName == "vlc") {
+        player = vlcPlayer();
+        std::vector<std::string> arguments = Ride::headlessVlcArguments(socket, false);
+        std::replace(arguments.begin(), arguments.end(), std::string("--aout=dummy"),
+                     std::string("--aout=pulse"));
+        playerProcess = std::make_unique<TestSupport::PeerProcess>(VLC_RUNNER, arguments);
+    }
+    if (playerProcess) {
+        control = std::make_unique<Ride::RemoteControl>(socket);
+        if (!control->connected())
+            return fail("the player's remote control did not come up");
+    }
+    const auto start = [&] {
+        if (ffplay)
+            playerProcess = std::make_unique<TestSupport::PeerProcess>(
+                VLC_RUNNER, std::vector<std::string>{"ffplay", "-nodisp", "-autoexit", "-nostats",
+                                                     "-loglevel", "error", clip.string()});
+        else
+            for (const std::string& line : player.open(clip))
+                control->send(line);
+    };
+    const auto stop = [&] {
+        if (ffplay)
+            playerProcess.reset();
+        else
+            control->send(player.stop);
+    };
+
+    // The follower's first record after afterUs that satisfies the predicate (given the record
+    // and when the bench saw it), when the bench saw it (us).
+    const auto waitFor = [&](std::uint64_t afterUs, auto predicate,
+                             std::chrono::milliseconds timeout = 10s) -> std::uint64_t {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        do {
+            for (const auto& seen : observer.records())
+                if (int(seen.record.processId) == followerPid && seen.localUs > afterUs &&
+                    predicate(seen.record, seen.localUs))
+                    return seen.localUs;
+            std::this_thread::sleep_for(5ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return 0;
+    };
+    // The follower's records from fromUs to toUs in the given state (playing) or not in it.
+    const auto count = [&](std::uint64_t fromUs, std::uint64_t toUs, bool playingOnes) {
+        int found = 0;
+        for (const auto& seen : observer.records())
+            if (int(seen.record.processId) == followerPid && seen.localUs > fromUs &&
+                seen.localUs < toUs && (seen.record.state == PlayerPlaying) == playingOnes)
+                ++found;
+        return found;
+    };
+    const auto drops = [&](std::uint64_t fromUs, std::uint64_t toUs) {
+        return count(fromUs, toUs, false);
+    };
+    const auto us = [](std::uint64_t fromUs, std::uint64_t toUs) {
+        return (double(toUs) - double(fromUs)) / 1000.0;
+    };
+    // A lock counts when it is where the movie is: at most the time since the player was asked
+    // to play from startMs on, and at most a second less (the player's own start). A lock on
+    // the sound from before a seek, a pause or a stop is not one.
+    const auto lockedFrom = [&](double startMs, std::uint64_t askedUs) {
+        return [=](const MediaData& r, std::uint64_t seenUs) {
+            const double expectedMs = startMs + us(askedUs, seenUs);
+            const double timeMs = double(r.time) / 1000.0;
+            return r.state == PlayerPlaying && timeMs <= expectedMs + 50 &&
+                   timeMs >= expectedMs - 1000;
+        };
+    };
+
+    // The first sound of a fresh server starts late and drops its first second or so.
+    start();
+    std::this_thread::sleep_for(2500ms);
+    stop();
+    std::this_thread::sleep_for(1500ms);
+
+    SoundFigures figures;
+    std::vector<Window> windows;
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("round %d of %d...\n", round + 1, rounds);
+        std::fflush(stdout);
+        const std::uint64_t beginUs = Ostra::now(true);
+        start();
+        const std::uint64_t lockUs = waitFor(beginUs, lockedFrom(0, beginUs));
+        if (!lockUs)
+            return fail("the follower did not lock after the start");
+        figures.startLockMs.push_back(us(beginUs, lockUs));
+        figures.wrongPlaying += count(beginUs, lockUs, true);
+        const double cpuBefore = cpuSecondsOf(followerPid);
+        std::this_thread::sleep_for(5000ms);
+        const std::uint64_t volumeUs = Ostra::now(true);
+        if (!setSinkInputVolume("0.2"))
+            return fail("could not turn the player's volume down (pactl)");
+        std::this_thread::sleep_for(3000ms);
+        setSinkInputVolume("1.0");
+        const std::uint64_t volumeEndUs = Ostra::now(true);
+        figures.cpuSeconds += cpuSecondsOf(followerPid) - cpuBefore;
+        figures.lockedSeconds += us(lockUs, volumeEndUs) / 1000.0;
+        figures.volumeDrops += drops(volumeUs, volumeEndUs + 500000);
+        figures.stateDrops += drops(lockUs, volumeUs);
+        windows.push_back({"start", lockUs, lockUs + 2500000});
+        windows.push_back({"steady", lockUs + 2500000, volumeUs});
+        windows.push_back({"volume 20 %", volumeUs, volumeEndUs});
+        if (ffplay) {
+            stop();
+            std::this_thread::sleep_for(1500ms);
+            continue;
+        }
+        std::this_thread::sleep_for(1500ms);
+        const std::uint64_t pauseAskedUs = Ostra::now(true);
+        windows.push_back({"steady", volumeEndUs, pauseAskedUs});
+        control->send(player.pause);
+        // Where the follower says it stopped: the lock after the resume is to go on from there
+        // (the clicks after it check the place).
+        double pausedAtMs = 0;
+        const std::uint64_t pausedUs =
+            waitFor(pauseAskedUs, [&](const MediaData& r, std::uint64_t) {
+                pausedAtMs = double(r.time) / 1000.0;
+                return r.state == PlayerPaused;
+            });
+        if (!pausedUs)
+            return fail("the follower did not see the pause");
+        figures.pauseAskedMs.push_back(us(pauseAskedUs, pausedUs));
+        if (const std::uint64_t soundEndUs = monitor.soundEndUs(pauseAskedUs, pausedUs))
+            figures.pauseSeenMs.push_back(us(soundEndUs, pausedUs));
+        std::this_thread::sleep_for(1500ms);
+        const std::uint64_t resumeAskedUs = Ostra::now(true);
+        control->send(player.resume);
+        const std::uint64_t resumedUs =
+            waitFor(resumeAskedUs, lockedFrom(pausedAtMs, resumeAskedUs));
+        if (!resumedUs)
+            return fail("the follower did not lock after the pause");
+        figures.resumeLockMs.push_back(us(resumeAskedUs, resumedUs));
+        figures.wrongPlaying += count(resumeAskedUs, resumedUs, true);
+        std::this_thread::sleep_for(3000ms);
+        const std::uint64_t seekAskedUs = Ostra::now(true);
+        windows.push_back({"after pause", resumedUs, resumedUs + 1600000});
+        windows.push_back({"steady", resumedUs + 1600000, seekAskedUs});
+        figures.stateDrops += drops(resumedUs, seekAskedUs);
+        control->send(player.seekTo12s);
+        const std::uint64_t soughtUs =
+            waitFor(seekAskedUs, lockedFrom(kSeekToS * 1000, seekAskedUs));
+        if (!soughtUs)
+            return fail("the follower did not lock after the seek");
+        figures.seekLockMs.push_back(us(seekAskedUs, soughtUs));
+        std::this_thread::sleep_for(8000ms);
+        const std::uint64_t stopAskedUs = Ostra::now(true);
+        windows.push_back({"after seek", soughtUs, stopAskedUs});
+        figures.stateDrops += drops(soughtUs, stopAskedUs);
+        stop();
+        std::this_thread::sleep_for(1500ms);
+    }
+    if (control)
+        control->send(player.quit);
+    playerProcess.reset();
+    std::this_thread::sleep_for(500ms);
+
+    printPhases(windows, monitor.clicks(), spikes(recording.recorder.records()),
+                {"start", "steady", "volume 20 %", "after pause", "after seek"});
+    std::printf("\nfollower (%s; times from the request to the record):\n", playerName.c_str());
+    printMs("lock after the start", figures.startLockMs, "<= 3000 ms");
+    printMs("lock after a resume", figures.resumeLockMs, "<= 3000 ms");
+    printMs("lock after a seek to 12 s", figures.seekLockMs, "<= 3000 ms");
+    printMs("pause seen, from sound end", figures.pauseSeenMs, "<= 500 ms");
+    printMs("pause seen, from request", figures.pauseAskedMs, "-");
+    std::printf("  %-28s %d (steady), %d (volume 20 %%)   goal 0\n", "records not playing",
+                figures.stateDrops, figures.volumeDrops);
+    std::printf("  %-28s %d (after a start or resume, before the lock)\n",
+                "playing records elsewhere", figures.wrongPlaying);
+    std::printf("  %-28s %.1f %% of a core   goal <= 10 %%\n", "CPU while locked",
+                figures.lockedSeconds > 0 ? 100.0 * figures.cpuSeconds / figures.lockedSeconds
+                                          : 0.0);
+    follower.kill(SIGTERM);
+    follower.wait();
+    rivelleProcess->kill(SIGTERM);
+    rivelleProcess->wait();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -368,8 +759,15 @@ int main(int argc, char** argv)
         else
             rounds = std::atoi(argv[i]);
     }
+    if (playerName.rfind("sound-", 0) == 0) {
+        const std::string soundPlayer = playerName.substr(6);
+        if (rounds >= 1 &&
+            (soundPlayer == "ffplay" || soundPlayer == "mpv" || soundPlayer == "vlc"))
+            return soundBench(soundPlayer, rounds);
+    }
     if (rounds < 1 || (playerName != "vlc" && playerName != "mpv"))
-        return fail("usage: sync_bench [ROUNDS >= 1] [--player vlc|mpv]");
+        return fail(
+            "usage: sync_bench [ROUNDS >= 1] [--player vlc|mpv|sound-ffplay|sound-mpv|sound-vlc]");
     const Player player = playerName == "mpv" ? mpvPlayer() : vlcPlayer();
     const std::string rivelle = envOr("RIVELLE", RIVELLE_PATH);
     std::printf("player: %s\nRivelle: %s\nplug-in folder: %s\n", player.name.c_str(),
@@ -385,14 +783,12 @@ int main(int argc, char** argv)
     }
     sandbox.shareMedia();
 
-    SoundServer sound(sandbox.root() / "runtime");
-    if (!sound.ready())
-        return fail("the sound server did not come up (pulseaudio, pulseaudio-utils)");
-    MonitorRecorder monitor;
-    if (!monitor.ok())
-        return fail("could not record the sink's monitor (parec)");
-    Ride::PlaybackObserver observer;
-    Ride::PositionRecorder recorder;
+    Recording recording(sandbox.root() / "runtime");
+    if (const char* problem = recording.problem())
+        return fail(problem);
+    MonitorRecorder& monitor = recording.monitor;
+    Ride::PlaybackObserver& observer = recording.observer;
+    Ride::PositionRecorder& recorder = recording.recorder;
     TestSupport::PeerProcess playerProcess(
         VLC_RUNNER, player.arguments(sandbox.root() / "rc.sock", sandbox.root() / "plugins"));
     const std::uint32_t playerPid = std::uint32_t(playerProcess.pid());
@@ -526,52 +922,7 @@ int main(int argc, char** argv)
             std::printf("spike %d at %+.1f ms\n", spike.second,
                         (double(spike.first) - double(windows[0].fromUs)) / 1000.0);
     }
-    const auto sent = spikes(recorder.records());
-    std::map<std::string, Phase> phases;
-    for (const Window& window : windows) {
-        std::size_t seen = 0;      // clicks of this window so far
-        bool firstMatched = false; // the window's first spike has been checked
-        for (const std::uint64_t clickUs : heard) {
-            if (clickUs < window.fromUs || clickUs >= window.toUs)
-                continue;
-            const Match match = nearestSpike(clickUs, sent);
-            // After a seek the old position may still sound a little: not part of the seek.
-            if (window.firstClick >= 0 && match.found && match.click < window.firstClick &&
-                !firstMatched)
-                continue;
-            if (window.splitAfter > 0 && seen >= window.splitAfter + kSeekLaterEvents)
-                break;
-            const std::string& name = window.splitAfter > 0 && seen >= window.splitAfter
-                                          ? window.laterPhase
-                                          : window.phase;
-            Phase& phase = phases[name];
-            if (match.found && window.firstClick >= 0 && !firstMatched) {
-                firstMatched = true;
-                phase.unheard += std::max(0, match.click - window.firstClick - int(seen));
-            }
-            ++seen;
-            if (match.found)
-                phase.offsetsMs.push_back(match.offsetMs);
-            else
-                ++phase.missed;
-        }
-    }
-
-    std::printf("\nclicks heard %zu, spikes sent %zu; offset = motion - sound (positive: the seat "
-                "is behind)\n",
-                heard.size(), sent.size());
-    std::printf("  %-16s %7s %9s %9s %12s %7s %8s\n", "phase", "events", "median", "p95",
-                "p95 |offset|", "missed", "unheard");
-    for (const char* name :
-         {"start", "steady", "after pause", "after seek 1-5", "after seek 6-35"}) {
-        const Phase& phase = phases[name];
-        std::vector<double> absolute(phase.offsetsMs.size());
-        std::transform(phase.offsetsMs.begin(), phase.offsetsMs.end(), absolute.begin(),
-                       [](double o) { return std::fabs(o); });
-        std::printf("  %-16s %7zu %+8.1f %+8.1f %10.1f ms %7d %8d\n", name,
-                    phase.offsetsMs.size() + std::size_t(phase.missed),
-                    percentile(phase.offsetsMs, 0.5), percentile(phase.offsetsMs, 0.95),
-                    percentile(absolute, 0.95), phase.missed, phase.unheard);
-    }
+    printPhases(windows, heard, spikes(recorder.records()),
+                {"start", "steady", "after pause", "after seek 1-5", "after seek 6-35"});
     return heard.empty() ? 1 : 0;
 }
