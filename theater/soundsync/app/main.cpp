@@ -159,7 +159,9 @@ int main(int argc, char** argv)
         heard.insert(heard.end(), samples.begin(), samples.end());
         while (heard.size() > HeardSamples)
             heard.pop_front();
-        if (++blocks % BlocksPerCheck != 0 || settled < SettledBlocks)
+        // A silence just long enough for a pause is checked at once, not at the next check.
+        const bool pauseDue = silentTailMs == TrackerSettings{}.pauseAfterMs;
+        if ((++blocks % BlocksPerCheck != 0 && !pauseDue) || settled < SettledBlocks)
             continue;
 
         // Silence before the sound (the player has only just started) is left out, so the
