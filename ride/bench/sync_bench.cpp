@@ -527,7 +527,8 @@ int soundBench(const std::string& playerName, int rounds)
         return fail(problem);
     MonitorRecorder& monitor = recording.monitor;
     Ride::PlaybackObserver& observer = recording.observer;
-    // Rivelle is one per machine: one still ending (the last bench's) refuses this one at first.
+    // Rivelle is one per machine: one still running or ending (the last bench's, a test's) refuses
+    // this one: try again for a minute.
     std::unique_ptr<TestSupport::PeerProcess> rivelleProcess;
     const auto refusals = [&] {
         const std::string log = Ride::readFile(sandbox.rivelleLog());
@@ -538,7 +539,7 @@ int soundBench(const std::string& playerName, int rounds)
         return found;
     };
     bool up = false;
-    for (int attempt = 0; attempt < 5 && !up; ++attempt) {
+    for (int attempt = 0; attempt < 20 && !up; ++attempt) {
         rivelleProcess = std::make_unique<TestSupport::PeerProcess>(
             VLC_RUNNER,
             std::vector<std::string>{(sandbox.root() / "install" / "Rivelle").string()});
@@ -547,7 +548,7 @@ int soundBench(const std::string& playerName, int rounds)
             std::this_thread::sleep_for(50ms);
         }
         if (!up)
-            std::this_thread::sleep_for(2s);
+            std::this_thread::sleep_for(3s);
     }
     if (!up) {
         std::fprintf(stderr, "%s\n", Ride::readFile(sandbox.rivelleLog()).c_str());
