@@ -56,9 +56,10 @@ constexpr int kFirstClickAfterSeek =
 constexpr std::size_t kSeekFirstEvents = 5;
 constexpr std::size_t kSeekLaterEvents = 30;
 constexpr int kIntervalMs = 10;
-// A sample above this belongs to a click (the clicks peak at 26000, 5200 at 20 % volume); a
-// read with one above kSoundLevel holds sound (the noise under the clicks peaks at 980).
-constexpr int kClickLevel = 4000;
+// A sample above this belongs to a click (the clicks peak at 26000, 5200 at 20 % volume, and
+// other sound played over them at 3600, 4600 with the noise under the clicks); a read with one
+// above kSoundLevel holds sound (the noise under the clicks peaks at 980).
+constexpr int kClickLevel = 4800;
 constexpr int kSoundLevel = 100;
 constexpr double kMatchWindowMs =
     250; // half the click period: a farther spike belongs to another click
@@ -466,6 +467,9 @@ struct SoundFigures
     int volumeDrops = 0;  // records other than playing while the volume was down
     int stateDrops = 0;   // ... or in steady play
     int wrongPlaying = 0; // playing records before the lock (somewhere else: the sound before)
+    int falseLocks = 0;   // playing records while other sound played
+    int othersHeard = 0;  // other sounds that played (5 s at least)
+    int overDrops = 0;    // records not playing while other sound played over the movie
     double cpuSeconds = 0, lockedSeconds = 0;
 };
 
@@ -517,6 +521,25 @@ int soundBench(const std::string& playerName, int rounds)
     const fs::path clip = sandbox.mediaFolder() / "clicks-noise.mkv";
     if (!makeClickClip(clip, true) || !makeSpikePath(fs::path(clip).replace_extension("sph")))
         return fail("could not make the clip and its motion path");
+    // Sound that is not the movie's, played while the player is stopped: it must give no
+    // position. Another sound (pink noise), and the movie's clicks without the noise under them
+    // (another film that shares one sound effect). And other sound over the movie, 6 dB below
+    // it (pink noise of -31.5 dBFS against the clip's -25.4 dBFS, the clicks included; 3.5 dB
+    // above the noise under the clicks): the place must hold.
+    const fs::path others[] = {sandbox.mediaFolder() / "other-pink.wav",
+                               sandbox.mediaFolder() / "other-clicks.mkv",
+                               sandbox.mediaFolder() / "over-pink.wav"};
+    // Its peaks are clipped so that only the clicks count as clicks.
+    const auto pinkNoise = [](const fs::path& path, int seed, double amplitude, int seconds) {
+        return Ride::runCommand("ffmpeg -loglevel error -y -f lavfi -i anoisesrc=color=pink:seed=" +
+                                std::to_string(seed) + ":amplitude=" + std::to_string(amplitude) +
+                                ":duration=" + std::to_string(seconds) + " -af " +
+                                Ride::shellQuoted("aeval=clip(val(0)\\,-0.11\\,0.11)") + " " +
+                                Ride::shellQuoted(path.string())) == 0;
+    };
+    if (!pinkNoise(others[0], 7, 0.3, 6) || !makeClickClip(others[1]) ||
+        !pinkNoise(others[2], 9, 0.14, 3))
+        return fail("could not make the other sounds");
     sandbox.shareMedia();
     const fs::path followCopy = sandbox.root() / "install" / "sound_follow";
     fs::copy_file(follow, followCopy, fs::copy_options::overwrite_existing);
@@ -645,6 +668,12 @@ int soundBench(const std::string& playerName, int rounds)
     stop();
     std::this_thread::sleep_for(1500ms);
 
+    // Plays one of the other sounds beside whatever plays (at most 6 s), and waits for its end.
+    const auto playOther = [](const fs::path& other) {
+        Ride::runCommand("timeout 6 ffplay -nodisp -autoexit -nostats -loglevel error " +
+                         Ride::shellQuoted(other.string()));
+    };
+
     SoundFigures figures;
     std::vector<Window> windows;
     for (int round = 0; round < rounds; ++round) {
@@ -672,6 +701,11 @@ int soundBench(const std::string& playerName, int rounds)
         windows.push_back({"start", lockUs, lockUs + 2500000});
         windows.push_back({"steady", lockUs + 2500000, volumeUs});
         windows.push_back({"volume 20 %", volumeUs, volumeEndUs});
+        const std::uint64_t overUs = Ostra::now(true);
+        playOther(others[2]);
+        const std::uint64_t overEndUs = Ostra::now(true);
+        figures.overDrops += drops(overUs, overEndUs + 500000);
+        windows.push_back({"other at -6 dB", overUs, overEndUs});
         if (ffplay) {
             stop();
             std::this_thread::sleep_for(1500ms);
@@ -679,7 +713,7 @@ int soundBench(const std::string& playerName, int rounds)
         }
         std::this_thread::sleep_for(1500ms);
         const std::uint64_t pauseAskedUs = Ostra::now(true);
-        windows.push_back({"steady", volumeEndUs, pauseAskedUs});
+        windows.push_back({"steady", overEndUs, pauseAskedUs});
         control->send(player.pause);
         // Where the follower says it stopped: the lock after the resume is to go on from there
         // (the clicks after it check the place).
@@ -721,23 +755,32 @@ int soundBench(const std::string& playerName, int rounds)
         stop();
         std::this_thread::sleep_for(1500ms);
     }
+    for (const fs::path& other : {others[0], others[1]}) {
+        const std::uint64_t fromUs = Ostra::now(true);
+        playOther(other);
+        std::this_thread::sleep_for(1000ms);
+        figures.falseLocks += count(fromUs, Ostra::now(true), true);
+        figures.othersHeard += monitor.soundEndUs(fromUs, Ostra::now(true)) > fromUs + 5000000;
+    }
     if (control)
         control->send(player.quit);
     playerProcess.reset();
     std::this_thread::sleep_for(500ms);
 
     printPhases(windows, monitor.clicks(), spikes(recording.recorder.records()),
-                {"start", "steady", "volume 20 %", "after pause", "after seek"});
+                {"start", "steady", "volume 20 %", "other at -6 dB", "after pause", "after seek"});
     std::printf("\nfollower (%s; times from the request to the record):\n", playerName.c_str());
     printMs("lock after the start", figures.startLockMs, "<= 3000 ms");
     printMs("lock after a resume", figures.resumeLockMs, "<= 3000 ms");
     printMs("lock after a seek to 12 s", figures.seekLockMs, "<= 3000 ms");
     printMs("pause seen, from sound end", figures.pauseSeenMs, "<= 500 ms");
     printMs("pause seen, from request", figures.pauseAskedMs, "-");
-    std::printf("  %-28s %d (steady), %d (volume 20 %%)   goal 0\n", "records not playing",
-                figures.stateDrops, figures.volumeDrops);
+    std::printf("  %-28s %d (steady), %d (volume 20 %%), %d (other sound at -6 dB)   goal 0\n",
+                "records not playing", figures.stateDrops, figures.volumeDrops, figures.overDrops);
     std::printf("  %-28s %d (after a start or resume, before the lock)\n",
                 "playing records elsewhere", figures.wrongPlaying);
+    std::printf("  %-28s %d (pink noise, the clicks alone: 6 s each, %d of 2 heard)   goal 0\n",
+                "playing on other sound", figures.falseLocks, figures.othersHeard);
     std::printf("  %-28s %.1f %% of a core   goal <= 10 %%\n", "CPU while locked",
                 figures.lockedSeconds > 0 ? 100.0 * figures.cpuSeconds / figures.lockedSeconds
                                           : 0.0);
