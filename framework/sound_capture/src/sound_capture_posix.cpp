@@ -2,8 +2,14 @@
 // API: one record stream of mono float, read in blocks on the caller's thread.
 #include "ostra/sound_capture.h"
 
+#include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/mainloop.h>
 #include <pulse/simple.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace Ostra {
 
@@ -13,6 +19,9 @@ namespace {
 constexpr const char* DefaultMonitor = "@DEFAULT_MONITOR@";
 // Blocks of 10 ms from the server: small enough that the latency figure stays fresh.
 constexpr int FragmentMs = 10;
+// How long the server may take to list its sources.
+constexpr std::chrono::seconds ListTimeout{5};
+constexpr int PollTimeoutUs = 100000;
 
 std::string pulseError(const char* what, int code)
 {
@@ -51,7 +60,57 @@ private:
     std::string m_error;
 };
 
+struct SourceListing
+{
+    std::vector<std::string> names;
+    bool done = false;
+};
+
+void addSource(pa_context*, const pa_source_info* info, int last, void* listing)
+{
+    auto& to = *static_cast<SourceListing*>(listing);
+    if (last)
+        to.done = true;
+    else if (info && info->name)
+        to.names.push_back(info->name);
+}
+
 } // namespace
+
+std::vector<std::string> soundSources(std::string& error)
+{
+    SourceListing listing;
+    pa_mainloop* loop = pa_mainloop_new();
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Rivelle");
+    pa_operation* operation = nullptr;
+    error = "the sound server did not list its sources in time";
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+        error = pulseError("cannot reach the sound server", pa_context_errno(context));
+    } else {
+        const auto deadline = std::chrono::steady_clock::now() + ListTimeout;
+        while (!listing.done && std::chrono::steady_clock::now() < deadline) {
+            const pa_context_state_t state = pa_context_get_state(context);
+            if (!PA_CONTEXT_IS_GOOD(state)) {
+                error = pulseError("cannot reach the sound server", pa_context_errno(context));
+                break;
+            }
+            if (state == PA_CONTEXT_READY && !operation)
+                operation = pa_context_get_source_info_list(context, addSource, &listing);
+            if (pa_mainloop_prepare(loop, PollTimeoutUs) < 0 || pa_mainloop_poll(loop) < 0 ||
+                pa_mainloop_dispatch(loop) < 0)
+                break;
+        }
+    }
+    if (operation)
+        pa_operation_unref(operation);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    pa_mainloop_free(loop);
+    if (!listing.done)
+        return {};
+    error.clear();
+    return listing.names;
+}
 
 std::unique_ptr<SoundCapture> openSoundCapture(const std::string& sourceName, int sampleRate,
                                                std::string& error)
@@ -68,6 +127,21 @@ std::unique_ptr<SoundCapture> openSoundCapture(const std::string& sourceName, in
     buffer.maxlength = std::uint32_t(-1);
     buffer.fragsize = std::uint32_t(sampleRate / (1000 / FragmentMs)) * sizeof(float);
     const std::string source = sourceName.empty() ? DefaultMonitor : sourceName;
+    // A name the server does not have would otherwise only say "No such entity". Names in @
+    // (@DEFAULT_MONITOR@, @DEFAULT_SOURCE@) are the server's own and not in its list.
+    if (source.front() != '@') {
+        const std::vector<std::string> sources = soundSources(error);
+        if (!error.empty())
+            return nullptr;
+        if (std::find(sources.begin(), sources.end(), source) == sources.end()) {
+            error = "there is no sound source \"" + source + "\"; the sound server has: ";
+            for (std::size_t i = 0; i < sources.size(); ++i)
+                error += (i ? ", " : "") + sources[i];
+            if (sources.empty())
+                error += "none";
+            return nullptr;
+        }
+    }
     int code = 0;
     pa_simple* stream = pa_simple_new(nullptr, "Rivelle", PA_STREAM_RECORD, source.c_str(),
                                       "Sound follower", &spec, nullptr, &buffer, &code);

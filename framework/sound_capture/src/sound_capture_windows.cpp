@@ -4,9 +4,20 @@
 
 namespace Ostra {
 
+namespace {
+constexpr const char* NotAvailable =
+    "Recording the sound that plays is not available on this system";
+}
+
+std::vector<std::string> soundSources(std::string& error)
+{
+    error = NotAvailable;
+    return {};
+}
+
 std::unique_ptr<SoundCapture> openSoundCapture(const std::string&, int, std::string& error)
 {
-    error = "Recording the sound that plays is not available on this system";
+    error = NotAvailable;
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <spawn.h>
@@ -73,12 +74,26 @@ TEST(SoundCapture, ASourceOrRateThatCannotBeRecordedIsRefusedWithTheReason)
         int rate;
         const char* says;
     };
-    for (const Case& c : {Case{"no_such_source", Rate, "cannot record from no_such_source"},
+    // An unknown name is told apart from a server that refuses, and the names there are listed.
+    for (const Case& c : {Case{"no_such_source", Rate,
+                               "there is no sound source \"no_such_source\"; the sound server "
+                               "has: arvenko_null.monitor"},
                           Case{"", 0, "a sample rate of 0 Hz cannot be recorded"},
                           Case{"", -8000, "a sample rate of -8000 Hz cannot be recorded"}}) {
         SCOPED_TRACE(c.source);
         std::string error;
         EXPECT_FALSE(Ostra::openSoundCapture(c.source, c.rate, error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST(SoundCapture, ASourceIsFoundByItsNameAndTheServerListsIt)
+{
+    std::string error;
+    const std::vector<std::string> sources = Ostra::soundSources(error);
+    EXPECT_EQ(error, "");
+    EXPECT_NE(std::find(sources.begin(), sources.end(), "arvenko_null.monitor"), sources.end());
+    for (const char* name : {"arvenko_null.monitor", "@DEFAULT_MONITOR@"}) {
+        EXPECT_TRUE(Ostra::openSoundCapture(name, Rate, error)) << name << ": " << error;
     }
 }

@@ -145,6 +145,7 @@ int main(int argc, char** argv)
     double lastPlayedMs = -1;
     int settled = 0, blocks = 0;
     double silentTailMs = 0;
+    std::size_t sinceSilence = 0; // samples heard since the last silence long enough for a pause
     FollowState shown = FollowState::Listening;
     while (!g_stop) {
         if (!capture->read(samples.data(), samples.size())) {
@@ -157,10 +158,14 @@ int main(int argc, char** argv)
         settled = std::abs(step - 50.0) <= SettledWithinMs ? settled + 1 : 0;
         lastPlayedMs = playedMs;
         silentTailMs = blockSilent(samples) ? silentTailMs + 50.0 : 0;
+        sinceSilence =
+            silentTailMs >= TrackerSettings{}.pauseAfterMs ? 0 : sinceSilence + BlockSamples;
         heard.insert(heard.end(), samples.begin(), samples.end());
         while (heard.size() > HeardSamples)
             heard.pop_front();
-        if (++blocks % BlocksPerCheck != 0 || settled < SettledBlocks)
+        // A silence just long enough for a pause is checked at once, not at the next check.
+        const bool pauseDue = silentTailMs == TrackerSettings{}.pauseAfterMs;
+        if ((++blocks % BlocksPerCheck != 0 && !pauseDue) || settled < SettledBlocks)
             continue;
 
         // Silence before the sound (the player has only just started) is left out, so the
@@ -169,6 +174,10 @@ int main(int argc, char** argv)
         while (std::size_t(heard.end() - from) > BlockSamples &&
                std::all_of(from, from + BlockSamples, [](float v) { return std::abs(v) < 1e-3f; }))
             from += BlockSamples;
+        // Not playing: the sound before a silence (a pause, a stop) is not where the sound after
+        // it plays, so a lock comes from the sound since.
+        if (tracker.state() != FollowState::Playing && sinceSilence < heard.size())
+            from = std::max(from, heard.end() - std::ptrdiff_t(sinceSilence));
         const double heardMs = double(heard.end() - from) * 1000.0 / SampleRate;
         if (heardMs < MinHeardMs)
             continue;
@@ -181,15 +190,15 @@ int main(int argc, char** argv)
         o.silentTailMs = silentTailMs;
         o.match = locate(analysis.features, features, MatchSettings{}, plan.near ? plan.frame : -1,
                          plan.radiusFrames);
-        if (o.match.verdict != Match::Verdict::Locked && heardMs >= 2 * MinHeardMs) {
+        if (o.match.verdict != Match::Verdict::Locked && (plan.near || heardMs > MinHeardMs)) {
             // After a seek the heard sound holds both sides of it: the last part alone may be
-            // from after it.
-            excerpt.assign(heard.end() - std::ptrdiff_t(MinHeardMs * SampleRate / 1000),
-                           heard.end());
+            // from after it. A near search that finds nothing may have missed a seek too.
+            const double recentMs = std::min(heardMs, MinHeardMs);
+            excerpt.assign(heard.end() - std::ptrdiff_t(recentMs * SampleRate / 1000), heard.end());
             const Match recent =
                 locate(analysis.features, extractFeatures(excerpt), MatchSettings{});
             if (recent.verdict == Match::Verdict::Locked) {
-                o.heardMs = MinHeardMs;
+                o.heardMs = recentMs;
                 o.match = recent;
             }
         }

@@ -36,12 +36,13 @@ Compared loudFrames(const Features& heard)
     return c;
 }
 
-double errorRate(const std::uint32_t* movie, const Compared& heard, std::size_t upTo)
+double errorRate(const std::uint32_t* movie, const Compared& heard, std::size_t from,
+                 std::size_t upTo)
 {
     long errors = 0;
-    for (std::size_t i = 0; i < upTo; ++i)
+    for (std::size_t i = from; i < upTo; ++i)
         errors += __builtin_popcount(movie[heard.at[i]] ^ heard.bits[i]);
-    return double(errors) / (32.0 * double(upTo));
+    return double(errors) / (32.0 * double(upTo - from));
 }
 
 // How the level changes from one millisecond to the next: the onsets and the grain of the sound,
@@ -143,9 +144,9 @@ Match locate(const Features& soundtrack, const Features& heard, const MatchSetti
     double best = 1;
     for (std::int64_t p = from; p <= to; ++p) {
         const std::uint32_t* movie = soundtrack.bits.data() + p;
-        if (errorRate(movie, compared, firstLook) > GiveUpRate)
+        if (errorRate(movie, compared, 0, firstLook) > GiveUpRate)
             continue;
-        const double rate = errorRate(movie, compared, compared.bits.size());
+        const double rate = errorRate(movie, compared, 0, compared.bits.size());
         rates[std::size_t(p - from)] = float(rate);
         if (rate < best) {
             best = rate;
@@ -164,6 +165,17 @@ Match locate(const Features& soundtrack, const Features& heard, const MatchSetti
     match.runnerUpRate = runnerUp;
     if (best > settings.maxBitErrorRate)
         return match;
+    // The loud frames among the last tailFrames heard.
+    const auto tailFrom = std::size_t(std::lower_bound(compared.at.begin(), compared.at.end(),
+                                                       std::uint32_t(std::max<std::int64_t>(
+                                                           0, heardFrames - settings.tailFrames))) -
+                                      compared.at.begin());
+    if (compared.bits.size() - tailFrom >= std::size_t(std::max(settings.minTailLoudFrames, 1))) {
+        match.tailBitErrorRate =
+            errorRate(soundtrack.bits.data() + bestAt, compared, tailFrom, compared.bits.size());
+        if (match.tailBitErrorRate > settings.tailMaxBitErrorRate)
+            return match;
+    }
     if (nearFrame < 0 && runnerUp - best < settings.minMargin) {
         match.verdict = Match::Verdict::Ambiguous;
         return match;

@@ -106,6 +106,44 @@ TEST(SoundMatcher, SoundThatIsNotThisSoundtrackGivesNoPosition)
     }
 }
 
+TEST(SoundMatcher, HeardSoundWhoseEndPlaysElsewhereIsNoLockWhereItBegan)
+{
+    // The player moved while the sound was heard: the sound before the move would still lock
+    // near the old place, at a place the end of the sound is not.
+    const auto seconds = [](double s) { return std::size_t(s * SampleRate); };
+    const auto joined = [&](double firstS, double firstLongS, double thenS, double gapS) {
+        std::vector<float> sound = excerpt(movie(), seconds(firstS), seconds(firstLongS), 1.0f);
+        sound.resize(sound.size() + seconds(gapS), 0.0f);
+        const std::vector<float> rest =
+            excerpt(movie(), seconds(thenS), HeardSamples - sound.size(), 1.0f);
+        sound.insert(sound.end(), rest.begin(), rest.end());
+        return sound;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<float> sound;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {"a seek 0.75 s before the end", joined(30, 2.25, 50, 0), Verdict::NoMatch},
+        {"a seek 0.3 s before the end: too little of the end moved yet", joined(30, 2.7, 50, 0),
+         Verdict::Locked},
+        {"played on after a pause of a second", joined(30, 1.5, 31.5, 1.0), Verdict::NoMatch},
+        {"a second of silence in the movie itself", joined(30, 1.5, 32.5, 1.0), Verdict::Locked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Match m = locate(movieFeatures(), extractFeatures(c.sound), MatchSettings{},
+                               30 * 1000 / FrameMs, 62);
+        EXPECT_EQ(m.verdict, c.verdict) << name(m.verdict) << " bit errors " << m.bitErrorRate
+                                        << " at the end " << m.tailBitErrorRate;
+        if (c.verdict == Verdict::Locked) {
+            EXPECT_NEAR(m.positionMs, 30000.0, 2.0);
+        }
+    }
+}
+
 TEST(SoundMatcher, ARepeatedStretchLocksOnlyWhenTheLastLockSaysWhichOne)
 {
     // Seconds 20..30 of the soundtrack again at 60..70, as a chorus comes back.

@@ -100,18 +100,28 @@ TEST(SoundFollow, APlayerWithoutPlugInIsFollowedByItsSound)
     unlink(wav.c_str());
 }
 
-TEST(SoundFollow, ASeekInWhatPlaysMovesTheRecordToWhereItWent)
+TEST(SoundFollow, WhenThePlayerMovesTheRecordGoesWhereItWentAndNowhereElse)
 {
-    // Six seconds from the start, then on from 14 s: a player that seeks forward by 8 s.
+    // Six seconds from the start, then a seek or a pause. Until the follower has heard enough
+    // after a seek, the record may stay where the sound was before it; after a pause the sound
+    // before it must not put the record where the movie would be had it played on.
     const std::vector<float> soundtrack = Testing::syntheticSoundtrack(20, 5, SampleRate);
-    std::vector<float> played(soundtrack.begin(), soundtrack.begin() + 6 * SampleRate);
-    played.insert(played.end(), soundtrack.begin() + 14 * SampleRate, soundtrack.end());
+    struct Case
+    {
+        const char* what;
+        double thenFromS; // where the movie goes on from after 6 s
+        double silenceS;  // a pause before it goes on
+        double movedByMs; // the movie's position after it, against the time played
+        bool oldPlaceMayLinger;
+    };
+    const Case cases[] = {
+        {"a seek forward by 8 s", 14, 0, 8000, true},
+        {"a pause of 1.5 s", 6, 1.5, -1500, false},
+    };
     const std::string dir = SOUNDSYNC_TEST_OUTPUT "/";
-    const std::string movie = dir + "seek_movie_" + std::to_string(getpid()) + ".wav";
-    const std::string seeking = dir + "seek_played_" + std::to_string(getpid()) + ".wav";
+    const std::string movie = dir + "moving_movie_" + std::to_string(getpid()) + ".wav";
     ASSERT_TRUE(Testing::writeWav(movie, soundtrack, SampleRate));
-    ASSERT_TRUE(Testing::writeWav(seeking, played, SampleRate));
-    const std::string blockName = "SoundFollowSeekTest_" + std::to_string(getpid());
+    const std::string blockName = "SoundFollowMoveTest_" + std::to_string(getpid());
     Ostra::SharedMemory<MediaData> block(blockName, Ostra::CreateOrOpen);
     const pid_t follower = start({SOUND_FOLLOW_PROGRAM, movie, "--name", blockName});
     ASSERT_GT(follower, 0);
@@ -119,29 +129,54 @@ TEST(SoundFollow, ASeekInWhatPlaysMovesTheRecordToWhereItWent)
     ASSERT_TRUE(
         waitFor(block, record, 10000, [](const MediaData& r) { return r.state == PlayerOpening; }));
     std::this_thread::sleep_for(std::chrono::seconds(3));
-
-    const std::uint64_t playerStartedMs = Ostra::now();
-    const pid_t player = start({PAPLAY_PROGRAM, seeking});
-    ASSERT_GT(player, 0);
     const auto recordNowMs = [](const MediaData& r) {
         return double(r.time) / 1000.0 + double(std::int64_t(Ostra::now()) - r.timestamp);
     };
-    // Locked before the seek, then past it.
-    EXPECT_TRUE(
-        waitFor(block, record, 6000, [](const MediaData& r) { return r.state == PlayerPlaying; }));
-    ASSERT_TRUE(waitFor(block, record, 12000, [&](const MediaData& r) {
-        return r.state == PlayerPlaying && recordNowMs(r) > 12000;
-    })) << mediaDataText(record);
-    RecordProperty("afterTheSeekMs", std::to_string(Ostra::now() - playerStartedMs - 6000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(block.peek(record, 50));
-    EXPECT_NEAR(recordNowMs(record), double(Ostra::now() - playerStartedMs) + 8000, 300)
-        << mediaDataText(record);
 
-    kill(player, SIGKILL);
-    waitpid(player, nullptr, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> played(soundtrack.begin(), soundtrack.begin() + 6 * SampleRate);
+        played.resize(played.size() + std::size_t(c.silenceS * SampleRate), 0.0f);
+        const auto thenFrom = soundtrack.begin() + std::ptrdiff_t(c.thenFromS * SampleRate);
+        played.insert(played.end(), thenFrom, thenFrom + 6 * SampleRate);
+        const std::string wav = dir + "moving_played_" + std::to_string(getpid()) + ".wav";
+        ASSERT_TRUE(Testing::writeWav(wav, played, SampleRate));
+        const double playedMs = double(played.size()) * 1000.0 / SampleRate;
+
+        const std::uint64_t playerStartedMs = Ostra::now();
+        const pid_t player = start({PAPLAY_PROGRAM, wav});
+        ASSERT_GT(player, 0);
+        double arrivedMs = -1; // when the record first went where the movie went
+        std::string wrong;
+        for (double sinceMs = 0; sinceMs < playedMs - 500;
+             sinceMs = double(Ostra::now() - playerStartedMs)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!block.peek(record, 50) || record.state != PlayerPlaying)
+                continue;
+            const double atMs = recordNowMs(record);
+            const double elapsedMs = double(Ostra::now() - playerStartedMs);
+            const bool moved = elapsedMs > 6000 + c.silenceS * 1000;
+            const double whereMs = moved ? elapsedMs + c.movedByMs : std::min(elapsedMs, 6000.0);
+            const bool atOldPlace =
+                std::abs(atMs - elapsedMs) <= 300 && (c.oldPlaceMayLinger || elapsedMs < 6700);
+            if (std::abs(atMs - whereMs) <= 300) {
+                if (moved && arrivedMs < 0)
+                    arrivedMs = elapsedMs - 6000 - c.silenceS * 1000;
+            } else if (!atOldPlace && wrong.empty()) {
+                wrong = "at " + std::to_string(elapsedMs) + " ms: " + mediaDataText(record);
+            }
+        }
+        EXPECT_EQ(wrong, "") << "the record was somewhere the movie was not";
+        EXPECT_GE(arrivedMs, 0) << "the record never went where the movie went";
+        RecordProperty(std::string("afterTheMoveMs_") + (c.silenceS > 0 ? "pause" : "seek"),
+                       std::to_string(arrivedMs));
+        kill(player, SIGKILL);
+        waitpid(player, nullptr, 0);
+        unlink(wav.c_str());
+        // The follower sees the silence before the next case starts.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
     kill(follower, SIGINT);
     waitpid(follower, nullptr, 0);
     unlink(movie.c_str());
-    unlink(seeking.c_str());
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ostra {
 
@@ -24,8 +25,13 @@ public:
 };
 
 // `sourceName` empty: what the default output plays (the monitor of the default sink on
-// Linux); otherwise that source by its name. Null with `error` set when it cannot be opened.
+// Linux); otherwise that source by its name. Null with `error` set when it cannot be opened (a
+// name the sound server does not have: the error lists the names it has).
 std::unique_ptr<SoundCapture> openSoundCapture(const std::string& sourceName, int sampleRate,
                                                std::string& error);
+
+// The names of the sources that can be recorded (empty with `error` set when the sound server
+// cannot be asked).
+std::vector<std::string> soundSources(std::string& error);
 
 } // namespace Ostra

@@ -19,6 +19,12 @@ struct MatchSettings
     // ... and the best position elsewhere differs in at least this much more: a soundtrack that
     // repeats itself (a chorus, a loop) gives no lock until the sound around it tells them apart.
     double minMargin = 0.07;
+    // The end of the heard sound (its last tailFrames, when at least minTailLoudFrames of them
+    // are above silence) must match at the position too, with at most tailMaxBitErrorRate: the
+    // player moved (a seek, a pause) when only the sound before the end matches there.
+    int tailFrames = 48; // 0.77 s
+    int minTailLoudFrames = 24;
+    double tailMaxBitErrorRate = 0.40;
     // The fine alignment looks this far either side of the coarse position.
     int fineRadiusMs = 12;
 };
@@ -37,6 +43,7 @@ struct Match
     double positionMs = 0;          // fine: where the heard sound's first sample lies
     double bitErrorRate = 0.5;      // at the best position
     double runnerUpRate = 0.5;      // the best position away from it
+    double tailBitErrorRate = 0;    // of the heard sound's end at the best position
     double envelopeCorrelation = 0; // of the fine alignment, -1..1
 };
 
