@@ -18,5 +18,14 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libglib-2.0.so\n"
            // SDL's joystick layer keeps a device record of a (virtual) stick that was opened
            // from a worker thread and unplugged while open; the tests unplug sticks on purpose.
-           "leak:libSDL2\n";
+           "leak:libSDL2\n"
+           // Qt's offscreen platform (the tests' display) drops its screen at exit without
+           // deleting it: the screen, its private part, its QObject data and a guarded pointer
+           // to it, all unwound no further than Qt's own frames. Our leaks of QObjects still show
+           // with our allocating frame.
+           "leak:libqoffscreen.so\n"
+           "leak:QScreen::QScreen\n"
+           "leak:QPlatformScreen::QPlatformScreen\n"
+           "leak:QWindowSystemInterface::handleScreenAdded\n"
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
 }
