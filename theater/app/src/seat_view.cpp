@@ -46,9 +46,25 @@ SeatView::SeatView(SeatRing& ring, Clock clock, QWidget* parent)
         m_lampNumbers[std::size_t(channel)].setText(QString::number(channel + 1));
     for (std::size_t i = 0; i < m_digits.size(); ++i) {
         m_digits[i].setText(QString(QLatin1Char(kDigits[i])));
-        m_digits[i].prepare();
     }
     m_shownValues.fill(QStringLiteral("0"));
+    measureTexts();
+}
+
+void SeatView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        measureTexts();
+}
+
+void SeatView::measureTexts()
+{
+    // Measured once: laying out a text to measure it each frame would cost more than drawing.
+    m_valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("-000000")) + 6;
+    m_triggersTitle.prepare(QTransform(), font());
+    for (QStaticText& digit : m_digits)
+        digit.prepare(QTransform(), font());
 }
 
 SeatView::~SeatView()
@@ -192,8 +208,7 @@ QRect SeatView::valueRect(int axis) const
 {
     // Wide enough for any value the seat takes, and no wider: it is painted nearly every frame.
     const QRect lane = laneRect(axis);
-    const int width = fontMetrics().horizontalAdvance(QStringLiteral("-000000")) + 6;
-    return QRect(lane.right() + 1 - width, lane.top(), width, fontMetrics().height());
+    return QRect(lane.right() + 1 - m_valueWidth, lane.top(), m_valueWidth, fontMetrics().height());
 }
 
 QRect SeatView::lampRowRect() const
@@ -204,7 +219,7 @@ QRect SeatView::lampRowRect() const
 QRect SeatView::lampRect(int channel) const
 {
     const QRect row = lampRowRect();
-    const int left = row.left() + fontMetrics().horizontalAdvance(tr("Triggers:")) + 10;
+    const int left = row.left() + int(std::ceil(m_triggersTitle.size().width())) + 10;
     const int diameter = std::min(row.height() - 10, 22);
     return QRect(left + channel * (diameter + 10), row.center().y() - diameter / 2, diameter,
                  diameter);

@@ -44,9 +44,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void onFrame();
+    void measureTexts();
     QRect laneRect(int axis) const;
     QRect valueRect(int axis) const;
     QRect lampRowRect() const;
@@ -71,6 +73,7 @@ private:
     std::array<QStaticText, kTriggerCount> m_lampNumbers;
     QStaticText m_triggersTitle;
     std::array<QStaticText, 11> m_digits; // 0 to 9 and the minus sign
+    int m_valueWidth = 0;
     double m_usPerColumn = 1.0;
     std::int64_t m_rightColumn = 0; // the column the lanes' right edge shows
     std::int64_t m_inkColumn = 0;   // the rightmost column a line was drawn to
