@@ -1,10 +1,16 @@
 #include "ostra/serial_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/serial.h>
+#endif
 
 namespace Ostra {
 
@@ -34,7 +40,66 @@ std::string reason(const std::string& what, int code)
     return what + ": " + std::strerror(code);
 }
 
+// The names in folder (no "." entries), sorted; none when it cannot be read.
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.')
+                names.emplace_back(entry->d_name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        // ttyUSB2 before ttyUSB10
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return names;
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The kernel makes a ttyS node for every port a driver might have; only those with a UART found
+// behind them are ports.
+bool hasPortBehind(const std::string& path)
+{
+#if defined(__linux__)
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    serial_struct info{};
+    const bool found = ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
+    ::close(fd);
+    return found;
+#else
+    return access(path.c_str(), F_OK) == 0;
+#endif
+}
+
 } // namespace
+
+std::vector<std::string> SerialLine::availableDevices(const std::string& devFolder)
+{
+    const std::string dev = devFolder.empty() ? std::string("/dev") : devFolder;
+    std::vector<std::string> devices;
+    for (const std::string& name : namesIn(dev + "/serial/by-id"))
+        devices.push_back(dev + "/serial/by-id/" + name);
+    const std::vector<std::string> names = namesIn(dev);
+    for (const char* prefix : {"ttyUSB", "ttyACM", "ttyS"}) {
+        for (const std::string& name : names) {
+            if (!startsWith(name, prefix))
+                continue;
+            const std::string path = dev + "/" + name;
+            if (std::string(prefix) != "ttyS" || hasPortBehind(path))
+                devices.push_back(path);
+        }
+    }
+    return devices;
+}
 
 SerialLine::~SerialLine()
 {

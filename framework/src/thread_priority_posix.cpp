@@ -1,5 +1,6 @@
 #include "ostra/thread_priority.h"
 
+#include <cerrno>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -30,6 +31,17 @@ const char* raiseCurrentThreadPriority()
             return "raised nice value";
     }
     return "normal";
+}
+
+void lowerCurrentThreadPriority()
+{
+    // Ten nice steps below: the scheduler no longer lets it preempt a normal thread that woke
+    // it, and it still gets a core within microseconds on a machine that is not saturated.
+    const pid_t thread = pid_t(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, id_t(thread));
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, id_t(thread), nice + 10 > 19 ? 19 : nice + 10);
 }
 
 } // namespace Ostra

@@ -14,4 +14,9 @@ const char* raiseCurrentThreadPriority()
     return "normal";
 }
 
+void lowerCurrentThreadPriority()
+{
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+}
+
 } // namespace Ostra

@@ -48,7 +48,7 @@ bool UdpSender::open(const std::string& host, std::uint16_t port, std::string& e
 void UdpSender::close()
 {
     if (m_socket >= 0)
-        ::close(m_socket);
+        ::close(int(m_socket));
     m_socket = -1;
 }
 
@@ -66,7 +66,7 @@ UdpSender::SendResult UdpSender::send(const void* data, std::size_t size, std::s
     for (;;) {
         // Not connected: a host that answers "port unreachable" does not fail the next send.
         const ssize_t sent =
-            ::sendto(m_socket, data, size, MSG_DONTWAIT | MSG_NOSIGNAL,
+            ::sendto(int(m_socket), data, size, MSG_DONTWAIT | MSG_NOSIGNAL,
                      reinterpret_cast<const sockaddr*>(m_address), socklen_t(m_addressSize));
         if (sent >= 0)
             return SendResult::Sent;

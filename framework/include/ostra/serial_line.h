@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Ostra {
 
@@ -15,6 +16,11 @@ public:
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
+    // The serial ports this system has, as names open() takes, for a user to pick from: on
+    // Linux the stable names in /dev/serial/by-id first, then ttyUSB*, ttyACM* and the ttyS*
+    // that have a port behind them, each group sorted; on Windows the COM ports the system
+    // lists. devFolder stands for "/dev" (tests); empty means the system's own.
+    static std::vector<std::string> availableDevices(const std::string& devFolder = {});
     // The rates the line can be set to (the usual ones from 1200 to 921600).
     static bool isSupportedBaud(std::uint32_t baud);
     // Opens device; false with the reason in error (also where this system has no serial lines).

@@ -29,7 +29,7 @@ public:
     SendResult send(const void* data, std::size_t size, std::string& error);
 
 private:
-    int m_socket = -1;
+    std::intptr_t m_socket = -1;       // a descriptor, or a SOCKET on Windows
     unsigned char m_address[128] = {}; // the resolved destination (a sockaddr of its family)
     std::uint32_t m_addressSize = 0;
 };

@@ -5,6 +5,7 @@
 #include "ostra/log.h"
 #include "ostra/repeated_failure_log.h"
 #include "ostra/serial_line.h"
+#include "ostra/thread_priority.h"
 #include "ostra/udp_sender.h"
 
 #include <array>
@@ -216,11 +217,8 @@ RigOutputs::RigOutputs(const RigOutputSettings& settings, std::vector<std::strin
 
 RigOutputs::~RigOutputs()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_stop = true;
-    }
-    m_wake.notify_one();
+    m_stop.store(true);
+    wakeWriter();
     if (m_writer.joinable())
         m_writer.join();
 }
@@ -229,14 +227,25 @@ void RigOutputs::send(const TelemetryRecord& record)
 {
     if (m_outputs.empty())
         return;
+    // One writer, one reader: the ring needs no lock, and the pass never waits behind the
+    // writer. The writer is woken only when it sleeps (nearly always at 100 records a second).
+    const std::uint64_t pushed = m_pushed.load(std::memory_order_relaxed);
+    if (pushed - m_popped.load(std::memory_order_acquire) == kQueueRecords) {
+        m_queueDropped.fetch_add(1, std::memory_order_relaxed); // far behind: left out everywhere
+        return;
+    }
+    m_queue[pushed % kQueueRecords] = record;
+    m_pushed.store(pushed + 1, std::memory_order_seq_cst);
+    if (m_sleeping.load(std::memory_order_seq_cst))
+        wakeWriter();
+}
+
+void RigOutputs::wakeWriter()
+{
+    // Taking the lock orders the wake after the writer's last look at the ring: either it saw
+    // the record or it is waiting and gets the wake.
     {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        if (m_queued == kQueueRecords) {
-            ++m_queueDropped; // the writer is far behind: this record is left out everywhere
-            return;
-        }
-        m_queue[(m_first + m_queued) % kQueueRecords] = record;
-        ++m_queued;
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
     }
     m_wake.notify_one();
 }
@@ -244,30 +253,39 @@ void RigOutputs::send(const TelemetryRecord& record)
 void RigOutputs::writerLoop()
 {
     Ostra::installThreadCrashStack();
-    std::unique_lock<std::mutex> lock(m_queueMutex);
+    // Below the pass's thread: woken by the pass, the writer must not take its core from it
+    // (a writer of normal or raised priority often does, and the pass waits out its writes);
+    // it runs as soon as the pass sleeps, well within a millisecond.
+    Ostra::lowerCurrentThreadPriority();
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || m_queued > 0; });
-        if (m_queued == 0)
-            return; // stopped, and everything queued went out
-        const TelemetryRecord record = m_queue[m_first];
-        m_first = (m_first + 1) % kQueueRecords;
-        --m_queued;
-        m_writing = true;
-        lock.unlock();
+        const std::uint64_t popped = m_popped.load(std::memory_order_relaxed);
+        if (popped == m_pushed.load(std::memory_order_acquire)) {
+            if (m_stop.load())
+                return; // stopped, and everything queued went out
+            std::unique_lock<std::mutex> lock(m_wakeMutex);
+            m_sleeping.store(true, std::memory_order_seq_cst);
+            m_idle.notify_all();
+            m_wake.wait(lock, [&] {
+                return m_stop.load() || m_pushed.load(std::memory_order_seq_cst) != popped;
+            });
+            m_sleeping.store(false, std::memory_order_relaxed);
+            continue;
+        }
+        const TelemetryRecord record = m_queue[popped % kQueueRecords];
+        m_popped.store(popped + 1, std::memory_order_release);
         for (const auto& output : m_outputs)
             output->send(record);
-        lock.lock();
-        m_writing = false;
-        if (m_queued == 0)
-            m_idle.notify_all();
     }
 }
 
 bool RigOutputs::waitIdle(int timeoutMs)
 {
-    std::unique_lock<std::mutex> lock(m_queueMutex);
-    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                           [this] { return m_queued == 0 && !m_writing; });
+    if (!m_writer.joinable())
+        return true;
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+        return m_sleeping.load() && m_popped.load() == m_pushed.load();
+    });
 }
 
 RigOutputCounts RigOutputs::countsOf(const RigOutput* output) const

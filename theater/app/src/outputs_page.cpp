@@ -1,5 +1,7 @@
 #include "outputs_page.h"
 
+#include "ostra/serial_line.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -36,7 +38,14 @@ QHBoxLayout* besideEachOther(QWidget* first, const QString& label, QWidget* seco
 
 } // namespace
 
-OutputsPage::OutputsPage(const SDK::RigOutputSettings& settings, QWidget* parent) : QWidget(parent)
+OutputsPage::OutputsPage(const SDK::RigOutputSettings& settings, QWidget* parent)
+    : OutputsPage(settings, Ostra::SerialLine::availableDevices(), parent)
+{
+}
+
+OutputsPage::OutputsPage(const SDK::RigOutputSettings& settings,
+                         const std::vector<std::string>& devices, QWidget* parent)
+    : QWidget(parent)
 {
     auto* udp = new QGroupBox(tr("Network (UDP)"), this);
     m_udpEnabled = new QCheckBox(tr("Send each position"), udp);
@@ -55,7 +64,17 @@ OutputsPage::OutputsPage(const SDK::RigOutputSettings& settings, QWidget* parent
     auto* serial = new QGroupBox(tr("Serial port"), this);
     m_serialEnabled = new QCheckBox(tr("Send each position"), serial);
     m_serialEnabled->setChecked(settings.serial.enabled);
-    m_serialDevice = new QLineEdit(QString::fromStdString(settings.serial.device), serial);
+    // The system's ports to pick from; any other name can still be typed.
+    m_serialDevices = new QComboBox(serial);
+    m_serialDevices->setObjectName(QStringLiteral("serialDevice"));
+    m_serialDevices->setEditable(true);
+    m_serialDevices->setInsertPolicy(QComboBox::NoInsert);
+    m_serialDevices->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_serialDevices->setMinimumContentsLength(12);
+    for (const std::string& device : devices)
+        m_serialDevices->addItem(QString::fromStdString(device));
+    m_serialDevice = m_serialDevices->lineEdit();
+    m_serialDevice->setText(QString::fromStdString(settings.serial.device));
     m_serialDevice->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
     m_serialBaud = new QComboBox(serial);
     for (std::uint32_t baud : kBaudRates)
@@ -68,7 +87,7 @@ OutputsPage::OutputsPage(const SDK::RigOutputSettings& settings, QWidget* parent
     serialForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     serialForm->addRow(m_serialEnabled);
     serialForm->addRow(tr("Device:"),
-                       besideEachOther(m_serialDevice, tr("Baud rate:"), m_serialBaud));
+                       besideEachOther(m_serialDevices, tr("Baud rate:"), m_serialBaud));
     serialForm->addRow(tr("Format:"), m_serialFormat);
 
     m_status = new QLabel(this);
@@ -94,6 +113,10 @@ OutputsPage::OutputsPage(const SDK::RigOutputSettings& settings, QWidget* parent
         connect(edit, &QLineEdit::textEdited, this, &OutputsPage::checkFormats);
     connect(m_udpPort, &QSpinBox::editingFinished, this, &OutputsPage::changed);
     connect(m_serialBaud, qOverload<int>(&QComboBox::activated), this, &OutputsPage::changed);
+    connect(m_serialDevices, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_serialDevice->setModified(false);
+        changed();
+    });
 }
 
 SDK::RigOutputSettings OutputsPage::settings() const

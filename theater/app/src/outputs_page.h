@@ -1,10 +1,14 @@
 #pragma once
 // The "Outputs" page of the settings dialog: the outputs for home-built rigs (a UDP host and
 // port, a serial line and its baud rate), each with its format string. A format is checked as
-// it is typed; a bad one is shown with the character where it goes wrong.
+// it is typed; a bad one is shown with the character where it goes wrong. The serial device is
+// picked from the system's serial ports or typed.
 #include "sdk/rig_outputs.h"
 
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -16,7 +20,11 @@ class OutputsPage : public QWidget
 {
     Q_OBJECT
 public:
+    // The serial device is picked from the system's serial ports or typed.
     explicit OutputsPage(const SDK::RigOutputSettings& settings, QWidget* parent = nullptr);
+    // The same with the given ports to pick from.
+    OutputsPage(const SDK::RigOutputSettings& settings, const std::vector<std::string>& devices,
+                QWidget* parent = nullptr);
     SDK::RigOutputSettings settings() const;
     // What opening the outputs ran into (empty: all well), shown below them.
     void showProblems(const QStringList& problems);
@@ -34,7 +42,9 @@ private:
     QSpinBox* m_udpPort;
     QLineEdit* m_udpFormat;
     QCheckBox* m_serialEnabled;
-    QLineEdit* m_serialDevice;
+    QComboBox* m_serialDevices;
+    QLineEdit* m_serialDevice; // the combo box's own field
+
     QComboBox* m_serialBaud;
     QLineEdit* m_serialFormat;
     QLabel* m_status;

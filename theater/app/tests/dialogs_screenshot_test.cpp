@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -251,6 +252,47 @@ TEST(RivelleDialogs, OutputsPageShowsFormatFaultsAndHandsOnChanges)
                         "find rig.local: Name or service not known")});
     shoot(&dialog, QStringLiteral("info_dialog_outputs"));
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// The serial device is picked from the system's ports or typed: the list offers them, the stored
+// name stays as it was, a picked port and a typed name both reach the engine's side.
+TEST(RivelleDialogs, OutputsPageOffersTheSerialPortsAndTakesATypedOne)
+{
+    application();
+    SDK::RigOutputSettings stored;
+    stored.serial.device = "/dev/ttyS9";
+    OutputsPage page(stored, {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "/dev/ttyUSB0"});
+    std::vector<SDK::RigOutputSettings> emitted;
+    QObject::connect(&page, &OutputsPage::outputsChangedByUi,
+                     [&](SDK::RigOutputSettings s) { emitted.push_back(s); });
+    page.resize(560, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* devices = page.findChild<QComboBox*>(QStringLiteral("serialDevice"));
+    ASSERT_TRUE(devices);
+    ASSERT_EQ(devices->count(), 2);
+    EXPECT_EQ(devices->itemText(1), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(devices->currentText(), QStringLiteral("/dev/ttyS9")) << "the stored name stays";
+    EXPECT_EQ(page.settings().serial.device, "/dev/ttyS9");
+
+    devices->setFocus();
+    QTest::keyClick(devices, Qt::Key_Down, Qt::AltModifier); // the list opens
+    QAbstractItemView* list = devices->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(emitted.back().serial.device, "/dev/ttyUSB0");
+
+    QLineEdit* field = devices->lineEdit();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("/dev/ttyAMA0"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(emitted.size(), 2u);
+    EXPECT_EQ(emitted.back().serial.device, "/dev/ttyAMA0");
+    EXPECT_EQ(devices->count(), 2) << "a typed name is not added to the system's ports";
+    shoot(&page, QStringLiteral("outputs_page_devices"));
+    expectNothingClipped(&page, QStringLiteral("outputs page"));
 }
 
 // The axes page, used like a user does: a click turns an axis round, a typed scale reaches the

@@ -72,21 +72,23 @@ public:
 
 private:
     void writerLoop();
+    void wakeWriter();
     RigOutputCounts countsOf(const RigOutput* output) const;
 
     std::vector<std::unique_ptr<RigOutput>> m_outputs;
     RigOutput* m_udp = nullptr;
     RigOutput* m_serial = nullptr;
 
-    std::mutex m_queueMutex;
+    // A ring with one writer (the pass) and one reader (the writer thread).
+    std::array<TelemetryRecord, kQueueRecords> m_queue{};
+    std::atomic<std::uint64_t> m_pushed{0};
+    std::atomic<std::uint64_t> m_popped{0};
+    std::atomic<bool> m_sleeping{false}; // the writer waits, or is about to
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_queueDropped{0};
+    std::mutex m_wakeMutex;
     std::condition_variable m_wake; // a record queued, or stop
     std::condition_variable m_idle; // the writer has nothing left
-    std::array<TelemetryRecord, kQueueRecords> m_queue{};
-    std::size_t m_first = 0;
-    std::size_t m_queued = 0;
-    bool m_writing = false;
-    bool m_stop = false;
-    std::atomic<std::uint64_t> m_queueDropped{0};
     std::thread m_writer;
 };
 
