@@ -34,6 +34,7 @@ double microseconds(Clock::duration duration)
     return std::chrono::duration<double, std::micro>(duration).count();
 }
 
+// A goal of 0 or less: a figure to compare with, without a goal of its own.
 void report(const char* what, std::vector<double> values, double goal)
 {
     if (values.empty()) {
@@ -43,9 +44,11 @@ void report(const char* what, std::vector<double> values, double goal)
     std::sort(values.begin(), values.end());
     const double p50 = values[values.size() / 2];
     const double p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
-    std::printf(
-        "%-34s median %8.1f us  p99 %8.1f us  worst %8.1f us  (%zu; goal p99 <= %.0f us: %s)\n",
-        what, p50, p99, values.back(), values.size(), goal, p99 <= goal ? "met" : "MISSED");
+    std::printf("%-34s median %8.1f us  p99 %8.1f us  worst %8.1f us  (%zu", what, p50, p99,
+                values.back(), values.size());
+    if (goal > 0)
+        std::printf("; goal p99 <= %.0f us: %s", goal, p99 <= goal ? "met" : "MISSED");
+    std::printf(")\n");
 }
 
 } // namespace
@@ -150,7 +153,7 @@ int main(int argc, char** argv)
     }
     std::printf("rig outputs: %d passes of 10 ms (%d s), UDP and a pseudo-terminal at %u baud\n",
                 passes, seconds, unsigned(settings.serial.baud));
-    report("block write (for comparison)", blockOnly, 1e9);
+    report("block write (for comparison)", blockOnly, 0);
     report("added to the pass by the outputs", added, 50);
     report("  the same in processor time", addedCpu, 50);
     report("UDP arrival after the block", udpLatency, 1000);
