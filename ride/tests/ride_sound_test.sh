@@ -13,7 +13,7 @@ rivelle="$1" motionpath="$2" monitor="$3"
 for tool in ffmpeg ffplay python3; do command -v "$tool" >/dev/null || fail "$tool is needed"; done
 monoMs() { python3 -c 'import time; print(round(time.monotonic() * 1000))'; }
 waitLog() { # PATTERN SECONDS WHAT
-    for _ in $(seq $(($2 * 10))); do grep -qF -- "$1" "$log" && return 0; sleep 0.1; done
+    for _ in $(seq $(($2 * 10))); do grep -qF -- "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done
     fail "$3"
 }
 
