@@ -45,10 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             decoded += uri[i];
             continue;
         }
-        if (uri[i] != '%' || i + 2 >= uri.size() || hexDigitValue(uri[i + 1]) < 0 ||
-            hexDigitValue(uri[i + 2]) < 0)
+        if (uri[i] != '%' || i + 2 >= uri.size() || Ostra::hexDigitValue(uri[i + 1]) < 0 ||
+            Ostra::hexDigitValue(uri[i + 2]) < 0)
             std::abort();
-        decoded += static_cast<char>(hexDigitValue(uri[i + 1]) * 16 + hexDigitValue(uri[i + 2]));
+        decoded += static_cast<char>(Ostra::hexDigitValue(uri[i + 1]) * 16 +
+                                     Ostra::hexDigitValue(uri[i + 2]));
         i += 2;
     }
     std::string absolute = path;

@@ -1,6 +1,6 @@
 #include "json_scanner.h"
 
-#include "sdk/hex_digit.h"
+#include "ostra/hex_digit.h"
 
 #include <charconv>
 #include <cmath>
@@ -136,7 +136,7 @@ bool JsonScanner::readString(std::string& out)
         case 'u': {
             unsigned codePoint = 0;
             for (int i = 0; i < 4; ++i) {
-                const int digit = m_pos < m_text.size() ? SDK::hexDigitValue(m_text[m_pos]) : -1;
+                const int digit = m_pos < m_text.size() ? Ostra::hexDigitValue(m_text[m_pos]) : -1;
                 if (digit < 0)
                     return fail("a \\u escape needs four hexadecimal digits");
                 codePoint = codePoint << 4 | unsigned(digit);

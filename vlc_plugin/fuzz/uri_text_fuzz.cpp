@@ -14,9 +14,10 @@ std::string decoded(const std::string& text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
-            hexDigitValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && Ostra::hexDigitValue(text[i + 1]) >= 0 &&
+            Ostra::hexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(Ostra::hexDigitValue(text[i + 1]) * 16 +
+                                     Ostra::hexDigitValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];

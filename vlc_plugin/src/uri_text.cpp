@@ -11,8 +11,8 @@ int escapedByte(std::string_view uri, std::size_t at)
 {
     if (at + 2 >= uri.size() || uri[at] != '%')
         return -1;
-    const int high = hexDigitValue(uri[at + 1]);
-    const int low = hexDigitValue(uri[at + 2]);
+    const int high = Ostra::hexDigitValue(uri[at + 1]);
+    const int low = Ostra::hexDigitValue(uri[at + 2]);
     return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
@@ -48,17 +48,6 @@ std::size_t utf8Length(const std::vector<unsigned char>& bytes, std::size_t at)
 }
 
 } // namespace
-
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::string unescapeNonAscii(std::string_view uri)
 {

@@ -2,11 +2,10 @@
 // How the plug-in fits a movie's URI into the playback record's 260-byte field. VLC
 // percent-encodes every byte of a non-ASCII character (a Cyrillic letter takes six bytes), so a
 // path of ordinary length often exceeds the field.
+#include "ostra/hex_digit.h"
+
 #include <string>
 #include <string_view>
-
-// 0..15 for a hexadecimal digit, -1 for anything else.
-int hexDigitValue(char c);
 
 // The URI with every percent-escaped non-ASCII UTF-8 character written as its raw UTF-8 bytes.
 // Escapes of ASCII bytes ("%20", "%25") and escaped bytes that are not valid UTF-8 stay as they

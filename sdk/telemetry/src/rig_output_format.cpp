@@ -1,6 +1,6 @@
 #include "sdk/rig_output_format.h"
 
-#include "sdk/hex_digit.h"
+#include "ostra/hex_digit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,8 +153,8 @@ private:
         case '\\':
             return literal("\\", 2);
         case 'x': {
-            const int high = hexDigitValue(peek(2));
-            const int low = hexDigitValue(peek(3));
+            const int high = Ostra::hexDigitValue(peek(2));
+            const int low = Ostra::hexDigitValue(peek(3));
             if (high < 0 || low < 0)
                 return fail(start, "'\\x' needs two hexadecimal digits");
             const char byte = char(high * 16 + low);

@@ -1,7 +1,8 @@
 #pragma once
-// The value of one hexadecimal digit, for the readers of text formats. No Qt.
+// The value of one hexadecimal digit, for the readers of text formats (URIs, JSON, format strings).
+// No Qt.
 
-namespace SDK {
+namespace Ostra {
 
 // 0..15, or -1 for a character that is no hexadecimal digit.
 inline int hexDigitValue(char c)
@@ -15,4 +16,4 @@ inline int hexDigitValue(char c)
     return -1;
 }
 
-} // namespace SDK
+} // namespace Ostra
