@@ -219,16 +219,22 @@ std::unique_ptr<SDK::TrackStorageBare> pathStandingAt(int value)
     return storage;
 }
 
+SDK::ShapingSettings shapingOnEveryAxis(const SDK::AxisLimits& limits)
+{
+    SDK::ShapingSettings shaping;
+    shaping.enabled = true;
+    shaping.limits.axes.fill(limits);
+    return shaping;
+}
+
 // A ramp cut short (pause, another speed, stop with return to rest, the player closing, a
 // motion path load) at its start, at full speed and while braking, then taken up again: no step
 // of any transition breaks the limits.
 TEST(RvPlatformDriverShaping, InterruptedRampsKeepTheLimits)
 {
     const SDK::AxisLimits gentle = kShapingPresets[0].limits;
-    SDK::ShapingSettings shaping;
-    shaping.enabled = true;
+    SDK::ShapingSettings shaping = shapingOnEveryAxis(gentle);
     shaping.returnToRest = true;
-    shaping.limits.axes.fill(gentle);
     // From 0 to 8000: about 0.4 s speeding up, 0.15 s at 15000 /s, 0.4 s braking.
     auto storage = pathStandingAt(8000);
 
@@ -282,9 +288,7 @@ TEST(RvPlatformDriverShaping, InterruptedRampsKeepTheLimits)
 TEST(RvPlatformDriverShaping, ATrimChangedWhilePlayingKeepsTheLimits)
 {
     const SDK::AxisLimits gentle = kShapingPresets[0].limits;
-    SDK::ShapingSettings shaping;
-    shaping.enabled = true;
-    shaping.limits.axes.fill(gentle);
+    const SDK::ShapingSettings shaping = shapingOnEveryAxis(gentle);
     auto storage = pathStandingAt(8000);
     RecordingPlatform::Log log;
     {
@@ -360,9 +364,7 @@ bool reaches(RecordingPlatform::Log& log, float value, std::uint32_t timeoutMs =
 TEST(RvPlatformDriverPark, ParkedSeatGoesToRestUnderTheLimitsAndStaysWhateverThePlayerDoes)
 {
     const SDK::AxisLimits gentle = kShapingPresets[0].limits;
-    SDK::ShapingSettings shaping;
-    shaping.enabled = true;
-    shaping.limits.axes.fill(gentle);
+    const SDK::ShapingSettings shaping = shapingOnEveryAxis(gentle);
     auto storage = pathStandingAt(8000);
     RecordingPlatform::Log log;
     std::size_t unparkedAt = 0;
