@@ -119,10 +119,10 @@ std::unique_ptr<SoundCapture> openSoundCapture(const std::string& sourceName, in
         error = "a sample rate of " + std::to_string(sampleRate) + " Hz cannot be recorded";
         return nullptr;
     }
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.rate = std::uint32_t(sampleRate);
-    spec.channels = 1;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+    sampleFormat.rate = std::uint32_t(sampleRate);
+    sampleFormat.channels = 1;
     pa_buffer_attr buffer{};
     buffer.maxlength = std::uint32_t(-1);
     buffer.fragsize = std::uint32_t(sampleRate / (1000 / FragmentMs)) * sizeof(float);
@@ -144,7 +144,7 @@ std::unique_ptr<SoundCapture> openSoundCapture(const std::string& sourceName, in
     }
     int code = 0;
     pa_simple* stream = pa_simple_new(nullptr, "Rivelle", PA_STREAM_RECORD, source.c_str(),
-                                      "Sound follower", &spec, nullptr, &buffer, &code);
+                                      "Sound follower", &sampleFormat, nullptr, &buffer, &code);
     if (!stream) {
         error = pulseError(("cannot record from " + source).c_str(), code);
         return nullptr;
